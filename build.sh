@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds Quantrel and either starts the program (run) or runs every test (test).
+# Installs the Debian packages it needs when they are missing.
+set -euo pipefail
+
+cd "$(dirname "$0")"
+root=$(pwd)
+build_dir=${QNTL_BUILD_DIR:-$root/build}
+
+packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev libhidapi-dev
+          libzint-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_missing_packages() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_missing_packages
+    build
+    # The program works in its current directory: configuration, device list and DLLs/ live there.
+    mkdir -p "$build_dir/run"
+    ln -sfn ../DLLs "$build_dir/run/DLLs"
+    cd "$build_dir/run"
+    exec "$build_dir/Quantrel" "${@:2}"
+    ;;
+test)
+    install_missing_packages
+    build
+    cd "$build_dir"
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
