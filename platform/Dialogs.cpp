@@ -1,0 +1,153 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+GuiDialogs& GuiInstance() {
+    static GuiDialogs instance;
+    return instance;
+}
+
+Dialogs* Installed = nullptr;
+
+QWidget* ActiveParent() {
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+Dialogs& AppDialogs() {
+    return Installed ? *Installed : GuiInstance();
+}
+
+void SetAppDialogs(Dialogs* dialogs) {
+    Installed = dialogs;
+}
+
+DialogButton GuiDialogs::Message(DialogKind kind, const QString& text, DialogButtons buttons,
+                                 const QString& caption) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (kind) {
+    case DialogKind::Plain:
+        break;
+    case DialogKind::Information:
+        icon = QMessageBox::Information;
+        break;
+    case DialogKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case DialogKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case DialogKind::Question:
+        icon = QMessageBox::Question;
+        break;
+    }
+    static const QList<QPair<DialogButton, QMessageBox::StandardButton>> kButtons = {
+        {Ok, QMessageBox::Ok},        {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},
+        {No, QMessageBox::No},        {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry},
+        {Ignore, QMessageBox::Ignore}};
+    QMessageBox::StandardButtons standard;
+    for (const auto& [ours, theirs] : kButtons)
+        if (buttons & ours)
+            standard |= theirs;
+    if (standard == QMessageBox::NoButton)
+        standard = QMessageBox::Ok;
+    QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
+                    standard, ActiveParent());
+    const int answer = box.exec();
+    for (const auto& [ours, theirs] : kButtons)
+        if (answer == theirs)
+            return ours;
+    return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
+}
+
+std::optional<QString> GuiDialogs::InputText(const QString& caption, const QString& prompt,
+                                             const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(ActiveParent(), caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString GuiDialogs::OpenFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) {
+    return QFileDialog::getOpenFileName(ActiveParent(), caption, directory, filter);
+}
+
+QString GuiDialogs::SaveFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) {
+    return QFileDialog::getSaveFileName(ActiveParent(), caption, directory, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString GuiDialogs::DirectoryName(const QString& caption, const QString& directory) {
+    return QFileDialog::getExistingDirectory(ActiveParent(), caption, directory);
+}
+
+ScriptedDialogs::ScriptedDialogs() {
+    SetAppDialogs(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    if (&AppDialogs() == this)
+        SetAppDialogs(nullptr);
+}
+
+QStringList ScriptedDialogs::MessageTexts() const {
+    QStringList texts;
+    for (const Shown& shown : History)
+        if (shown.Call == QLatin1String("Message"))
+            texts.append(shown.Text);
+    return texts;
+}
+
+DialogButton ScriptedDialogs::Message(DialogKind kind, const QString& text, DialogButtons buttons,
+                                      const QString& caption) {
+    History.append({QStringLiteral("Message"), kind, text, buttons, caption, {}});
+    if (!MessageAnswers.isEmpty())
+        return MessageAnswers.takeFirst();
+    for (const DialogButton preferred : {Ok, Yes, Retry, No, Cancel})
+        if (buttons & preferred)
+            return preferred;
+    return Ok;
+}
+
+std::optional<QString> ScriptedDialogs::InputText(const QString& caption, const QString& prompt,
+                                                  const QString& initial) {
+    History.append(
+        {QStringLiteral("InputText"), DialogKind::Plain, prompt, NoButton, caption, initial});
+    if (TextAnswers.isEmpty())
+        return std::nullopt;
+    return TextAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::NextFile() {
+    return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::OpenFileName(const QString& caption, const QString& directory,
+                                      const QString& filter) {
+    History.append(
+        {QStringLiteral("OpenFileName"), DialogKind::Plain, directory, NoButton, caption, filter});
+    return NextFile();
+}
+
+QString ScriptedDialogs::SaveFileName(const QString& caption, const QString& directory,
+                                      const QString& filter) {
+    History.append(
+        {QStringLiteral("SaveFileName"), DialogKind::Plain, directory, NoButton, caption, filter});
+    return NextFile();
+}
+
+QString ScriptedDialogs::DirectoryName(const QString& caption, const QString& directory) {
+    History.append(
+        {QStringLiteral("DirectoryName"), DialogKind::Plain, directory, NoButton, caption, {}});
+    return NextFile();
+}

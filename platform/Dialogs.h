@@ -1,0 +1,104 @@
+// The one seam through which the program asks the user: message boxes, input boxes, file dialogs.
+// The GUI implementation shows Qt dialogs; tests install a scripted one that answers and records.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+enum class DialogKind { Plain, Information, Warning, Error, Question };
+
+// Buttons of a message box, also its answers.
+enum DialogButton : unsigned {
+    NoButton = 0,
+    Ok = 1 << 0,
+    Cancel = 1 << 1,
+    Yes = 1 << 2,
+    No = 1 << 3,
+    Abort = 1 << 4,
+    Retry = 1 << 5,
+    Ignore = 1 << 6,
+};
+using DialogButtons = unsigned;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows `text` with `buttons`; returns the button chosen (Cancel, or No, when the box is
+    // closed).
+    virtual DialogButton Message(DialogKind kind, const QString& text, DialogButtons buttons = Ok,
+                                 const QString& caption = {}) = 0;
+    // An input box; nothing when cancelled.
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                             const QString& initial) = 0;
+    // File dialogs; an empty text when cancelled.
+    virtual QString OpenFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) = 0;
+    virtual QString SaveFileName(const QString& caption, const QString& directory,
+                                 const QString& filter) = 0;
+    virtual QString DirectoryName(const QString& caption, const QString& directory) = 0;
+};
+
+// The dialogs in use; the GUI implementation unless a test installed its own.
+Dialogs& AppDialogs();
+// Installs `dialogs` (not owned; nullptr restores the GUI implementation).
+void SetAppDialogs(Dialogs* dialogs);
+
+class GuiDialogs : public Dialogs {
+public:
+    DialogButton Message(DialogKind kind, const QString& text, DialogButtons buttons,
+                         const QString& caption) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     const QString& initial) override;
+    QString OpenFileName(const QString& caption, const QString& directory,
+                         const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& directory,
+                         const QString& filter) override;
+    QString DirectoryName(const QString& caption, const QString& directory) override;
+};
+
+// Answers from a script and records everything it was asked. With the script empty, a message is
+// answered with its first button among Ok, Yes, Retry, No, Cancel, an input box and a file dialog
+// are cancelled.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString Call; // "Message", "InputText", "OpenFileName", "SaveFileName", "DirectoryName"
+        DialogKind Kind = DialogKind::Plain;
+        QString Text; // message text or prompt
+        DialogButtons Buttons = NoButton;
+        QString Caption;
+        QString Extra; // initial text, directory or filter
+    };
+
+    ScriptedDialogs();           // installs itself
+    ~ScriptedDialogs() override; // restores the GUI implementation
+
+    void AnswerMessage(DialogButton answer) { MessageAnswers.append(answer); }
+    void AnswerText(std::optional<QString> answer) { TextAnswers.append(answer); }
+    void AnswerFile(const QString& path) { FileAnswers.append(path); }
+
+    QList<Shown> History;
+    // The texts of every message shown, in order.
+    QStringList MessageTexts() const;
+
+    DialogButton Message(DialogKind kind, const QString& text, DialogButtons buttons,
+                         const QString& caption) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     const QString& initial) override;
+    QString OpenFileName(const QString& caption, const QString& directory,
+                         const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& directory,
+                         const QString& filter) override;
+    QString DirectoryName(const QString& caption, const QString& directory) override;
+
+private:
+    QString NextFile();
+    QList<DialogButton> MessageAnswers;
+    QList<std::optional<QString>> TextAnswers;
+    QStringList FileAnswers;
+};

@@ -1,0 +1,26 @@
+// Integer and real number texts, read with the rules of the original class library: optional
+// leading blanks, a sign, decimal digits or hexadecimal after "0x" or "$". Nothing here throws.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+enum class NumberError { None, NotANumber, OutOfRange };
+
+template <typename T> struct NumberResult {
+    T Value{};
+    NumberError Error = NumberError::NotANumber;
+    bool ok() const { return Error == NumberError::None; }
+};
+
+// 32-bit: a hexadecimal text may use all 32 bits ("$FFFFFFFF" is -1), a decimal one must fit.
+NumberResult<int32_t> ParseInt32(QStringView text);
+// 64-bit: likewise with 64 bits.
+NumberResult<int64_t> ParseInt64(QStringView text);
+// A real number with "," or "." as decimal separator, whatever the locale.
+NumberResult<double> ParseReal(QStringView text);
+
+// The same with a default for texts that are not numbers or out of range.
+int32_t StrToIntDef(QStringView text, int32_t fallback);
+int64_t StrToInt64Def(QStringView text, int64_t fallback);
