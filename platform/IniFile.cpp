@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -237,12 +237,8 @@ bool IniFile::UpdateFile(QString* error) {
         text += line.Text;
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeCp1252(text)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!WriteFileAtomically(Path, EncodeCp1252(text), error))
         return false;
-    }
     Dirty = false;
     return true;
 }
