@@ -42,6 +42,10 @@ run)
 test)
     install_missing_packages
     build
+    # The device-link library's threads once more under the thread sanitizer.
+    cmake -S "$root" -B "$build_dir-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTL_TSAN=ON >/dev/null
+    cmake --build "$build_dir-tsan" --parallel "$(nproc)" --target test_devlink
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build_dir-tsan/test_devlink" --gtest_brief=1
     cd "$build_dir"
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
