@@ -1,0 +1,40 @@
+#include "app/model/ModelLists.h"
+
+TPrmList* PrmList = nullptr;
+TPrmTabList* PrmTabList = nullptr;
+TPrmComboList* PrmComboList = nullptr;
+TDeviceList* DeviceList = nullptr;
+TErrorTextList* ErrorTextList = nullptr;
+TInfoTextList* InfoTextList = nullptr;
+
+namespace {
+
+template <class List, class... Args> void Create(List*& list, Args... args) {
+    if (!list)
+        list = new List(args...);
+}
+
+template <class List> void Free(List*& list) {
+    delete list;
+    list = nullptr;
+}
+
+} // namespace
+
+void CreateModelLists(QObject* owner) {
+    Create(PrmList);
+    Create(PrmTabList, owner);
+    Create(PrmComboList);
+    Create(DeviceList);
+    Create(ErrorTextList);
+    Create(InfoTextList);
+}
+
+void FreeModelLists() {
+    Free(PrmComboList);
+    Free(PrmTabList);
+    Free(PrmList);
+    Free(ErrorTextList);
+    Free(InfoTextList);
+    Free(DeviceList);
+}
