@@ -1,0 +1,224 @@
+// qntlsim: a simulated encoder for trying the program and the device-link library without
+// hardware. Prints "TCP port: <port>" and/or "PTY: <path>", then "ready"; runs until it is
+// killed or its standard input closes.
+
+#include "tests/devsim/Simulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+int usage(const char* message = nullptr) {
+    if (message) {
+        std::cerr << "qntlsim: " << message << "\n";
+    }
+    std::cerr
+        << "usage: qntlsim TYPEFILE [--tcp PORT] [--pty] [--adapter none|echo|adapteronly]\n"
+           "               [--device-number N] [--fault SPEC]... [--seed N] [--baud RATE]\n"
+           "               [--gen NUMBER=GENERATOR]... [--hash-device] [--save-result N]\n"
+           "               [--save-delay MS] [--loader-busy N]\n"
+           "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
+           "  fault SPEC: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
+           "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
+           "    split, drop, resetsilence\n"
+           "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
+           "    counter | static\n";
+    return 2;
+}
+
+std::optional<long long> number(const char* text) {
+    auto value = qntlsim::lenientInteger(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return *value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace qntlsim;
+    std::string typeFilePath;
+    std::optional<long long> tcpPort;
+    bool pty = false;
+    LinkOptions link;
+    DeviceConfig config;
+    std::vector<std::string> faultSpecs;
+    std::vector<std::pair<std::uint16_t, Generator>> generators;
+    unsigned seed = 1;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto numeric = [&](long long low, long long high) -> std::optional<long long> {
+            const char* text = next();
+            auto value = text ? number(text) : std::nullopt;
+            if (!value || *value < low || *value > high) {
+                return std::nullopt;
+            }
+            return value;
+        };
+        if (option == "--tcp") {
+            if (!(tcpPort = numeric(0, 65535))) {
+                return usage("--tcp needs a port from 0 to 65535");
+            }
+        } else if (option == "--pty") {
+            pty = true;
+        } else if (option == "--adapter") {
+            const char* text = next();
+            auto model = text ? parseAdapterModel(text) : std::nullopt;
+            if (!model) {
+                return usage("--adapter takes none, echo or adapteronly");
+            }
+            link.adapter = *model;
+        } else if (option == "--device-number") {
+            auto value = numeric(0, 255);
+            if (!value) {
+                return usage("--device-number needs a number from 0 to 255");
+            }
+            config.deviceNumber = static_cast<std::uint8_t>(*value);
+        } else if (option == "--fault") {
+            const char* text = next();
+            if (!text) {
+                return usage("--fault needs a spec");
+            }
+            faultSpecs.emplace_back(text);
+        } else if (option == "--seed") {
+            auto value = numeric(0, 0xFFFFFFFFLL);
+            if (!value) {
+                return usage("--seed needs a number");
+            }
+            seed = static_cast<unsigned>(*value);
+        } else if (option == "--baud") {
+            auto value = numeric(110, 230400);
+            if (!value) {
+                return usage("--baud needs a rate");
+            }
+            link.baudRate = static_cast<int>(*value);
+        } else if (option == "--gen") {
+            const char* text = next();
+            const std::string spec = text ? text : "";
+            const std::size_t equals = spec.find('=');
+            auto parameter =
+                equals == std::string::npos ? std::nullopt : number(spec.substr(0, equals).c_str());
+            auto generator = equals == std::string::npos
+                                 ? std::nullopt
+                                 : Generator::parse(spec.substr(equals + 1));
+            if (!parameter || *parameter < 0 || *parameter > 0xFFFF || !generator) {
+                return usage("--gen needs NUMBER=GENERATOR");
+            }
+            generators.emplace_back(static_cast<std::uint16_t>(*parameter), *generator);
+        } else if (option == "--hash-device") {
+            config.probeResult = 72;
+        } else if (option == "--save-result") {
+            auto value = numeric(0, 0xFFFF);
+            if (!value) {
+                return usage("--save-result needs a number");
+            }
+            config.saveResult = static_cast<std::uint16_t>(*value);
+        } else if (option == "--save-delay") {
+            auto value = numeric(0, 60000);
+            if (!value) {
+                return usage("--save-delay needs milliseconds");
+            }
+            config.saveDelay = std::chrono::milliseconds(*value);
+        } else if (option == "--loader-busy") {
+            auto value = numeric(0, 1000000);
+            if (!value) {
+                return usage("--loader-busy needs a count");
+            }
+            config.loaderBusyAnswers = static_cast<int>(*value);
+        } else if (option == "--help" || option == "-h") {
+            return usage();
+        } else if (!option.empty() && option[0] == '-') {
+            return usage(("unknown option " + option).c_str());
+        } else if (typeFilePath.empty()) {
+            typeFilePath = option;
+        } else {
+            return usage("only one type file");
+        }
+    }
+    if (typeFilePath.empty()) {
+        return usage("no type file");
+    }
+    if (!tcpPort && !pty) {
+        return usage("give --tcp PORT, --pty or both");
+    }
+
+    std::string error;
+    auto typeFile = SimTypeFile::load(typeFilePath, &error);
+    if (!typeFile) {
+        std::cerr << "qntlsim: " << error << "\n";
+        return 1;
+    }
+    FaultPlan faults(seed);
+    for (const std::string& spec : faultSpecs) {
+        if (!faults.add(spec, &error)) {
+            return usage(error.c_str());
+        }
+    }
+
+    Simulator simulator(*typeFile, config, link, std::move(faults));
+    for (const auto& [parameter, generator] : generators) {
+        if (!simulator.device().setGenerator(parameter, generator)) {
+            std::cerr << "qntlsim: parameter " << parameter << " is not in the type file\n";
+            return 1;
+        }
+    }
+    if (tcpPort) {
+        auto port = simulator.startTcp(static_cast<std::uint16_t>(*tcpPort), &error);
+        if (!port) {
+            std::cerr << "qntlsim: " << error << "\n";
+            return 1;
+        }
+        std::cout << "TCP port: " << *port << std::endl;
+    }
+    if (pty) {
+        auto path = simulator.startPty(&error);
+        if (!path) {
+            std::cerr << "qntlsim: " << error << "\n";
+            return 1;
+        }
+        std::cout << "PTY: " << *path << std::endl;
+    }
+    std::cout << "ready" << std::endl;
+
+    if (::pipe(signalPipe) != 0) {
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (fds[1].revents != 0) {
+            break;
+        }
+        if (fds[0].revents != 0) {
+            char discard[256];
+            if (::read(STDIN_FILENO, discard, sizeof discard) <= 0) {
+                break;
+            }
+        }
+    }
+    simulator.stop();
+    return 0;
+}
