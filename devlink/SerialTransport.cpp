@@ -1,0 +1,173 @@
+#include "devlink/SerialTransport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+speed_t SpeedOf(int baud) {
+    switch (baud) {
+    case 110:
+        return B110;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
+    }
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+TSerialTransport::TSerialTransport(std::string port) : m_Path(DevicePath(port)) {}
+
+TSerialTransport::~TSerialTransport() {
+    Close();
+}
+
+std::string TSerialTransport::DevicePath(const std::string& port) {
+    if (port.size() > 3 && (port[0] == 'C' || port[0] == 'c') &&
+        (port[1] == 'O' || port[1] == 'o') && (port[2] == 'M' || port[2] == 'm')) {
+        char* end = nullptr;
+        const long number = std::strtol(port.c_str() + 3, &end, 10);
+        if (end && *end == '\0' && number >= 1)
+            return "/dev/ttyS" + std::to_string(number - 1);
+    }
+    return port;
+}
+
+bool TSerialTransport::Open() {
+    if (m_Fd >= 0)
+        return true;
+    // Without O_NONBLOCK the open would wait for the carrier of a modem line.
+    const int fd = ::open(m_Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios settings{};
+    if (!isatty(fd) || tcgetattr(fd, &settings) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The port is ours alone while the link lasts.
+    ioctl(fd, TIOCEXCL);
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    m_SavedSettings = settings;
+    m_Working = settings;
+    cfmakeraw(&m_Working);
+    m_Working.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    m_Working.c_cflag |= CS8 | CLOCAL | CREAD;
+    m_Working.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK);
+    m_Working.c_cc[VMIN] = 0;
+    m_Working.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &m_Working) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    m_Baud = 0;
+    return true;
+}
+
+void TSerialTransport::Close() {
+    if (m_Fd < 0)
+        return;
+    tcsetattr(m_Fd, TCSANOW, &m_SavedSettings);
+    ioctl(m_Fd, TIOCNXCL);
+    ::close(m_Fd);
+    m_Fd = -1;
+}
+
+int TSerialTransport::Send(const uint8_t* bytes, int count) {
+    if (m_Fd < 0 || count <= 0)
+        return 0;
+    ssize_t written;
+    do {
+        written = ::write(m_Fd, bytes, static_cast<size_t>(count));
+    } while (written < 0 && errno == EINTR);
+    return written < 0 ? 0 : static_cast<int>(written);
+}
+
+int TSerialTransport::Read(uint8_t* destination, int count, int timeoutMs) {
+    if (m_Fd < 0 || count <= 0)
+        return 0;
+    const int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    int got = 0;
+    while (got < count) {
+        const int64_t left = timeoutMs < 0 ? -1 : deadline - NowMs();
+        if (timeoutMs >= 0 && left <= 0)
+            break;
+        pollfd waitFor{m_Fd, POLLIN, 0};
+        const int ready = ::poll(&waitFor, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = ::read(m_Fd, destination + got, static_cast<size_t>(count - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A hang-up (the other end of a pseudo-terminal went away): nothing more will come.
+            if (waitFor.revents & (POLLHUP | POLLERR))
+                break;
+            continue;
+        }
+        got += static_cast<int>(n);
+    }
+    return got;
+}
+
+bool TSerialTransport::SetBaud(int baud) {
+    const speed_t speed = SpeedOf(baud);
+    if (m_Fd < 0 || speed == B0)
+        return false;
+    cfsetispeed(&m_Working, speed);
+    cfsetospeed(&m_Working, speed);
+    if (tcsetattr(m_Fd, TCSANOW, &m_Working) != 0)
+        return false;
+    m_Baud = baud;
+    return true;
+}
+
+void TSerialTransport::SetLines(bool rts, bool dtr) {
+    if (m_Fd < 0)
+        return;
+    // A port without modem lines (a pseudo-terminal) refuses these; the link works without them.
+    int rtsBit = TIOCM_RTS;
+    int dtrBit = TIOCM_DTR;
+    ioctl(m_Fd, rts ? TIOCMBIS : TIOCMBIC, &rtsBit);
+    ioctl(m_Fd, dtr ? TIOCMBIS : TIOCMBIC, &dtrBit);
+}
+
+void TSerialTransport::WaitTransmitterEmpty() {
+    if (m_Fd >= 0)
+        tcdrain(m_Fd);
+}

@@ -1,0 +1,36 @@
+// The TCP client link to a device with a network interface.
+#pragma once
+
+#include "devlink/Transport.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class TTcpTransport : public TTransport {
+public:
+    static constexpr uint16_t kDefaultPort = 54520;
+
+    // The port text is an IPv4 address, optionally followed by ":port".
+    explicit TTcpTransport(std::string address);
+    ~TTcpTransport() override;
+
+    static bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
+
+    // Starts the connection and waits up to about a second for it; false when it did not come up
+    // (the link then searches, and its probes fail).
+    bool Open() override;
+    void Close() override;
+    int Send(const uint8_t* bytes, int count) override;                // one send of all bytes
+    int Read(uint8_t* destination, int count, int timeoutMs) override; // one receive
+    void Interrupt() override;
+    bool Broken() const override { return m_Broken.load(); }
+
+    bool Connected() const { return m_Connected.load(); }
+
+private:
+    std::string m_Address;
+    std::atomic<int> m_Socket{-1};
+    std::atomic<bool> m_Connected{false};
+    std::atomic<bool> m_Broken{false};
+};

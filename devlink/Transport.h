@@ -1,0 +1,28 @@
+// One boundary between the protocol and the operating system. The telegram code moves bytes only
+// through this interface; nothing above it knows termios, sockets, hidraw or i2c-dev.
+#pragma once
+
+#include <cstdint>
+
+class TTransport {
+public:
+    virtual ~TTransport() = default;
+
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Hands count bytes to the link; returns how many were accepted (0 when none could be).
+    virtual int Send(const uint8_t* bytes, int count) = 0;
+    // Reads up to count bytes, waiting at most timeoutMs for all of them (negative: no limit).
+    // Returns the number of bytes that arrived.
+    virtual int Read(uint8_t* destination, int count, int timeoutMs) = 0;
+    // Serial only; the others have no port to set.
+    virtual bool SetBaud(int /*baud*/) { return true; }
+    // Modem lines that switch an adapter's direction; serial only.
+    virtual void SetLines(bool /*rts*/, bool /*dtr*/) {}
+    // Returns once every byte handed over has left the transmitter.
+    virtual void WaitTransmitterEmpty() {}
+    // Ends a read that waits without limit (called from another thread when the link closes).
+    virtual void Interrupt() {}
+    // The link failed in a way that must end it (a socket error).
+    virtual bool Broken() const { return false; }
+};

@@ -1,0 +1,95 @@
+// A scripted transport and a recording clock: the telegram code runs against them without I/O
+// and without waiting, and every line change, write and wait is recorded in order.
+#pragma once
+
+#include "devlink/MicroClock.h"
+#include "devlink/Transport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct LinkEvents {
+    std::vector<std::string> Items;
+    void Add(std::string item) { Items.push_back(std::move(item)); }
+};
+
+class FakeClock : public TLinkClock {
+public:
+    explicit FakeClock(LinkEvents& events) : m_Events(events) {}
+    int64_t Now() override { return m_Now; }
+    void Wait(int64_t us) override {
+        m_Now += us;
+        m_Events.Add("wait " + std::to_string(us));
+    }
+    void Sleep(int ms) override {
+        m_Now += ms * 1000;
+        m_Events.Add("sleep " + std::to_string(ms));
+    }
+
+private:
+    LinkEvents& m_Events;
+    int64_t m_Now = 0;
+};
+
+class FakeTransport : public TTransport {
+public:
+    explicit FakeTransport(LinkEvents& events) : m_Events(events) {}
+
+    // Bytes the peer sends; each read takes what is there, up to the count asked.
+    void Answer(const std::vector<uint8_t>& bytes) {
+        m_Incoming.insert(m_Incoming.end(), bytes.begin(), bytes.end());
+    }
+    // Accept at most this many bytes in the next write (a short write), then all again.
+    void LimitNextWrite(int count) { m_WriteLimit = count; }
+    void RefuseSingleBytes(bool refuse) { m_RefuseSingle = refuse; }
+
+    std::vector<uint8_t> Sent;
+    std::vector<int> ReadSizes;
+    int Baud = 0;
+
+    bool Open() override { return true; }
+    void Close() override {}
+    int Send(const uint8_t* bytes, int count) override {
+        int accepted = count;
+        if (m_WriteLimit >= 0) {
+            accepted = std::min(count, m_WriteLimit);
+            m_WriteLimit = -1;
+        }
+        if (m_RefuseSingle && count == 1)
+            accepted = 0;
+        Sent.insert(Sent.end(), bytes, bytes + accepted);
+        m_Events.Add("send " + std::to_string(accepted));
+        return accepted;
+    }
+    int Read(uint8_t* destination, int count, int timeoutMs) override {
+        ReadSizes.push_back(count);
+        LastTimeout = timeoutMs;
+        int got = 0;
+        while (got < count && !m_Incoming.empty()) {
+            destination[got++] = m_Incoming.front();
+            m_Incoming.pop_front();
+        }
+        return got;
+    }
+    bool SetBaud(int baud) override {
+        Baud = baud;
+        m_Events.Add("baud " + std::to_string(baud));
+        return true;
+    }
+    void SetLines(bool rts, bool dtr) override {
+        m_Events.Add(std::string("rts ") + (rts ? "on" : "off") + " dtr " + (dtr ? "on" : "off"));
+    }
+    void WaitTransmitterEmpty() override { m_Events.Add("drain"); }
+
+    int LastTimeout = 0;
+    size_t Pending() const { return m_Incoming.size(); }
+
+private:
+    LinkEvents& m_Events;
+    std::deque<uint8_t> m_Incoming;
+    int m_WriteLimit = -1;
+    bool m_RefuseSingle = false;
+};
