@@ -1,5 +1,6 @@
 #include "tests/devsim/Simulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -217,8 +218,19 @@ bool Simulator::pause(std::chrono::milliseconds duration) {
     if (duration.count() <= 0) {
         return !stopping_;
     }
-    pollfd wake{wakeRead_, POLLIN, 0};
-    return ::poll(&wake, 1, static_cast<int>(duration.count())) == 0 && !stopping_;
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wake{wakeRead_, POLLIN, 0};
+        const int ready = ::poll(&wake, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready == 0) {
+            return !stopping_;
+        }
+        if (ready > 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 bool Simulator::sendAll(int fd, const std::uint8_t* bytes, std::size_t count) {
