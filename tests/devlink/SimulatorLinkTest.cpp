@@ -1,0 +1,281 @@
+// The telegram operations against the device simulator, over TCP and over a pseudo-terminal.
+#include "devlink/CommThread.h"
+#include "tests/devsim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace qntlsim;
+
+namespace {
+
+SimTypeFile Encoder() {
+    auto file = SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
+    EXPECT_TRUE(file.has_value());
+    return file ? *file : SimTypeFile{};
+}
+
+FaultPlan Plan(const std::string& rule) {
+    FaultPlan plan(11);
+    std::string error;
+    EXPECT_TRUE(plan.add(rule, &error)) << error;
+    return plan;
+}
+
+// One link of the library to a running simulator, with the telegram log on.
+class SimLink {
+public:
+    SimLink(const std::string& port, uint8_t code) {
+        TLogFile::SetLoggingOn(true);
+        Thread = std::make_unique<TCommThread>(MakeLinkSettings(port.c_str(), code, 0, 0, 10, 1),
+                                               Library);
+        Log = std::make_shared<TLogFile>();
+        Thread->SetLog(Log);
+        Thread->OpenTransport();
+    }
+    ~SimLink() { TLogFile::SetLoggingOn(false); }
+
+    static std::unique_ptr<SimLink> Tcp(Simulator& simulator) {
+        const auto port = simulator.startTcp(0);
+        EXPECT_TRUE(port.has_value());
+        return std::make_unique<SimLink>("127.0.0.1:" + std::to_string(port.value_or(1)), 10);
+    }
+    static std::unique_ptr<SimLink> Pty(Simulator& simulator, int baud = 9600) {
+        const auto path = simulator.startPty();
+        EXPECT_TRUE(path.has_value());
+        auto link = std::make_unique<SimLink>(path.value_or(""), 3);
+        link->Thread->SetBaudRate(baud);
+        return link;
+    }
+
+    std::string Text() const { return reinterpret_cast<const char*>(Thread->DataArea()); }
+    int64_t Integer(int bytes) const {
+        int64_t value = 0;
+        std::memcpy(&value, Thread->DataArea(), static_cast<size_t>(bytes));
+        if (bytes < 8 && (value >> (8 * bytes - 1)) & 1)
+            value -= int64_t{1} << (8 * bytes);
+        return value;
+    }
+    bool EndsWith(const std::string& word) const {
+        const std::string line = Log->GetLine(Log->LineCount() - 1);
+        return line.size() >= word.size() &&
+               line.compare(line.size() - word.size(), word.size(), word) == 0;
+    }
+    std::string LastLine() const { return Log->GetLine(Log->LineCount() - 1); }
+
+    TLibraryState Library;
+    std::unique_ptr<TCommThread> Thread;
+    std::shared_ptr<TLogFile> Log;
+};
+
+const SimParameterInfo* WritableDword(const SimTypeFile& file) {
+    for (const SimParameterInfo& info : file.parameters)
+        if (info.readable && info.writable && info.type == SimDataType::Dword &&
+            info.number < 0x6000)
+            return &info;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SimulatorOverTcp, IdentifiesReadsAndWrites) {
+    Simulator simulator(Encoder());
+    auto link = SimLink::Tcp(simulator);
+    TCommThread& thread = *link->Thread;
+    ASSERT_EQ(thread.CommState.load(), csIdentify); // connected: no search needed
+
+    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(link->Text(), "V1.00");
+    ASSERT_TRUE(thread.ReadTelegram(0x8030, 0));
+    EXPECT_EQ(link->Integer(4), 100200);
+    ASSERT_TRUE(thread.ReadTelegram(0x8031, 0));
+    EXPECT_EQ(link->Integer(2), 4711);
+    ASSERT_TRUE(thread.ReadTelegram(0x8003, 0));
+    EXPECT_EQ(link->Text(), "ZQ000001");
+    EXPECT_EQ(thread.PcCommand(), 1);
+
+    const SimParameterInfo* parameter = WritableDword(simulator.device().typeFile());
+    ASSERT_NE(parameter, nullptr);
+    const int32_t value = 123456;
+    ASSERT_TRUE(thread.WriteTelegram(parameter->number, reinterpret_cast<const uint8_t*>(&value), 0,
+                                     true, 4));
+    EXPECT_EQ(simulator.device().integerValue(parameter->number), value);
+    ASSERT_TRUE(thread.ReadTelegram(parameter->number, 0));
+    EXPECT_EQ(link->Integer(4), value);
+
+    const int32_t camStart = 3600;
+    ASSERT_TRUE(
+        thread.WriteTelegram(0x6001, reinterpret_cast<const uint8_t*>(&camStart), 0x0100, true, 4));
+    EXPECT_EQ(simulator.device().camValue(0x6001, 0x0100), camStart);
+    ASSERT_TRUE(thread.ReadTelegram(0x6001, 0x0100));
+    EXPECT_EQ(link->Integer(4), camStart);
+
+    ASSERT_TRUE(thread.ReadSystemTelegram(0x8044));
+    EXPECT_TRUE(link->EndsWith(" OK "));
+    EXPECT_EQ(thread.ValidAnswerCount(), 9); // the probe is not counted
+}
+
+TEST(SimulatorOverTcp, EachFaultFailsItsTelegramWithItsWord) {
+    struct Case {
+        const char* Rule;
+        const char* Word;
+    };
+    const Case cases[] = {
+        {"badcrc@0x8001", " CRC Failed "},     {"wrongdev@0x8001", " PC-Adr. Failed "},
+        {"notff@0x8001", " Dev-Adr.Failed "},  {"wrongtype@0x8001", " RD-Cmd. Failed "},
+        {"timeout@0x8001", " CMD TimeOut "},   {"shortn:1@0x8001", " CMD TimeOut "},
+        {"truncate:2@0x8001", " CRC Failed "}, {"overlong@0x8001", " CMD TimeOut "},
+    };
+    for (const Case& c : cases) {
+        Simulator simulator(Encoder(), {}, {}, Plan(c.Rule));
+        auto link = SimLink::Tcp(simulator);
+        EXPECT_FALSE(link->Thread->ReadTelegram(0x8001, 0)) << c.Rule;
+        EXPECT_TRUE(link->EndsWith(c.Word)) << c.Rule << ": " << link->LastLine();
+        // The next telegram is not disturbed.
+        EXPECT_TRUE(link->Thread->ReadTelegram(0x8002, 0)) << c.Rule << ": " << link->LastLine();
+    }
+}
+
+TEST(SimulatorOverTcp, AWriteFaultIsReportedAsAWriteFailure) {
+    Simulator simulator(Encoder(), {}, {}, Plan("wrongtype@0x8046"));
+    auto link = SimLink::Tcp(simulator);
+    const int32_t article = 5;
+    EXPECT_FALSE(
+        link->Thread->WriteSystemTelegram(0x8046, reinterpret_cast<const uint8_t*>(&article), 4));
+    EXPECT_TRUE(link->EndsWith(" WR-Cmd. Failed "));
+}
+
+TEST(SimulatorOverTcp, AnAnswerSplitAcrossSegmentsFails) {
+    Simulator simulator(Encoder(), {}, {}, Plan("split:50@0x8000*1"));
+    auto link = SimLink::Tcp(simulator);
+    EXPECT_FALSE(link->Thread->ReadTelegram(0x8000, 0));
+}
+
+TEST(SimulatorOverTcp, ALateAnswerIsWaitedFor) {
+    Simulator simulator(Encoder(), {}, {}, Plan("late:400@0x8001"));
+    auto link = SimLink::Tcp(simulator);
+    EXPECT_TRUE(link->Thread->ReadTelegram(0x8001, 0));
+    EXPECT_EQ(link->Text(), "V1.00");
+}
+
+TEST(SimulatorOverTcp, ADroppedConnectionEndsTheLinkAfterFiveMissingAnswers) {
+    Simulator simulator(Encoder(), {}, {}, Plan("drop@0x8002"));
+    auto link = SimLink::Tcp(simulator);
+    TCommThread& thread = *link->Thread;
+    thread.CommState = csCycle;
+    link->Library.LinkReady = 1;
+    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(thread.ReadTelegram(0x8002, 0));
+        EXPECT_EQ(thread.CommState.load(), csCycle);
+    }
+    EXPECT_FALSE(thread.ReadTelegram(0x8002, 0));
+    EXPECT_EQ(thread.CommState.load(), csLinkLost);
+    EXPECT_EQ(link->Library.LinkReady.load(), 0);
+    EXPECT_FALSE(thread.Transport()->Broken());
+}
+
+TEST(SimulatorOverTcp, ClosingEndsAReceiveThatWaitsForASilentDevice) {
+    Simulator simulator(Encoder(), {}, {}, Plan("silence@0x8001"));
+    auto link = SimLink::Tcp(simulator);
+    bool result = true;
+    std::thread reader([&] { result = link->Thread->ReadTelegram(0x8001, 0); });
+    ASSERT_TRUE(simulator.waitForRequests(1, std::chrono::seconds(5)));
+    link->Thread->InterruptTransport();
+    reader.join();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(link->EndsWith(" CMD TimeOut "));
+}
+
+TEST(SimulatorOverTcp, NoListenerMeansNoLink) {
+    uint16_t freePort;
+    {
+        Simulator probe(Encoder());
+        freePort = probe.startTcp(0).value_or(1);
+    }
+    SimLink link("127.0.0.1:" + std::to_string(freePort), 10);
+    EXPECT_EQ(link.Thread->CommState.load(), csClosed);
+}
+
+TEST(SimulatorOverPty, ProbesAndReads) {
+    Simulator simulator(Encoder());
+    auto link = SimLink::Pty(simulator);
+    TCommThread& thread = *link->Thread;
+    ASSERT_EQ(thread.CommState.load(), csLinkSearch);
+    EXPECT_EQ(thread.PcCommand(), 1);
+    EXPECT_FALSE(thread.MirrorMode());
+    EXPECT_TRUE(link->EndsWith(" OK, Only Device found"));
+    ASSERT_TRUE(thread.ReadTelegram(0x8002, 0));
+    EXPECT_EQ(link->Text(), "14.03.2024");
+    const SimParameterInfo* parameter = WritableDword(simulator.device().typeFile());
+    ASSERT_NE(parameter, nullptr);
+    const int32_t value = 77;
+    ASSERT_TRUE(thread.WriteTelegram(parameter->number, reinterpret_cast<const uint8_t*>(&value), 0,
+                                     true, 4));
+    EXPECT_EQ(simulator.device().integerValue(parameter->number), value);
+}
+
+TEST(SimulatorOverPty, ProbeResults) {
+    struct Case {
+        const char* What;
+        AdapterModel Adapter;
+        uint8_t DeviceResult;
+        int Baud;
+        uint8_t Expected;
+        bool Mirror;
+        const char* Word;
+    };
+    const Case cases[] = {
+        {"device alone", AdapterModel::None, 1, 9600, 1, false, " OK, Only Device found"},
+        {"hash device", AdapterModel::None, 72, 9600, 72, false, " OK, Only Device found"},
+        {"adapter and device", AdapterModel::Echo, 1, 9600, 1, true,
+         " OK, PC-Adapter + Device found"},
+        {"adapter only", AdapterModel::AdapterOnly, 1, 9600, 0, true, " PC-Adapter found"},
+        {"wrong speed", AdapterModel::None, 1, 38400, 0, false, " No response "},
+    };
+    for (const Case& c : cases) {
+        DeviceConfig config;
+        config.probeResult = c.DeviceResult;
+        Simulator simulator(Encoder(), config, {c.Adapter, 9600});
+        auto link = SimLink::Pty(simulator, c.Baud);
+        EXPECT_EQ(link->Thread->PcCommand(), c.Expected) << c.What;
+        EXPECT_EQ(link->Thread->MirrorMode(), c.Mirror) << c.What;
+        EXPECT_TRUE(link->EndsWith(c.Word)) << c.What << ": " << link->LastLine();
+    }
+}
+
+TEST(SimulatorOverPty, MirrorModeReadsTheEchoFirst) {
+    Simulator simulator(Encoder(), {}, {AdapterModel::Echo, 9600});
+    auto link = SimLink::Pty(simulator);
+    TCommThread& thread = *link->Thread;
+    ASSERT_EQ(thread.PcCommand(), 1);
+    ASSERT_TRUE(thread.MirrorMode());
+    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(link->Text(), "V1.00");
+    EXPECT_NE(link->Log->GetLine(link->Log->LineCount() - 2).find(" Mirror : FF01400280"),
+              std::string::npos);
+    const uint16_t serial = 815;
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8047, reinterpret_cast<const uint8_t*>(&serial), 2));
+    EXPECT_EQ(simulator.device().serialNumber(), 815);
+}
+
+TEST(SimulatorOverPty, SilenceEndsAtTheReadTimeOut) {
+    Simulator simulator(Encoder(), {}, {}, Plan("silence@0x8001*1"));
+    auto link = SimLink::Pty(simulator);
+    TCommThread& thread = *link->Thread;
+    EXPECT_FALSE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_TRUE(link->EndsWith(" CMD TimeOut "));
+    EXPECT_TRUE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(link->Text(), "V1.00");
+}
+
+TEST(SimulatorOverPty, ZqicWithoutAValidAnswerIsEightZeroBytes) {
+    Simulator simulator(Encoder(), {}, {}, Plan("silence@0x8003"));
+    auto link = SimLink::Pty(simulator);
+    EXPECT_TRUE(link->Thread->ReadTelegram(0x8003, 0));
+    EXPECT_TRUE(link->EndsWith(" no valid ZQIC "));
+    EXPECT_EQ(std::vector<uint8_t>(link->Thread->DataArea(), link->Thread->DataArea() + 8),
+              std::vector<uint8_t>(8, 0));
+}
