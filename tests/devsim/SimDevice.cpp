@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -119,6 +120,20 @@ SimDevice::SimDevice(SimTypeFile typeFile, DeviceConfig config, FaultPlan faults
         parameters_.emplace(info.number, std::move(parameter));
     }
     memory_.assign(config_.memorySize, 0xFF);
+    diagnosticBlocks_ = config_.diagnosticBlocks >= 0 ? config_.diagnosticBlocks
+                        : typeFile_.readDiagMemory    ? 4
+                                                      : 0;
+    for (int block = 0; block < diagnosticBlocks_; ++block) {
+        const std::size_t address = static_cast<std::size_t>(block) * 32;
+        if (address + 32 > memory_.size()) {
+            diagnosticBlocks_ = block;
+            break;
+        }
+        char record[33] = {};
+        std::snprintf(record, sizeof record, "Event %d", block + 1);
+        std::copy(record, record + 31, memory_.begin() + static_cast<std::ptrdiff_t>(address));
+        memory_[address + 31] = static_cast<std::uint8_t>(block);
+    }
 
     // Until a firmware write brings its own info block, the device block describes the device.
     const auto article = static_cast<std::uint32_t>(config_.articleNumber);
@@ -205,7 +220,9 @@ Bytes SimDevice::valueBytes(const Parameter& parameter) const {
 
 Reply SimDevice::readParameter(const Request& request) {
     auto found = parameters_.find(request.number);
-    if (found == parameters_.end() || !found->second.info.readable || request.raw.size() != 7) {
+    // Write-only parameters answer too: the read-all of the library reads every registered
+    // parameter, whatever its access type.
+    if (found == parameters_.end() || request.raw.size() != 7) {
         return refused(request);
     }
     Reply reply = ok(request, valueBytes(found->second));
@@ -292,6 +309,8 @@ Reply SimDevice::systemRead(const Request& request) {
     }
     case kDeviceBlock:
         return ok(request, Bytes(deviceBlock_.rbegin(), deviceBlock_.rend()));
+    case kDiagnosticLength:
+        return ok(request, littleEndian(static_cast<std::uint16_t>(diagnosticBlocks_), 2));
     default:
         return refused(request);
     }
@@ -497,6 +516,11 @@ std::uint16_t SimDevice::serialNumber() const {
 std::array<std::uint8_t, 8> SimDevice::zqic() const {
     std::lock_guard lock(mutex_);
     return config_.zqic;
+}
+
+int SimDevice::diagnosticBlocks() const {
+    std::lock_guard lock(mutex_);
+    return diagnosticBlocks_;
 }
 
 int SimDevice::saveCount() const {

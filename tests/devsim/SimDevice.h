@@ -31,6 +31,9 @@ struct DeviceConfig {
     std::chrono::milliseconds saveDelay{0};
     int loaderBusyAnswers = 0; // answers "WAIT" this often after a start address before "START"
     std::size_t memorySize = 0x40000;
+    // Event records at memory address 0; -1: four when the type file offers the diagnostic
+    // memory, none otherwise.
+    int diagnosticBlocks = -1;
 };
 
 enum class GeneratorKind { Static, Ramp, Sine, Toggle, Counter };
@@ -79,6 +82,7 @@ public:
     std::int32_t articleNumber() const;
     std::uint16_t serialNumber() const;
     std::array<std::uint8_t, 8> zqic() const;
+    int diagnosticBlocks() const;
     int saveCount() const;
     int resetCount() const;
     void setSaveResult(std::uint16_t result, std::chrono::milliseconds delay);
@@ -120,6 +124,7 @@ private:
     int loaderBusyLeft_ = 0;
     std::array<std::uint8_t, 32> firmwareInfo_{};
     std::array<std::uint8_t, 32> deviceBlock_{};
+    int diagnosticBlocks_ = 0;
     int saveCount_ = 0;
     int resetCount_ = 0;
     std::chrono::steady_clock::time_point silentUntil_{};

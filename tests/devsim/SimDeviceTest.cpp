@@ -110,6 +110,10 @@ TEST(SimDevice, ReadsAndWritesParametersByType) {
     ASSERT_TRUE(write(device, 0x2004, {'A', 'x', 0, 'q', 'q'}));
     EXPECT_EQ(read(device, 0x2004), (Bytes{'A', 'x', 0}));
     EXPECT_EQ(device.integerValue(0x1001), 0);
+
+    // The library reads every registered parameter, the write-only ones too.
+    ASSERT_TRUE(write(device, 0x2002, {0x34, 0x12, 0x00, 0x00}));
+    EXPECT_EQ(little(read(device, 0x2002)), 0x1234);
 }
 
 TEST(SimDevice, RefusesWhatTheParameterDoesNotAllow) {
@@ -120,7 +124,6 @@ TEST(SimDevice, RefusesWhatTheParameterDoesNotAllow) {
     };
     const Case cases[] = {
         {"read-only write", encodeWriteRequest(1, 0x1000, {1, 0, 0, 0})},
-        {"write-only read", encodeReadRequest(1, 0x2002)},
         {"unknown read", encodeReadRequest(1, 0x4242)},
         {"unknown system read", encodeReadRequest(1, 0x80FF)},
         {"system write read", encodeReadRequest(1, kNewArticleNumber)},
@@ -220,9 +223,28 @@ TEST(SimDevice, FirmwareWriteLandsInMemoryAndReadsBackReversed) {
     EXPECT_EQ(block[31], 0xAB); // the info block became the device block
 }
 
+TEST(SimDevice, DiagnosticMemoryHoldsItsBlocksAtAddressZero) {
+    SimDevice offered(fixture()); // the fixture enables the diagnostic memory
+    EXPECT_EQ(little(read(offered, kDiagnosticLength)), 4);
+    ASSERT_TRUE(write(offered, kStartAddress, {0, 0, 0, 0}));
+    const Bytes first = read(offered, kMemoryBlock);
+    ASSERT_EQ(first.size(), 32u);
+    const Bytes record(first.rbegin(), first.rend());
+    EXPECT_EQ(textOf(record), "Event 1");
+    EXPECT_EQ(record[31], 0);
+    EXPECT_EQ(offered.readMemory(32 * 3 + 31, 1), (Bytes{3}));
+    EXPECT_EQ(offered.readMemory(32 * 4, 1), (Bytes{0xFF}));
+
+    DeviceConfig none;
+    none.diagnosticBlocks = 0;
+    SimDevice empty(fixture(), none);
+    EXPECT_EQ(little(read(empty, kDiagnosticLength)), 0);
+}
+
 TEST(SimDevice, FirmwareBlockOutsideTheMemoryIsRefused) {
     DeviceConfig config;
     config.memorySize = 64;
+    config.diagnosticBlocks = 0;
     SimDevice device(fixture(), config);
     ASSERT_TRUE(write(device, kStartAddress, {48, 0, 0, 0}));
     EXPECT_FALSE(write(device, kFirmwareData, Bytes(32, 0x55)));

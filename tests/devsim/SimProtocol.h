@@ -44,6 +44,8 @@ constexpr std::uint16_t kNewArticleNumber = 0x8046;
 constexpr std::uint16_t kNewSerialNumber = 0x8047;
 constexpr std::uint16_t kNewZqic = 0x8048;
 constexpr std::uint16_t kDeviceReset = 0x8060;
+// Read like a parameter: the number of 32-byte blocks in the diagnostic memory at address 0.
+constexpr std::uint16_t kDiagnosticLength = 0x8070;
 
 // Start 0xAA; per byte x = ((x ^ b) * 2) mod 256.
 std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t count);

@@ -284,6 +284,7 @@ SimTypeFile SimTypeFile::fromIni(const IniText& ini) {
     file.deviceName = cutIniComment(ini.value("Encoder", "Name", "Invalid device"));
     file.readZqic = iniBool(ini, "ReadZQIC", "Enabled");
     file.readBuildNumber = iniBool(ini, "BuildNumber", "Enabled");
+    file.readDiagMemory = iniBool(ini, "ReadDiagMemory", "Enabled");
 
     for (const std::string& section : ini.sections()) {
         const std::size_t at = section.find("Group");

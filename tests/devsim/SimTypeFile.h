@@ -63,6 +63,7 @@ struct SimTypeFile {
     std::string deviceName;
     bool readZqic = false;
     bool readBuildNumber = false;
+    bool readDiagMemory = false;
     std::vector<SimParameterInfo> parameters; // file order; computed parameters are left out
     int camsPerTrack = 0;                     // Select of 0x6003
     int tracks = 0;                           // Select of 0x6004

@@ -28,6 +28,7 @@ TEST(SimTypeFile, ReadsTheFixtureDevice) {
     EXPECT_EQ(file.deviceName, "SimEncoder 100");
     EXPECT_TRUE(file.readZqic);
     EXPECT_TRUE(file.readBuildNumber);
+    EXPECT_TRUE(file.readDiagMemory);
     EXPECT_EQ(file.camsPerTrack, 4);
     EXPECT_EQ(file.tracks, 2);
     // The computed parameter 0x2006 lives on the PC only.
