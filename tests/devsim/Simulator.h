@@ -2,6 +2,16 @@
 
 // The simulated device on its lines: a TCP server on the loopback interface and a
 // pseudo-terminal pair, optionally behind a PC adapter that echoes every byte it is sent.
+//
+//   auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
+//   qntlsim::FaultPlan faults;
+//   faults.add("silence@0x1000#3");                // the third read of 0x1000 goes unanswered
+//   qntlsim::Simulator sim(*typeFile, {}, {qntlsim::AdapterModel::None, 38400}, faults);
+//   sim.device().setGenerator(0x1000, *qntlsim::Generator::parse("ramp:0,4095,16"));
+//   auto port = sim.startTcp(0);                     // "127.0.0.1:<port>" for the library
+//   auto path = sim.startPty();                      // the serial port text for the library
+//   ... run the library ...
+//   sim.waitForRequests(7, 5s); sim.requests();      // what the library sent, decoded
 
 #include "tests/devsim/SimDevice.h"
 
