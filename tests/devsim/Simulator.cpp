@@ -85,13 +85,13 @@ void Simulator::stop() {
     if (ptyThread_.joinable()) {
         ptyThread_.join();
     }
-    std::vector<std::thread> clients;
+    std::vector<Client> clients;
     {
         std::lock_guard lock(clientsMutex_);
-        clients.swap(clientThreads_);
+        clients.swap(clients_);
     }
-    for (std::thread& client : clients) {
-        client.join();
+    for (Client& client : clients) {
+        client.thread.join();
     }
     for (int* fd : {&listenFd_, &ptyMaster_, &ptySlave_}) {
         if (*fd >= 0) {
@@ -207,10 +207,23 @@ void Simulator::acceptLoop() {
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         ++connections_;
         std::lock_guard lock(clientsMutex_);
-        clientThreads_.emplace_back([this, client] {
-            serve(client, false);
-            ::close(client);
-        });
+        // Each link of the library connects anew; threads of connections that have ended are
+        // collected here so that a long-running simulator does not pile them up.
+        for (auto it = clients_.begin(); it != clients_.end();) {
+            if (*it->finished) {
+                it->thread.join();
+                it = clients_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        clients_.push_back({std::thread([this, client, finished] {
+                                serve(client, false);
+                                ::close(client);
+                                *finished = true;
+                            }),
+                            finished});
     }
 }
 

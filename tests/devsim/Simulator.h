@@ -80,7 +80,11 @@ private:
     std::thread acceptThread_;
     std::thread ptyThread_;
     std::mutex clientsMutex_;
-    std::vector<std::thread> clientThreads_;
+    struct Client {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Client> clients_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> wrongSpeedBytes_{0};
     std::atomic<int> connections_{0};
