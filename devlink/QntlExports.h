@@ -52,7 +52,8 @@ QNTL_API bool DLLOpenComm(const char* port, uint8_t interfaceCode, int32_t charD
                           int32_t cmdDelayUs, int32_t osClass, uint8_t deviceNumber);
 // Both builds. Ends the link and waits for its thread; nothing without a link.
 QNTL_API void DLLCloseComm(void);
-// Both builds. CommState + 256 * valid-answer count (16-bit count taken as signed); 0 without a link.
+// Both builds. CommState + 256 * valid-answer count (16-bit count taken as signed); 0 without a
+// link.
 QNTL_API int32_t DLLGetStatus(void);
 // Both builds. Block counter of the running firmware write or memory read.
 QNTL_API int32_t DLLGetFWStatus(void);
@@ -85,7 +86,8 @@ QNTL_API void DLLAddPrmItem(int16_t number, uint8_t typeCode, int16_t length, ui
                             uint8_t writePending);
 // Both builds. Discards the parameter list until the next link.
 QNTL_API void DLLClearPrmList(void);
-// Both builds. Registers a cam item: number 0x6001 (start) or 0x6002 (end), index cam * 256 + track.
+// Both builds. Registers a cam item: number 0x6001 (start) or 0x6002 (end), index cam * 256 +
+// track.
 QNTL_API void DLLAddNockenItem(int16_t number, int16_t index, uint8_t writePending);
 // Both builds. Discards the cam list until the next link.
 QNTL_API void DLLClearNockenList(void);
@@ -98,16 +100,17 @@ QNTL_API bool DLLWriteNocken(int32_t number, const int32_t* value, uint8_t write
 // Returns `enable`.
 QNTL_API uint8_t DLLSetOnlyOneCycleParameter(int16_t number, uint8_t enable);
 
-// ---- Value reads: store the value at `value` and return it; 0 for an unregistered number ---------
+// ---- Value reads: store the value at `value` and return it; 0 for an unregistered number
+// ---------
 
-QNTL_API uint8_t DLLReadUChar(int32_t number, uint8_t* value);      // both builds
-QNTL_API uint16_t DLLReadUShort(int32_t number, uint16_t* value);   // both builds
-QNTL_API uint32_t DLLReadULong(int32_t number, uint32_t* value);    // both builds
-QNTL_API int8_t DLLReadChar(int32_t number, int8_t* value);         // both builds
-QNTL_API int16_t DLLReadShort(int32_t number, int16_t* value);      // both builds
-QNTL_API int32_t DLLReadLong(int32_t number, int32_t* value);       // both builds
-QNTL_API void DLLRead64Bit(int32_t number, int64_t* value);         // both builds
-QNTL_API void DLLRead64BitHuge(int32_t number, int64_t* value);     // both builds, as DLLRead64Bit
+QNTL_API uint8_t DLLReadUChar(int32_t number, uint8_t* value);    // both builds
+QNTL_API uint16_t DLLReadUShort(int32_t number, uint16_t* value); // both builds
+QNTL_API uint32_t DLLReadULong(int32_t number, uint32_t* value);  // both builds
+QNTL_API int8_t DLLReadChar(int32_t number, int8_t* value);       // both builds
+QNTL_API int16_t DLLReadShort(int32_t number, int16_t* value);    // both builds
+QNTL_API int32_t DLLReadLong(int32_t number, int32_t* value);     // both builds
+QNTL_API void DLLRead64Bit(int32_t number, int64_t* value);       // both builds
+QNTL_API void DLLRead64BitHuge(int32_t number, int64_t* value);   // both builds, as DLLRead64Bit
 // Both builds. Returns the float's 32 bits as an integer.
 QNTL_API int32_t DLLReadFloat(int32_t number, float* value);
 // Both builds. Copies the text (at most 255 characters and the zero) into `buffer256`, which must
@@ -139,8 +142,8 @@ QNTL_API void DLLUpdateList(void);
 // Both builds. start nonzero: state 5 (write, save, read back) when a parameter list exists.
 // Always returns the result of the last save (0 = saved).
 QNTL_API uint16_t DLLUpdateDevice(uint8_t start);
-// Both builds. Firmware write, returns 9. `image` holds sizeValue + 1 bytes, `info10` 10 bytes; both
-// stay the caller's and must stay valid until state 13 or the end of the link.
+// Both builds. Firmware write, returns 9. `image` holds sizeValue + 1 bytes, `info10` 10 bytes;
+// both stay the caller's and must stay valid until state 13 or the end of the link.
 QNTL_API int32_t DLLStartFW(int32_t startAddress, int32_t sizeValue, int32_t checksum,
                             const uint8_t* image, const uint8_t* info10, uint8_t withInfo);
 // Both builds. Memory read into `buffer` (sizeValue + 1 bytes), returns 14; done in state 16.
@@ -251,8 +254,7 @@ typedef const char* (*DLLReadHIDDeviceInfoProc)(void);
 
 // Each pointer type is the type of its function's address: a declaration and its pointer type
 // cannot drift apart.
-#define QNTL_CHECK_PROC(name)                                                                      \
-    static_assert(std::is_same<decltype(&name), name##Proc>::value, #name)
+#define QNTL_CHECK_PROC(name) static_assert(std::is_same<decltype(&name), name##Proc>::value, #name)
 QNTL_CHECK_PROC(DLLGetName);
 QNTL_CHECK_PROC(DLLGetVersion);
 QNTL_CHECK_PROC(DLLOpenComm);
