@@ -247,3 +247,12 @@ TEST(LinkSettings, DelaysBelowHalfAMillisecondBecomeOne) {
         EXPECT_EQ(link.CmdDelay, c.CmdOut) << int(c.Code) << " " << c.CmdIn;
     }
 }
+
+TEST(MicroClock, AWaitLastsAtLeastItsTime) {
+    for (int64_t us : {0, 150, 1500}) {
+        const int64_t before = MicroClock();
+        const int64_t waited = WaitMicroseconds(us);
+        EXPECT_GE(waited, us);
+        EXPECT_GE(MicroClock() - before, us);
+    }
+}
