@@ -1,0 +1,59 @@
+// The two directions between a parameter's stored value and its row text: the check that stores an
+// edited text, and the text form of a stored value by data type and display format.
+#pragma once
+
+#include "app/model/PrmList.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class TPrmCombo;
+
+// Results of ValidateRowValue.
+inline constexpr int kValueRefused = 1; // a message was shown; the caller stops
+inline constexpr int kValueStored = 2;  // the value is in PcValue
+inline constexpr int kValueNotChecked =
+    4; // "cr" row, empty or sign-only text, or a STRING (stored)
+
+// Shown in place of a computed or stored value that cannot be represented; never stored.
+inline constexpr char kNoValidText[] = "no valid";
+
+// Shown when a group of an IP address text is above 255.
+inline constexpr char kIpGroupTooLargeText[] = "Only Values max. 255 allowed !!";
+
+// Checks an edited row text (`selectedIndex`: the value box's selected item, used for select
+// lists) against the parameter's limits and its type's range and stores it into `PcValue` at the
+// full width of the type. A refusal shows one error box (messages 38, 39, 40, 190 or the IP group
+// text), leaves `PcValue` as it was and returns kValueRefused; the row then gives its value box
+// the focus. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
+int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex = -1);
+
+// The same for a row: reads its value box, and gives the box the focus after a refusal.
+int ValidateRowValue(TPrmCombo& row);
+
+// With `storeFirst`, stores `text` (empty counts as "0", read as a plain integer or float by the
+// data type) into `PcValue` first; a text that cannot be read or does not fit the type is not
+// stored and kNoValidText is returned. Then the text form of `PcValue`.
+QString FormatRowValue(TPrmItem& item, bool storeFirst, const QString& text);
+
+// The text form of a value area (PcValue or DeviceValue) by the item's data type and display
+// format; empty for an unknown type code.
+QString FormatValueText(const TPrmItem& item, const TValueArea& area);
+
+// A float in its general form: up to 15 significant digits, "," as decimal separator, an exponent
+// ("1,5E-7") only for very large or very small numbers.
+QString FloatText(double value);
+
+// The same digits written without exponent ("0,00000015").
+QString FixedFloatText(double value);
+
+// Reads a row text as the integer it shows, in every form FormatValueText writes for the item's
+// integer type and format (hexadecimal, bits, time, degrees, IP, MAC) and as a plain integer;
+// nothing when the text is none of them or does not fit the type. `item` may be none: then a
+// plain 64-bit integer.
+std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text);
+
+// Reads a row text as a real number: float and float degree texts for a FLOAT item, the integer
+// forms of ReadRowInteger for the other types.
+std::optional<double> ReadRowReal(const TPrmItem* item, const QString& text);
