@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 
 using namespace qntlsim;
 
@@ -119,4 +121,30 @@ TEST(SimTypeFile, UnknownTypeIsALongAndAMissingFileIsRefused) {
     std::string error;
     EXPECT_FALSE(SimTypeFile::load("/nonexistent/None.ZQ", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// The simulator must stand in for every device the tests describe, not only its own fixture.
+TEST(SimTypeFile, EveryFixtureDeviceCanBeSimulated) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QNTL_FIXTURE_DIR "/devices")) {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (!entry.is_regular_file() || extension != ".ZQ") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        auto file = SimTypeFile::load(entry.path().string());
+        ASSERT_TRUE(file);
+        EXPECT_NE(file->deviceName, "Invalid device");
+        EXPECT_FALSE(file->parameters.empty());
+        for (const SimParameterInfo& parameter : file->parameters) {
+            const int length = wireLength(parameter.type);
+            EXPECT_TRUE(length == -1 || (length >= 1 && length <= 8));
+            EXPECT_GE(parameter.defaultValue.size(), 1u);
+        }
+    }
+    EXPECT_GE(files, 1);
 }
