@@ -82,5 +82,3 @@ void BM_BuildWriteRequest(benchmark::State& state) {
 BENCHMARK(BM_BuildWriteRequest)->Arg(4)->Arg(240);
 
 } // namespace
-
-BENCHMARK_MAIN();
