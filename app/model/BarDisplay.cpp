@@ -1,0 +1,187 @@
+#include "app/model/BarDisplay.h"
+
+#include <QPainter>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCellCount = 9;
+constexpr int kCellWidth = 26;
+constexpr int kCellHeight = 14;
+constexpr int kPointerBandTop = 15;
+constexpr int kPointerHeight = 8; // tip to base
+constexpr int kMiddleFirst = 112;
+constexpr int kMiddleLast = 122;
+
+const QColor kCellColors[kCellCount] = {Qt::red,   Qt::red,    Qt::yellow, Qt::green, Qt::green,
+                                        Qt::green, Qt::yellow, Qt::red,    Qt::red};
+const QColor kMiddleColor = Qt::green;            // lime
+const QColor kOutsideColor = QColor(0, 128, 128); // teal
+
+void SetPixel(QImage& bitmap, int x, int y, const QColor& color) {
+    if (bitmap.rect().contains(x, y))
+        bitmap.setPixelColor(x, y, color);
+}
+
+void FillRect(QImage& bitmap, const QRect& rect, const QColor& color) {
+    const QRect clipped = rect.intersected(bitmap.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            bitmap.setPixelColor(x, y, color);
+}
+
+} // namespace
+
+int BarPointerPosition(std::int64_t min, std::int64_t max, std::int64_t value) {
+    if (value >= max)
+        return kBarPointerTravel;
+    if (value <= min)
+        return 0;
+    // min < value < max here, so both differences are positive and fit 64 bits unsigned.
+    const auto offset =
+        static_cast<double>(static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(min));
+    const auto span =
+        static_cast<double>(static_cast<std::uint64_t>(max) - static_cast<std::uint64_t>(min));
+    const double position = offset * (kBarPointerTravel / span);
+    return std::clamp(static_cast<int>(std::trunc(position)), 0, kBarPointerTravel);
+}
+
+bool BarPointerInMiddle(int position) {
+    return position >= kMiddleFirst && position <= kMiddleLast;
+}
+
+void DrawBarCells(QImage& bitmap, int x, int y) {
+    for (int k = 0; k < kCellCount; ++k) {
+        const int left = x + kCellWidth * k;
+        const int right = left + kCellWidth;
+        FillRect(bitmap, QRect(QPoint(left, y), QPoint(right - 1, y + kCellHeight - 1)),
+                 kCellColors[k]);
+        for (int column = left; column <= right; ++column) {
+            SetPixel(bitmap, column, y, Qt::black);
+            SetPixel(bitmap, column, y + kCellHeight, Qt::black);
+        }
+        for (int row = y; row <= y + kCellHeight; ++row) {
+            SetPixel(bitmap, left, row, Qt::black);
+            SetPixel(bitmap, right, row, Qt::black);
+        }
+    }
+}
+
+void DrawBarPointer(QImage& bitmap, int x, int y, bool inMiddle, const QColor& background) {
+    FillRect(bitmap, QRect(0, kPointerBandTop, kBarBitmapWidth, kBarBitmapHeight - kPointerBandTop),
+             background);
+    const QColor fill = inMiddle ? kMiddleColor : kOutsideColor;
+    for (int step = 0; step <= kPointerHeight; ++step) {
+        for (int dx = -step; dx <= step; ++dx) {
+            const bool edge = dx == -step || dx == step || step == kPointerHeight;
+            SetPixel(bitmap, x + dx, y + kCellHeight + step, edge ? QColor(Qt::black) : fill);
+        }
+    }
+}
+
+TBarImage::TBarImage(QWidget* parent, const QColor& background)
+    : QWidget(parent), BarBitmap(kBarBitmapWidth, kBarBitmapHeight, QImage::Format_RGB32),
+      BackgroundColor(background.isValid() ? background : palette().color(QPalette::Window)) {
+    setFixedSize(kBarBitmapWidth, kBarBitmapHeight);
+    BarBitmap.fill(BackgroundColor);
+    DrawBarCells(BarBitmap, kBarOriginX, 0);
+    DrawBarPointer(BarBitmap, kBarOriginX, 0, false, BackgroundColor);
+}
+
+void TBarImage::UpdatePointer(std::int64_t min, std::int64_t max, std::int64_t value) {
+    const int position = BarPointerPosition(min, max, value);
+    PointerTipX = position + kBarOriginX;
+    PointerMiddle = BarPointerInMiddle(position);
+    DrawBarPointer(BarBitmap, PointerTipX, 0, PointerMiddle, BackgroundColor);
+    update();
+}
+
+void TBarImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, BarBitmap);
+}
+
+void UpdateBarPointer(TBarImage& image, std::int64_t min, std::int64_t max, std::int64_t value) {
+    image.UpdatePointer(min, max, value);
+}
+
+TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
+
+void TGauge::SetMinValue(std::int32_t value) {
+    Minimum = value;
+    Maximum = std::max(Maximum, Minimum);
+    Current = std::clamp(Current, Minimum, Maximum);
+    update();
+}
+
+void TGauge::SetMaxValue(std::int32_t value) {
+    Maximum = value;
+    Minimum = std::min(Minimum, Maximum);
+    Current = std::clamp(Current, Minimum, Maximum);
+    update();
+}
+
+void TGauge::SetProgress(std::int32_t value) {
+    Current = std::clamp(value, Minimum, Maximum);
+    update();
+}
+
+void TGauge::SetForeColor(const QColor& color) {
+    Foreground = color;
+    update();
+}
+
+void TGauge::SetBackColor(const QColor& color) {
+    BackgroundColor = color;
+    update();
+}
+
+int TGauge::PercentDone() const {
+    const std::int64_t span = std::int64_t{Maximum} - Minimum;
+    if (span <= 0)
+        return 0;
+    return static_cast<int>((std::int64_t{Current} - Minimum) * 100 / span);
+}
+
+void TGauge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(inner, BackgroundColor);
+    const std::int64_t span = std::int64_t{Maximum} - Minimum;
+    if (span > 0) {
+        const auto filled =
+            static_cast<int>((std::int64_t{Current} - Minimum) * inner.width() / span);
+        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), Foreground);
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(PercentDone()));
+}
+
+QString GaugeName(int number) {
+    return QStringLiteral("Gauge") + QString::number(number);
+}
+
+void SetGaugeByName(const QList<QWidget*>& pages, int number, std::int64_t value) {
+    const QString name = GaugeName(number);
+    for (QWidget* page : pages) {
+        if (!page)
+            continue;
+        if (auto* gauge = page->findChild<TGauge*>(name, Qt::FindDirectChildrenOnly)) {
+            gauge->SetProgress(static_cast<std::int32_t>(value));
+            gauge->repaint();
+            return;
+        }
+    }
+}
+
+void SetGaugeByName(const QTabWidget* pageControl, int number, std::int64_t value) {
+    if (!pageControl)
+        return;
+    QList<QWidget*> pages;
+    for (int i = 0; i < pageControl->count(); ++i)
+        pages.append(pageControl->widget(i));
+    SetGaugeByName(pages, number, value);
+}
