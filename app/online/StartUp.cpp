@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/IDSelect.h"
 #include "app/online/Main.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
@@ -77,6 +78,14 @@ void CreateForms() {
     // TDirDlg, TSearchComand, TGrafSelectFrm, TIDSelect, TDiagMemoForm, TBarCodeForm,
     // TDataStructForm, TNewDLLForm, TLogInForm.
     Main = new TMain();
+    IDSelect = new TIDSelect();
+}
+
+void FreeForms() {
+    delete IDSelect;
+    IDSelect = nullptr;
+    delete Main;
+    Main = nullptr;
 }
 
 int WinMain() {
@@ -95,7 +104,6 @@ int WinMain() {
     } catch (const std::exception& error) {
         AppDialogs().Message(DialogKind::Error, QString::fromLocal8Bit(error.what()), Ok);
     }
-    delete Main;
-    Main = nullptr;
+    FreeForms();
     return 0;
 }

@@ -46,6 +46,8 @@ void PrinterSearch(bool printerAutoSearch,
 
 // Creates the forms, the main window first, each assigned to its global instance.
 void CreateForms();
+// Frees them again, the main window last.
+void FreeForms();
 
 // Steps 2 to 8 of the program entry (the trace list is started and the application object exists);
 // returns the program's exit code, always 0.

@@ -10,6 +10,7 @@
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -202,6 +203,18 @@ TEST(MainStartup, ProgramVersionItemOnlyWithAPublishedVersion) {
     ASSERT_EQ(dialogs.History.size(), 1);
     EXPECT_EQ(dialogs.History[0].Kind, DialogKind::Information);
     EXPECT_EQ(dialogs.History[0].Text, ProgramVersionText(ProgVersion, QStringLiteral("V6.02")));
+}
+
+TEST(MainStartup, UnreadableConfigurationIsNamedAndNotOverwritten) {
+    ProgramDirScope dir;
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("Quantrel.ini")));
+    ScriptedDialogs dialogs;
+    ResetStartupGlobals({QStringLiteral("Quantrel")});
+    const TMain window;
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Unable to read ") +
+                                                  dir.File(QStringLiteral("Quantrel.ini"))});
+    EXPECT_TRUE(QFileInfo(dir.File(QStringLiteral("Quantrel.ini"))).isDir());
+    EXPECT_EQ(Config.LanguageCode, QStringLiteral("GER"));
 }
 
 TEST(MainStartup, RecentFilesHiddenUntilTheListIsRead) {
