@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
+TLoadDLL* LoadDLL = nullptr;
+
 namespace {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, bool bold) {

@@ -93,3 +93,7 @@ private:
     LoadDLLHost& HostWindow;
     bool HoldsLibrary = false;
 };
+
+// The instance the start-up form list creates. It never loads a library; the one that does is
+// created and owned by the main window. Both act on the one binding (`DeviceLinkApi()`).
+extern TLoadDLL* LoadDLL;

@@ -31,3 +31,6 @@ protected:
 private:
     TLoadDLL& Loader;
 };
+
+// The instance the start-up form list creates.
+extern TNewDLLForm* NewDLLForm;
