@@ -42,6 +42,11 @@ TCommThread::TCommThread(const TLinkSettings& settings, TLibraryState& library, 
 }
 
 TCommThread::~TCommThread() {
+    if (m_Thread.joinable()) {
+        Terminate();
+        InterruptTransport();
+        m_Thread.join();
+    }
     if (m_OwnedTransport)
         m_OwnedTransport->Close();
 }
@@ -155,6 +160,7 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
     LogStart(logword::kPcCmd);
     LogHex(bytes, count);
     LogText(logword::kOk, true);
+    ++m_Sends;
 
     if (!m_Transport)
         return false;
@@ -233,9 +239,8 @@ void TCommThread::IrdaWakeUp() {
 }
 
 int TCommThread::ReadFromLink(uint8_t* destination, int count) {
-    // A TCP receive has no time-out: closing the link ends it.
-    const int timeout = m_Settings.Kind == LinkKind::Tcp ? -1 : m_ReadTimeoutMs;
-    const int got = m_Transport ? m_Transport->Read(destination, count, timeout) : 0;
+    // A TCP receive waits as long as a serial read would: a silent peer must not hang the link.
+    const int got = m_Transport ? m_Transport->Read(destination, count, m_ReadTimeoutMs) : 0;
     m_LastRead = destination;
     m_BytesRead = got;
     return got;
@@ -349,13 +354,19 @@ bool TCommThread::Telegram(bool isRead, uint16_t number, uint16_t index, const u
 
     LogStart(logword::kDevice);
     const bool zqic = isRead && ordinary && number == kZqic;
+    if (zqic)
+        m_ZqicAnswered = false;
     auto noValidZqic = [this]() {
         LogText(logword::kNoValidZqic, true);
         std::memset(m_DataArea, 0, 8);
         return true;
     };
-    if (zqic && !i2c && m_Remaining != kZqicAnswerN + 1)
+    if (zqic && !i2c && m_Remaining != kZqicAnswerN + 1) {
+        // The announced rest is taken off the line so that it cannot pass for the next answer.
+        if (m_Remaining > 0)
+            ReadFromLink(m_Receive + kHeaderSize, m_Remaining);
         return noValidZqic();
+    }
     if (m_Remaining == 0)
         return NoAnswer(isRead, kind, true);
 
@@ -387,6 +398,8 @@ bool TCommThread::Telegram(bool isRead, uint16_t number, uint16_t index, const u
         const int valueBytes = m_Receive[3] - 2;
         std::memcpy(m_DataArea, m_Receive + 6, static_cast<size_t>(valueBytes));
         m_DataArea[valueBytes] = 0;
+        if (zqic)
+            m_ZqicAnswered = m_Receive[3] == kZqicAnswerN;
     }
     LogText(logword::kOk, true);
     return true;

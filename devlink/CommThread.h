@@ -1,5 +1,6 @@
-// The communication side of one link: it owns the transport, sends requests with their pacing and
-// runs the telegram protocol. Only the link's own thread calls the telegram operations.
+// The communication thread of one link: it owns the transport, sends requests with their pacing,
+// runs the telegram protocol and walks the state machine on CommState that the caller drives
+// through the exports. Only the link's own thread calls the telegram operations.
 #pragma once
 
 #include "devlink/LibraryState.h"
@@ -8,11 +9,17 @@
 #include "devlink/MicroClock.h"
 #include "devlink/PrmList.h"
 #include "devlink/Protocol.h"
+#include "devlink/ThreadShared.h"
 #include "devlink/Transport.h"
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 class TUSB_HID_Form;
 
@@ -63,6 +70,34 @@ public:
 
     // Opens the link's transport; leaves CommState at 1 (search), 2 (TCP connected) or 0 (failed).
     void OpenTransport();
+
+    // The library-wide state the thread works with; a thread without it keeps its own.
+    void UseShared(TLinkShared& shared) { m_Shared = &shared; }
+    TLinkShared& Shared() const { return *m_Shared; }
+    // Creates the link's lists and log, publishes them and runs Execute on a thread of its own.
+    void Start();
+    // Asks the thread to end and wakes its idle pause; WaitFor returns once it has ended.
+    void Terminate();
+    bool Terminated() const { return m_Terminated.load(); }
+    void WaitFor();
+    // The state loop; runs until Terminate or until the link ends (CommState 0).
+    void Execute();
+    // One pass of the state loop (Execute without the loop, for tests that step the thread).
+    void Pass();
+    // The state that ended the link: 7 after five missing answers, 0 for every other end; -1 while
+    // the link is alive.
+    int32_t EndState() const { return m_EndState.load(); }
+
+    // Identification results; each text at most 32 characters.
+    enum class Text { DeviceId, Version, Date, Link, Article, Serial };
+    std::string GetText(Text which) const;
+    // The ZQIC: eight code bytes, a zero and a spare byte.
+    std::array<uint8_t, 10> Zqic() const;
+    int32_t BuildNumber() const { return m_BuildNumber.load(); }
+    uint16_t SaveResult() const { return m_SaveResult.load(); }
+    bool HashDevice() const { return m_HashDevice.load() != 0; }
+    void SetArticleText(int32_t number);
+    void SetSerialText(int32_t number);
     // Ends a receive that waits without limit; called from the caller's thread at closing.
     void InterruptTransport();
 
@@ -111,6 +146,38 @@ private:
     bool NoAnswer(bool isRead, Kind kind, bool countMissing);
     int ReadFromLink(uint8_t* destination, int count);
 
+    // The states of the loop.
+    void LinkSearch();
+    void Identify();
+    void ReadList();
+    void WriteList();
+    void Cycle();
+    void FirmwareWaitStart();
+    void FirmwareStart();
+    void FirmwareSize();
+    void FirmwareData();
+    void FirmwareInfo();
+    void MemoryReadStart();
+    void MemoryReadData();
+    void WriteArticle();
+    void WriteSerial();
+    void BlockRead();
+    void DeviceReset();
+    void WriteZqic();
+    void EndLink(int32_t state);
+
+    // Waits ms on the idle event; Terminate ends the wait early.
+    void Idle(int ms);
+    void Pause(int64_t us) { m_Clock.Wait(us); }
+    // A USB-HID device that went away and cannot be found again ends the link.
+    bool DeviceLost();
+    // Counts a failed telegram of a list pass; true while the pass may try again.
+    bool RetryAfterFailure(int limit);
+    bool Usb() const { return m_Settings.Kind == LinkKind::UsbHid && m_Settings.Profile->UsbHid; }
+    bool Ready() const { return m_Library.LinkReady.load() != 0; }
+    void SetText(Text which, const std::string& text);
+    void StoreReversedBlock(int32_t offset);
+
     void LogStart(const char* text);
     void LogText(const char* text, bool store);
     void LogHex(const uint8_t* bytes, int count);
@@ -139,4 +206,27 @@ private:
     // The bytes of the last read, shown when an answer is missing.
     const uint8_t* m_LastRead = nullptr;
     int32_t m_BytesRead = 0;
+    // The last ZQIC read got a whole answer of n = 10.
+    bool m_ZqicAnswered = false;
+
+    TLinkShared m_OwnShared;
+    TLinkShared* m_Shared = &m_OwnShared;
+    std::shared_ptr<TNockenList> m_NockenList;
+    std::thread m_Thread;
+    std::atomic<bool> m_Terminated{false};
+    std::atomic<int32_t> m_EndState{-1};
+    std::mutex m_WakeLock;
+    std::condition_variable m_Wake;
+    // Loop state of the thread.
+    int m_BaudIndex = 4;
+    int32_t m_Attempts = 0;
+    int64_t m_Sends = 0; // requests sent; a pass that sends none yields the processor
+
+    // Identification results, read by the caller's thread.
+    mutable std::mutex m_TextLock;
+    std::string m_Texts[6];
+    std::array<uint8_t, 10> m_Zqic{};
+    std::atomic<int32_t> m_BuildNumber{0};
+    std::atomic<uint16_t> m_SaveResult{0};
+    std::atomic<uint8_t> m_HashDevice{0};
 };

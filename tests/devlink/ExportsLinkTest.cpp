@@ -1,0 +1,670 @@
+// The built libraries, loaded with dlopen, against the device simulator over TCP and over a
+// pseudo-terminal: every activity the caller starts through the exports, and the faults that end a
+// link.
+#include "devlink/QntlExports.h"
+#include "tests/devsim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qntlsim;
+using namespace std::chrono_literals;
+
+namespace {
+
+// clang-format off
+#define QNTL_EACH_EXPORT(X) \
+    X(DLLGetName) \
+    X(DLLGetVersion) \
+    X(DLLOpenComm) \
+    X(DLLCloseComm) \
+    X(DLLGetStatus) \
+    X(DLLGetFWStatus) \
+    X(DLLGetBaudrate) \
+    X(DLLGetDeviceID) \
+    X(DLLGetDeviceVersion) \
+    X(DLLGetDeviceDate) \
+    X(DLLGetDeviceSerialNo) \
+    X(DLLGetDeviceArticleNo) \
+    X(DLLReadZQIC) \
+    X(DLLGetTelegrams) \
+    X(DLLAddPrmItem) \
+    X(DLLClearPrmList) \
+    X(DLLAddNockenItem) \
+    X(DLLClearNockenList) \
+    X(DLLReadNocken) \
+    X(DLLWriteNocken) \
+    X(DLLSetOnlyOneCycleParameter) \
+    X(DLLReadUChar) \
+    X(DLLReadUShort) \
+    X(DLLReadULong) \
+    X(DLLReadChar) \
+    X(DLLReadShort) \
+    X(DLLReadLong) \
+    X(DLLRead64Bit) \
+    X(DLLRead64BitHuge) \
+    X(DLLReadFloat) \
+    X(DLLReadString) \
+    X(DLLWriteUChar) \
+    X(DLLWriteUShort) \
+    X(DLLWriteULong) \
+    X(DLLWriteChar) \
+    X(DLLWriteShort) \
+    X(DLLWriteLong) \
+    X(DLLWrite64Bit) \
+    X(DLLWrite64BitHuge) \
+    X(DLLWriteFloat) \
+    X(DLLWriteString) \
+    X(DLLStartCycle) \
+    X(DLLStopCycle) \
+    X(DLLUpdateList) \
+    X(DLLUpdateDevice) \
+    X(DLLStartFW) \
+    X(DLLStartFWRead) \
+    X(DLLDeviceBlockRead) \
+    X(DLLWriteArticleNo) \
+    X(DLLWriteSerialNo) \
+    X(DLLDeviceResetActivate) \
+    X(DLLSetLogFileState) \
+    X(DLLSetZQICEnableState) \
+    X(DLLReadLogFileLine) \
+    X(DLLFindTheHID) \
+    X(DLLReadHIDDeviceInfo)
+
+#define QNTL_EACH_NEWER_EXPORT(X) \
+    X(DLLReadBuildNumber) \
+    X(DLLGetHashDevice) \
+    X(DLLSetDeviceArticleNo) \
+    X(DLLSetDeviceSerialNo) \
+    X(DLLWriteZQICNo) \
+    X(DLLSetBuildNumberEnableState)
+// clang-format on
+
+// One build of the library, bound by name like the program binds it.
+struct Library {
+#define QNTL_MEMBER(name) name##Proc name = nullptr;
+    QNTL_EACH_EXPORT(QNTL_MEMBER)
+    QNTL_EACH_NEWER_EXPORT(QNTL_MEMBER)
+#undef QNTL_MEMBER
+    bool Older = false;
+
+    static Library& Get(bool older) {
+        static Library newer = Load(false);
+        static Library old = Load(true);
+        return older ? old : newer;
+    }
+
+    static Library Load(bool older) {
+        Library library;
+        library.Older = older;
+        const std::string path =
+            std::string(QNTL_BINARY_DIR "/DLLs/") + (older ? "QNTL30x.so" : "QNTLDLL.so");
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle, nullptr) << dlerror();
+        if (!handle)
+            return library;
+#define QNTL_BIND(name) library.name = reinterpret_cast<name##Proc>(dlsym(handle, #name));
+        QNTL_EACH_EXPORT(QNTL_BIND)
+        if (!older) {
+            QNTL_EACH_NEWER_EXPORT(QNTL_BIND)
+        }
+#undef QNTL_BIND
+        return library;
+    }
+
+    int State() const {
+        return DLLGetStatus() & 0xFF;
+    }
+    // Polls the status until it is one of states; false when the deadline passes first.
+    bool WaitFor(std::initializer_list<int> states,
+                 std::chrono::milliseconds deadline = 20s) const {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
+            const int state = State();
+            for (int wanted : states)
+                if (state == wanted)
+                    return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+};
+
+SimTypeFile Encoder() {
+    auto file = SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
+    EXPECT_TRUE(file.has_value());
+    return file ? *file : SimTypeFile{};
+}
+
+FaultPlan Plan(std::initializer_list<const char*> rules) {
+    FaultPlan plan(7);
+    for (const char* rule : rules) {
+        std::string error;
+        EXPECT_TRUE(plan.add(rule, &error)) << error;
+    }
+    return plan;
+}
+
+std::vector<uint16_t> Numbers(const Simulator& simulator) {
+    std::vector<uint16_t> numbers;
+    for (const Request& request : simulator.requests())
+        if (!request.isProbe())
+            numbers.push_back(request.number);
+    return numbers;
+}
+
+int CountOf(const Simulator& simulator, uint16_t number) {
+    int count = 0;
+    for (uint16_t n : Numbers(simulator))
+        count += n == number;
+    return count;
+}
+
+// A link of one library build to one simulator; closed at the end of the test.
+class ExportsLink : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Lib().DLLCloseComm();
+        if (Lib().DLLSetLogFileState)
+            Lib().DLLSetLogFileState(0);
+    }
+
+    Library& Lib() const { return Library::Get(m_Older); }
+
+    void UseOlderBuild() { m_Older = true; }
+
+    bool OpenTcp(Simulator& simulator) {
+        const auto port = simulator.startTcp(0);
+        EXPECT_TRUE(port.has_value());
+        const std::string address = "127.0.0.1:" + std::to_string(port.value_or(1));
+        return Lib().DLLOpenComm(address.c_str(), 10, 0, 0, 10, 1);
+    }
+    bool OpenPty(Simulator& simulator, uint8_t code = 3) {
+        const auto path = simulator.startPty();
+        EXPECT_TRUE(path.has_value());
+        return Lib().DLLOpenComm(path.value_or("").c_str(), code, 0, 0, 10, 1);
+    }
+    // Open, identify, register the encoder's parameters and cams.
+    void Online(Simulator& simulator, bool tcp = true) {
+        ASSERT_TRUE(tcp ? OpenTcp(simulator) : OpenPty(simulator));
+        ASSERT_TRUE(Lib().WaitFor({3})) << Lib().State();
+        Register();
+    }
+    void Register() {
+        const Library& lib = Lib();
+        lib.DLLAddPrmItem(0x1000, 7, 4, 1, 0);   // LONG, cyclic
+        lib.DLLAddPrmItem(0x1001, 6, 2, 1, 0);   // SHORT, cyclic
+        lib.DLLAddPrmItem(0x1004, 8, 8, 0, 0);   // LARGE
+        lib.DLLAddPrmItem(0x2000, 4, 4, 0, 0);   // DWORD
+        lib.DLLAddPrmItem(0x2001, 2, 1, 0, 0);   // BYTE
+        lib.DLLAddPrmItem(0x2003, 10, 4, 0, 0);  // FLOAT
+        lib.DLLAddPrmItem(0x2004, 11, 32, 0, 0); // STRING
+        lib.DLLAddNockenItem(0x6001, 0x0100, 0);
+        lib.DLLAddNockenItem(0x6002, 0x0100, 0);
+    }
+    void ReadAll() {
+        ASSERT_EQ(Lib().DLLStartCycle(), 6);
+        Lib().DLLUpdateList();
+        ASSERT_TRUE(Lib().WaitFor({6, 0, 7}));
+        ASSERT_EQ(Lib().State(), 6);
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        for (int i = 0;; ++i) {
+            const std::string line = Lib().DLLReadLogFileLine(i);
+            if (line.empty())
+                return lines;
+            lines.push_back(line);
+        }
+    }
+    bool LogHas(const std::string& text) const {
+        for (const std::string& line : LogLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    bool m_Older = false;
+};
+
+} // namespace
+
+TEST_F(ExportsLink, EveryExportIsSafeWithoutALink) {
+    for (bool older : {false, true}) {
+        m_Older = older;
+        const Library& lib = Lib();
+        lib.DLLCloseComm();
+        EXPECT_EQ(lib.DLLGetStatus(), 0);
+        EXPECT_EQ(lib.DLLGetFWStatus(), lib.DLLGetFWStatus());
+        for (auto text :
+             {lib.DLLGetBaudrate, lib.DLLGetDeviceID, lib.DLLGetDeviceVersion, lib.DLLGetDeviceDate,
+              lib.DLLGetDeviceSerialNo, lib.DLLGetDeviceArticleNo, lib.DLLReadZQIC})
+            EXPECT_STREQ(text(), "");
+        uint16_t word = 77;
+        EXPECT_EQ(lib.DLLReadUShort(0x2000, &word), 0);
+        EXPECT_EQ(word, 0);
+        char text[256] = "x";
+        EXPECT_STREQ(lib.DLLReadString(0x2004, text), "");
+        const int32_t value = 5;
+        int32_t cam = 9;
+        EXPECT_FALSE(lib.DLLWriteLong(0x1000, &value, 1));
+        EXPECT_FALSE(lib.DLLWriteNocken(0x6001, &value, 1, 0x100));
+        EXPECT_FALSE(lib.DLLReadNocken(0x6001, &cam, 0x100));
+        EXPECT_EQ(cam, 0);
+        EXPECT_EQ(lib.DLLStartCycle(), 0);
+        EXPECT_EQ(lib.DLLUpdateDevice(1), 0);
+        EXPECT_EQ(lib.DLLStartFW(0, 63, 0, nullptr, nullptr, 1), 0);
+        EXPECT_EQ(lib.DLLWriteArticleNo(1), 0);
+        EXPECT_EQ(lib.DLLDeviceResetActivate(), 0);
+        EXPECT_EQ(lib.DLLGetTelegrams(2), 0);
+        lib.DLLStopCycle();
+        lib.DLLUpdateList();
+        lib.DLLAddPrmItem(0x1000, 7, 4, 1, 0);
+        lib.DLLClearPrmList();
+        lib.DLLClearNockenList();
+        EXPECT_EQ(lib.DLLGetStatus(), 0);
+    }
+    EXPECT_FALSE(Library::Get(true).DLLFindTheHID(0xA361, 0x0403));
+    EXPECT_STREQ(Library::Get(true).DLLReadHIDDeviceInfo(), "not valid");
+}
+
+TEST_F(ExportsLink, IdentifiesOverTcpWithTheEnabledItems) {
+    struct Case {
+        bool Enabled;
+        int Telegrams;
+    };
+    for (const Case c : {Case{true, 7}, Case{false, 5}}) {
+        Simulator simulator(Encoder());
+        const Library& lib = Lib();
+        lib.DLLSetZQICEnableState(c.Enabled);
+        lib.DLLSetBuildNumberEnableState(c.Enabled);
+        ASSERT_TRUE(OpenTcp(simulator));
+        ASSERT_TRUE(lib.WaitFor({3}));
+        EXPECT_EQ(Numbers(simulator).size(), static_cast<size_t>(c.Telegrams));
+        EXPECT_STREQ(lib.DLLGetDeviceID(), "SimEncoder 100");
+        EXPECT_STREQ(lib.DLLGetDeviceVersion(), "V1.00");
+        EXPECT_STREQ(lib.DLLGetDeviceDate(), "14.03.2024");
+        EXPECT_STREQ(lib.DLLGetDeviceArticleNo(), "100200");
+        EXPECT_STREQ(lib.DLLGetDeviceSerialNo(), "4711");
+        EXPECT_STREQ(lib.DLLReadZQIC(), c.Enabled ? "ZQ000001" : "");
+        EXPECT_EQ(lib.DLLReadBuildNumber(), c.Enabled ? 1234 : 0);
+        EXPECT_STREQ(lib.DLLGetBaudrate(), ""); // connected at once: no link search
+        EXPECT_FALSE(lib.DLLGetHashDevice());
+        EXPECT_EQ(lib.DLLGetStatus() >> 8, c.Telegrams);
+        // A second opening leaves the running link alone.
+        EXPECT_FALSE(lib.DLLOpenComm("127.0.0.1:1", 10, 0, 0, 10, 1));
+        EXPECT_EQ(lib.State(), 3);
+        EXPECT_EQ(lib.DLLStartCycle(), 6);
+        EXPECT_EQ(lib.DLLStartCycle(), 6); // in 6 nothing changes
+        lib.DLLCloseComm();
+        EXPECT_EQ(lib.DLLGetStatus(), 0);
+        EXPECT_STREQ(lib.DLLGetDeviceID(), "");
+    }
+}
+
+TEST_F(ExportsLink, ReadsAllAndFollowsTheCyclicGenerators) {
+    Simulator simulator(Encoder());
+    ASSERT_TRUE(simulator.device().setGenerator(0x1000, *Generator::parse("counter")));
+    simulator.device().setCamValue(0x6001, 0x0100, 1200);
+    simulator.device().setCamValue(0x6002, 0x0100, 2400);
+    Online(simulator);
+    const Library& lib = Lib();
+    ReadAll();
+
+    int32_t cam = 0;
+    EXPECT_TRUE(lib.DLLReadNocken(0x6001, &cam, 0x0100));
+    EXPECT_EQ(cam, 1200);
+    EXPECT_TRUE(lib.DLLReadNocken(0x6002, &cam, 0x0100));
+    EXPECT_EQ(cam, 2400);
+    EXPECT_FALSE(lib.DLLReadNocken(0x6001, &cam, 0x0200));
+    uint32_t dword = 0;
+    EXPECT_EQ(lib.DLLReadULong(0x2000, &dword), 4096u);
+    EXPECT_EQ(dword, 4096u);
+    int64_t large = 0;
+    lib.DLLRead64Bit(0x1004, &large);
+    EXPECT_EQ(large, 123456789012);
+    float gain = 0;
+    lib.DLLReadFloat(0x2003, &gain);
+    EXPECT_FLOAT_EQ(gain, 1.5f);
+
+    // Cyclic reading: the counter generator gives 0, 1, 2, ... at its reads.
+    const int32_t before = lib.DLLReadLong(0x1000, nullptr);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (lib.DLLReadLong(0x1000, nullptr) < before + 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    const int32_t later = lib.DLLReadLong(0x1000, nullptr);
+    EXPECT_GE(later, before + 3);
+    EXPECT_LE(later, CountOf(simulator, 0x1000) - 1);
+    EXPECT_GE(lib.DLLGetTelegrams(0), 3);
+    EXPECT_EQ(lib.DLLGetTelegrams(1), 0);
+    // Only cyclic items are read cyclically.
+    simulator.clearRequests();
+    ASSERT_TRUE(simulator.waitForRequests(6, 10s));
+    for (uint16_t number : Numbers(simulator)) {
+        EXPECT_TRUE(number == 0x1000 || number == 0x1001) << std::hex << number;
+    }
+}
+
+TEST_F(ExportsLink, TheOnlyOneParameterIsReadAloneWhenRegistered) {
+    Simulator simulator(Encoder());
+    Online(simulator);
+    const Library& lib = Lib();
+    struct Case {
+        int16_t Number;
+        std::vector<uint16_t> Read;
+    };
+    for (const Case& c : {Case{0x1001, {0x1001}}, Case{0x3333, {0x1000, 0x1001}}}) {
+        lib.DLLSetOnlyOneCycleParameter(c.Number, 1);
+        ASSERT_EQ(lib.DLLStartCycle(), 6);
+        simulator.clearRequests();
+        ASSERT_TRUE(simulator.waitForRequests(6, 10s));
+        lib.DLLStopCycle();
+        ASSERT_TRUE(lib.WaitFor({3}));
+        for (uint16_t number : Numbers(simulator)) {
+            EXPECT_NE(std::find(c.Read.begin(), c.Read.end(), number), c.Read.end())
+                << std::hex << number;
+        }
+        if (c.Read.size() == 2) {
+            EXPECT_GT(CountOf(simulator, 0x1000), 0);
+        }
+    }
+    lib.DLLSetOnlyOneCycleParameter(0, 0);
+}
+
+TEST_F(ExportsLink, WritesPendingValuesAndReportsTheSaveResult) {
+    struct Case {
+        const char* What;
+        uint16_t DeviceResult;
+        const char* Fault;
+        int EndState;
+        uint16_t Result;
+    };
+    const Case cases[] = {
+        {"saved", 0, nullptr, 6, 0},
+        {"device error", 17, nullptr, 6, 17},
+        {"device information", 1000, nullptr, 6, 1000},
+        // A save the device never answers is not "saved": the link fails.
+        {"no answer", 0, "timeout@0x8011", 0, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        DeviceConfig config;
+        config.saveResult = c.DeviceResult;
+        Simulator simulator(Encoder(), config, {}, c.Fault ? Plan({c.Fault}) : FaultPlan());
+        Online(simulator);
+        const Library& lib = Lib();
+        ReadAll();
+        lib.DLLStopCycle();
+        ASSERT_TRUE(lib.WaitFor({3}));
+
+        const uint32_t resolution = 8192;
+        const uint8_t direction = 1;
+        const float gain = 2.25f;
+        const int32_t camStart = 333;
+        EXPECT_TRUE(lib.DLLWriteULong(0x2000, &resolution, 1));
+        EXPECT_TRUE(lib.DLLWriteUChar(0x2001, &direction, 1));
+        EXPECT_TRUE(lib.DLLWriteFloat(0x2003, &gain, 1));
+        EXPECT_TRUE(lib.DLLWriteString(0x2004, "Lift 7", 1));
+        EXPECT_FALSE(lib.DLLWriteLong(0x5555, &camStart, 1));
+        EXPECT_TRUE(lib.DLLWriteNocken(0x6001, &camStart, 1, 0x0100));
+        lib.DLLUpdateDevice(1);
+        ASSERT_TRUE(lib.WaitFor({6, 0, 7})) << c.What;
+        EXPECT_EQ(lib.State(), c.EndState) << c.What;
+        EXPECT_EQ(lib.DLLUpdateDevice(0), c.Result) << c.What;
+        EXPECT_EQ(simulator.device().integerValue(0x2000), 8192) << c.What;
+        EXPECT_EQ(simulator.device().integerValue(0x2001), 1) << c.What;
+        EXPECT_EQ(simulator.device().camValue(0x6001, 0x0100), 333) << c.What;
+        const auto text = simulator.device().value(0x2004);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->data())), "Lift 7");
+        if (c.EndState == 6) {
+            // The read-back fills the device values again.
+            char buffer[256] = {};
+            EXPECT_STREQ(lib.DLLReadString(0x2004, buffer), "Lift 7");
+            float read = 0;
+            lib.DLLReadFloat(0x2003, &read);
+            EXPECT_FLOAT_EQ(read, 2.25f);
+            EXPECT_EQ(simulator.device().saveCount(), 1);
+        } else {
+            EXPECT_EQ(CountOf(simulator, 0x8011), 6) << c.What;
+        }
+        lib.DLLCloseComm();
+    }
+}
+
+TEST_F(ExportsLink, ReadStringKeepsAtMost255Characters) {
+    Simulator simulator(Encoder());
+    ASSERT_TRUE(OpenTcp(simulator));
+    ASSERT_TRUE(Lib().WaitFor({3}));
+    const Library& lib = Lib();
+    lib.DLLAddPrmItem(0x2004, 11, 32, 0, 0);
+    const std::string longText(400, 'a');
+    ASSERT_TRUE(lib.DLLWriteString(0x2004, longText.c_str(), 0));
+    std::vector<char> buffer(300, 'z');
+    lib.DLLReadString(0x2004, buffer.data());
+    EXPECT_EQ(std::string(buffer.data()), std::string(255, 'a'));
+    EXPECT_EQ(buffer[256], 'z');
+}
+
+TEST_F(ExportsLink, FirmwareGoesOutInBlocksWithTheInfoBlockAndReadsBack) {
+    struct Case {
+        const char* What;
+        bool Tcp;
+        int Length;
+        int Blocks;
+    };
+    const Case cases[] = {{"TCP", true, 300, 2}, {"serial", false, 64, 2}};
+    for (const Case& c : cases) {
+        Simulator simulator(Encoder());
+        Online(simulator, c.Tcp);
+        const Library& lib = Lib();
+        std::vector<uint8_t> image(static_cast<size_t>(c.Length));
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<uint8_t>(i * 7 + 3);
+        const uint8_t info[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        const int32_t start = 0x1000;
+        ASSERT_EQ(lib.DLLStartFW(start, c.Length - 1, 0xBEEF, image.data(), info, 1), 9);
+        ASSERT_TRUE(lib.WaitFor({13, 0, 7}, 30s)) << c.What;
+        ASSERT_EQ(lib.State(), 13) << c.What;
+        EXPECT_EQ(lib.DLLGetFWStatus(), c.Blocks) << c.What;
+        EXPECT_EQ(CountOf(simulator, 0x8042), c.Blocks) << c.What;
+        const size_t written = c.Tcp ? 480u : 64u;
+        const Bytes memory = simulator.device().readMemory(start, written);
+        EXPECT_EQ(Bytes(memory.begin(), memory.begin() + c.Length), image) << c.What;
+        // Past the image the last block is filled with 0xFF.
+        EXPECT_EQ(Bytes(memory.begin() + c.Length, memory.end()),
+                  Bytes(written - static_cast<size_t>(c.Length), 0xFF))
+            << c.What;
+
+        const std::array<uint8_t, 32> block = simulator.device().firmwareInfo();
+        EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), (Bytes{0x00, 0x01, 0x87, 0x68}));
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char date[16];
+        std::strftime(date, sizeof date, "%d.%m.%y", &local);
+        EXPECT_EQ(std::string(block.begin() + 4, block.begin() + 12), date);
+        const int end = start + c.Length - 1;
+        EXPECT_EQ(Bytes(block.begin() + 12, block.begin() + 18),
+                  (Bytes{0x10, 0x00, static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end),
+                         0xBE, 0xEF}));
+        EXPECT_EQ(Bytes(block.begin() + 18, block.begin() + 28), Bytes(info, info + 10));
+        EXPECT_EQ(Bytes(block.begin() + 29, block.begin() + 31), (Bytes{0x12, 0x67}));
+
+        // Memory read: size value / 32 + 1 blocks, each turned round again.
+        std::vector<uint8_t> readBack(image.size(), 0);
+        ASSERT_EQ(lib.DLLStartFWRead(start, c.Length - 1, readBack.data()), 14);
+        ASSERT_TRUE(lib.WaitFor({16, 0, 7}, 30s)) << c.What;
+        ASSERT_EQ(lib.State(), 16);
+        EXPECT_EQ(readBack, image) << c.What;
+        EXPECT_EQ(CountOf(simulator, 0x8044), (c.Length - 1) / 32 + 1);
+        lib.DLLCloseComm();
+    }
+}
+
+TEST_F(ExportsLink, DeviceBlockAndNumberWritesWithReadBack) {
+    Simulator simulator(Encoder());
+    std::array<uint8_t, 32> block{};
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(0xA0 + i);
+    simulator.device().setDeviceBlock(block);
+    Online(simulator);
+    const Library& lib = Lib();
+
+    uint8_t read[32] = {};
+    ASSERT_EQ(lib.DLLDeviceBlockRead(read), 21);
+    ASSERT_TRUE(lib.WaitFor({16, 0}));
+    EXPECT_EQ(Bytes(read, read + 32), Bytes(block.begin(), block.end()));
+
+    ASSERT_EQ(lib.DLLWriteArticleNo(987654), 17);
+    ASSERT_TRUE(lib.WaitFor({18, 0}));
+    EXPECT_EQ(simulator.device().articleNumber(), 987654);
+    EXPECT_STREQ(lib.DLLGetDeviceArticleNo(), "987654");
+
+    ASSERT_EQ(lib.DLLWriteSerialNo(70000), 19);
+    ASSERT_TRUE(lib.WaitFor({20, 0}));
+    EXPECT_EQ(simulator.device().serialNumber(), 70000 & 0xFFFF);
+    EXPECT_STREQ(lib.DLLGetDeviceSerialNo(), "4464");
+
+    const uint8_t zqic[8] = {'Q', 'Z', '9', '8', '7', '6', '5', '4'};
+    ASSERT_EQ(lib.DLLWriteZQICNo(zqic), 23);
+    ASSERT_TRUE(lib.WaitFor({24, 0}));
+    EXPECT_STREQ(lib.DLLReadZQIC(), "QZ987654");
+
+    lib.DLLSetDeviceArticleNo(42);
+    lib.DLLSetDeviceSerialNo(-1);
+    EXPECT_STREQ(lib.DLLGetDeviceArticleNo(), "42");
+    EXPECT_STREQ(lib.DLLGetDeviceSerialNo(), "65535");
+}
+
+TEST_F(ExportsLink, AZqicReadBackOfTheWrongLengthWritesAgain) {
+    Simulator simulator(Encoder(), {}, {}, Plan({"overlong:12@0x8003#1"}));
+    Online(simulator);
+    const Library& lib = Lib();
+    const uint8_t zqic[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    ASSERT_EQ(lib.DLLWriteZQICNo(zqic), 23);
+    ASSERT_TRUE(lib.WaitFor({24, 0}));
+    EXPECT_EQ(lib.State(), 24);
+    EXPECT_EQ(CountOf(simulator, 0x8048), 2);
+    EXPECT_STREQ(lib.DLLReadZQIC(), "ABCDEFGH");
+}
+
+TEST_F(ExportsLink, ResetRepeatsUntilTheStateChanges) {
+    Simulator simulator(Encoder());
+    Online(simulator);
+    const Library& lib = Lib();
+    ASSERT_EQ(lib.DLLDeviceResetActivate(), 22);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (simulator.device().resetCount() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_GE(simulator.device().resetCount(), 3);
+    lib.DLLStopCycle();
+    ASSERT_TRUE(lib.WaitFor({3}));
+    const int resets = simulator.device().resetCount();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(simulator.device().resetCount(), resets + 1);
+}
+
+TEST_F(ExportsLink, TheLogStaysReadableAfterClosingUntilTheNextLink) {
+    Simulator simulator(Encoder());
+    const Library& lib = Lib();
+    lib.DLLSetLogFileState(1);
+    Online(simulator);
+    lib.DLLCloseComm();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], " LogFile Quantrel.log");
+    EXPECT_TRUE(LogHas(" Found Device-ID = SimEncoder 100"));
+    EXPECT_TRUE(LogHas(" Found Serial-No = 4711"));
+    EXPECT_STREQ(lib.DLLReadLogFileLine(static_cast<int32_t>(lines.size())), "");
+
+    lib.DLLSetLogFileState(0);
+    Simulator second(Encoder());
+    ASSERT_TRUE(OpenTcp(second));
+    ASSERT_TRUE(lib.WaitFor({3}));
+    EXPECT_STREQ(lib.DLLReadLogFileLine(0), ""); // a new log, logging off
+}
+
+TEST_F(ExportsLink, SearchesTheBaudRateOnAPseudoTerminal) {
+    Simulator simulator(Encoder(), {}, {AdapterModel::None, 57600});
+    ASSERT_TRUE(OpenPty(simulator, 1));
+    ASSERT_TRUE(Lib().WaitFor({3}, 30s));
+    EXPECT_STREQ(Lib().DLLGetBaudrate(), "57600 Bit/s");
+    EXPECT_GT(simulator.bytesAtWrongSpeed(), 0u); // the probes at 115200 went unheard
+    EXPECT_STREQ(Lib().DLLGetDeviceID(), "SimEncoder 100");
+}
+
+TEST_F(ExportsLink, AHashDeviceIsFoundOnlyByTheNewerBuild) {
+    DeviceConfig config;
+    config.probeResult = 72;
+    {
+        Simulator simulator(Encoder(), config);
+        ASSERT_TRUE(OpenPty(simulator));
+        ASSERT_TRUE(Lib().WaitFor({3}));
+        EXPECT_TRUE(Lib().DLLGetHashDevice());
+        EXPECT_STREQ(Lib().DLLGetBaudrate(), "9600 Bit/s");
+        Lib().DLLCloseComm();
+    }
+    UseOlderBuild();
+    Simulator simulator(Encoder(), config);
+    ASSERT_TRUE(OpenPty(simulator));
+    ASSERT_TRUE(simulator.waitForRequests(3, 10s));
+    EXPECT_EQ(Lib().State(), 1); // the search goes on
+    EXPECT_TRUE(Numbers(simulator).empty());
+}
+
+TEST_F(ExportsLink, TheOlderBuildIdentifiesWithSixItemsAndHasNoUsbHid) {
+    UseOlderBuild();
+    const Library& lib = Lib();
+    EXPECT_FALSE(lib.DLLOpenComm("0xA361", 11, 0, 0, 10, 1)); // a serial port of that name
+    EXPECT_EQ(lib.State(), 0);
+    lib.DLLCloseComm();
+
+    Simulator simulator(Encoder());
+    lib.DLLSetZQICEnableState(1);
+    ASSERT_TRUE(OpenTcp(simulator));
+    ASSERT_TRUE(lib.WaitFor({3}));
+    EXPECT_EQ(Numbers(simulator),
+              (std::vector<uint16_t>{0x8000, 0x8030, 0x8031, 0x8001, 0x8002, 0x8003}));
+    EXPECT_STREQ(lib.DLLReadZQIC(), "ZQ000001");
+    EXPECT_STREQ(lib.DLLGetName(), "QNTL30x.DLL");
+    // States above 22 are the newer build's: they turn into identification.
+    lib.DLLSetZQICEnableState(0);
+}
+
+TEST_F(ExportsLink, ADroppedConnectionEndsTheLinkWithoutHanging) {
+    Simulator simulator(Encoder(), {}, {}, Plan({"drop@0x1000"}));
+    Online(simulator);
+    const Library& lib = Lib();
+    ASSERT_EQ(lib.DLLStartCycle(), 6);
+    ASSERT_TRUE(lib.WaitFor({0, 7}, 10s));
+    const auto before = std::chrono::steady_clock::now();
+    lib.DLLCloseComm();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(lib.DLLGetStatus(), 0);
+}
+
+TEST_F(ExportsLink, ALateWriteAnswerIsCaughtByListeningAgain) {
+    Simulator simulator(Encoder(), {}, {}, Plan({"late:450@0x2000#1"}));
+    Online(simulator);
+    const Library& lib = Lib();
+    const uint32_t resolution = 1024;
+    ASSERT_TRUE(lib.DLLWriteULong(0x2000, &resolution, 1));
+    lib.DLLUpdateDevice(1);
+    ASSERT_TRUE(lib.WaitFor({6, 0, 7}));
+    EXPECT_EQ(lib.State(), 6);
+    EXPECT_EQ(lib.DLLUpdateDevice(0), 0);
+    // Sent once; the read-back is the second telegram of that number.
+    EXPECT_EQ(CountOf(simulator, 0x2000), 2);
+    EXPECT_EQ(simulator.device().integerValue(0x2000), 1024);
+}
