@@ -92,7 +92,8 @@ QList<TTypeFileCandidate> CollectTypeFileCandidates(const TDeviceList& devices,
                                                     const QString& deviceName);
 
 // The visible side of a load and the operations of later views, in the order the reader calls
-// them. Every hook does nothing by default.
+// them. Every hook does nothing by default; the program's implementation writes `Trace` to the
+// trace list.
 class TypeFileSink {
 public:
     virtual ~TypeFileSink() = default;
@@ -146,6 +147,11 @@ public:
     // visible).
     virtual void ShowSendButtons() {}
     virtual void HideEmptySheets() {}
+
+    // Asked by the device combo box after a load: whether graphs are defined, and the refresh of
+    // every row.
+    virtual bool HasGraphics() const { return false; }
+    virtual void RefreshRowsAfterLoad() {}
 };
 
 class TTypeFileReader {

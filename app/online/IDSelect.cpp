@@ -1,6 +1,7 @@
 #include "app/online/IDSelect.h"
 
 #include "app/model/LanguageTable.h"
+#include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QListWidget>
@@ -33,7 +34,9 @@ TIDSelect::TIDSelect(QWidget* parent)
     FormCreate();
 }
 
-void TIDSelect::FormCreate() {}
+void TIDSelect::FormCreate() {
+    TraceStep(QStringLiteral("Create IDSelectForm"));
+}
 
 std::int32_t TIDSelect::Choose(const QList<TTypeFileCandidate>& candidates) {
     Chosen = 0;

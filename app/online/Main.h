@@ -75,6 +75,28 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanels[3] = {};
 
+    // Device list and type file (MainDeviceList.cpp)
+    // The device combo box on `parent`, with its key and change handlers.
+    void CreateDeviceComboBox(QWidget* parent);
+    void RefreshDeviceList(bool force);
+    void Aktualisieren1Click();
+    void Deviceimportieren1Click();
+    QString ReadDeviceNameOfFile(const QString& path);
+    QString FindDeviceName(const QString& name);
+    void ComboBox1KeyPress(QChar key);
+    void ComboBox1Change();
+    bool LoadTypeFile(const QString& deviceName);
+    class QComboBox* ComboBox1 = nullptr;
+    int32_t ComboBox1Tag = 0;    // 0 idle, 1 a key is handled, 2 the user types, 13 Enter
+    int32_t ChosenTypeIndex = 0; // the last choice among type files of one device name
+    // The pages and later views that a load builds and calls; not owned. None: trace lines only.
+    class TypeFileSink* TypeFileView = nullptr;
+    // Online state read and set here
+    bool CycleReached = false;
+    bool TypeFileLoaded = false;
+    bool HashDevice = false;
+    bool HashProgrammingAllowed = false;
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -1,0 +1,297 @@
+// The main window's device list, device combo box and type-file load. The rules live in
+// DeviceListBuilder and TypeFileReader; these members read the controls and show the results.
+#include "app/model/DeviceListBuilder.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/TypeFileReader.h"
+#include "app/online/Configuration.h"
+#include "app/online/IDSelect.h"
+#include "app/online/Main.h"
+#include "app/online/StartSwitches.h"
+#include "app/online/Trace.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+constexpr int kMsgFileExistsOverwrite = 20;
+constexpr int kMsgFileNotLoaded = 108;
+constexpr int kMsgDeviceFileNotValid = 128;
+
+constexpr int kTagIdle = 0;
+constexpr int kTagKeyHandled = 1;
+constexpr int kTagTyping = 2;
+constexpr int kTagEnter = 13;
+
+// Until the pages and later views provide their sink, a load still leaves its trace lines.
+class TracingSink : public TypeFileSink {
+public:
+    void Trace(const QString& step) override { TraceStep(step); }
+};
+
+void ShowError(const QString& text) {
+    AppDialogs().Message(DialogKind::Error, text, Ok);
+}
+
+// Key presses of the combo box's edit field reach the main window's handler before the field
+// takes them, as the class library delivered them.
+class ComboKeyFilter : public QObject {
+public:
+    ComboKeyFilter(TMain* main, QObject* parent) : QObject(parent), Window(main) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                Window->ComboBox1KeyPress(QChar(13));
+                return true;
+            }
+            if (!key->text().isEmpty())
+                Window->ComboBox1KeyPress(key->text().front());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMain* Window;
+};
+
+template <class T> void SetEnabled(QWidget* window, const char* name, bool enabled) {
+    if (auto* object = window->findChild<T*>(QLatin1String(name)))
+        object->setEnabled(enabled);
+}
+
+void SetVisible(QWidget* window, const char* name, bool visible) {
+    if (auto* widget = window->findChild<QWidget*>(QLatin1String(name)))
+        widget->setVisible(visible);
+}
+
+void SetText(QWidget* window, const char* name, const QString& text) {
+    if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
+        label->setText(text);
+}
+
+} // namespace
+
+void TMain::CreateDeviceComboBox(QWidget* parent) {
+    ComboBox1 = new QComboBox(parent);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->lineEdit()->installEventFilter(new ComboKeyFilter(this, ComboBox1));
+    // Typing and a pick from the drop-down list both change the text; the Tag tells them apart.
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+}
+
+namespace {
+
+TDeviceListConfig DeviceListConfig() {
+    TDeviceListConfig config;
+    config.ProgramDir = Config.ProgramDir;
+    config.DevicePath = Config.DevicePath;
+    config.LocalDevicePath = Config.LocalDevicePath;
+    config.FileCopyAtStartup = Config.FileCopyAtStartup;
+    config.RefreshDeviceListAtStartup = Config.RefreshDeviceListAtStartup;
+    return config;
+}
+
+} // namespace
+
+namespace {
+
+// The device view as before any device was chosen. Controls are found by name: each belongs to
+// the part of the program that creates it, and one not created yet is passed over.
+void ResetDeviceView(TMain* window) {
+    window->CycleReached = false;
+    window->TypeFileLoaded = false;
+    SetEnabled<QWidget>(window, "OpenFileButton", true);
+    SetEnabled<QWidget>(window, "SaveFileButton", true);
+    if (window->ZQICValue)
+        window->ZQICValue->setText(QStringLiteral("---"));
+    if (window->ZQICButton)
+        window->ZQICButton->setEnabled(false);
+    SetEnabled<QWidget>(window, "FirmwareButton", false);
+    TypeFileSettings.FirmwareLoadState = 0;
+    SetEnabled<QAction>(window, "Optionen1", true);
+    SetEnabled<QAction>(window, "Oeffnen1", true);
+    SetEnabled<QAction>(window, "Speichern1", true);
+    for (const char* label : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
+        SetText(window, label, QStringLiteral("---"));
+    for (const char* hidden :
+         {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
+        SetVisible(window, hidden, false);
+    for (const char* edit : {"EditProjectText", "EditOwnerText", "Memo1"}) {
+        QWidget* widget = window->findChild<QWidget*>(QLatin1String(edit));
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->clear();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            memo->clear();
+        else if (auto* text = qobject_cast<QTextEdit*>(widget))
+            text->clear();
+    }
+    if (auto* label = window->findChild<QWidget*>(QStringLiteral("Bez1")))
+        label->setToolTip({});
+}
+
+} // namespace
+
+void TMain::RefreshDeviceList(bool force) {
+    if (!DeviceList)
+        return;
+    const DeviceListOutcome outcome = RebuildDeviceList(*DeviceList, DeviceListConfig(), force);
+    if (!ComboBox1 || outcome == DeviceListOutcome::NoDirectory)
+        return;
+    const QSignalBlocker quiet(ComboBox1);
+    const QString text = ComboBox1->currentText();
+    ComboBox1->clear();
+    // With no type file found the box must not offer devices the list no longer has.
+    if (outcome != DeviceListOutcome::NoTypeFiles)
+        ComboBox1->addItems(DeviceNames(*DeviceList));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(outcome == DeviceListOutcome::NoTypeFiles ? QString() : text);
+}
+
+void TMain::Aktualisieren1Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RefreshDeviceList(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMain::Deviceimportieren1Click() {
+    const QString chosen =
+        AppDialogs().OpenFileName({}, Config.LocalDevicePath, QStringLiteral("*.ZQ"));
+    if (chosen.isEmpty()) {
+        ShowError(LanguageText(kMsgFileNotLoaded));
+        return;
+    }
+    const QFileInfo source(chosen);
+    if (QLatin1String(".") + source.suffix().toLower() != QLatin1String(".zq")) {
+        ShowError(LanguageText(kMsgDeviceFileNotValid));
+        return;
+    }
+    const QString target = JoinPath(Config.DevicePath, source.fileName());
+    if (QFileInfo::exists(target) &&
+        AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgFileExistsOverwrite),
+                             Yes | No) != Yes)
+        return;
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly) || !WriteFileAtomically(target, in.readAll())) {
+        ShowError(LanguageText(kMsgFileNotLoaded));
+        return;
+    }
+    Aktualisieren1Click();
+    const QString name = ReadDeviceNameOfFile(target);
+    const int index = name.isEmpty() || !ComboBox1 ? -1 : ComboBox1->findText(name);
+    if (index < 0) {
+        ShowError(LanguageText(kMsgDeviceFileNotValid));
+        return;
+    }
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setCurrentIndex(index);
+    }
+    if (TypeFileView)
+        TypeFileView->ClearGraphics();
+    ComboBox1Tag = kTagIdle;
+    ComboBox1Change();
+}
+
+QString TMain::ReadDeviceNameOfFile(const QString& path) {
+    return ::ReadDeviceNameOfFile(path);
+}
+
+QString TMain::FindDeviceName(const QString& name) {
+    return DeviceList ? ::FindDeviceName(*DeviceList, name) : QString();
+}
+
+void TMain::ComboBox1KeyPress(QChar key) {
+    ComboBox1Tag = kTagKeyHandled;
+    if (key.unicode() == kTagEnter) {
+        ComboBox1Tag = kTagEnter;
+        ComboBox1Change();
+    } else {
+        ComboBox1Tag = kTagTyping;
+    }
+}
+
+void TMain::ComboBox1Change() {
+    if (!ComboBox1)
+        return;
+    const QString name = FindDeviceName(ComboBox1->currentText());
+    if (ComboBox1Tag != kTagIdle && ComboBox1Tag != kTagEnter)
+        return;
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        const int index = name.isEmpty() ? -1 : ComboBox1->findText(name);
+        if (index >= 0 && ComboBox1->currentIndex() != index)
+            ComboBox1->setCurrentIndex(index);
+        ComboBox1->setEditText(name);
+    }
+    ResetDeviceView(this);
+    if (name.isEmpty()) {
+        if (TypeFileView)
+            TypeFileView->ClearGraphics();
+        // Rows before the pages that hold their controls and the items they show.
+        if (PrmComboList)
+            PrmComboList->Clear();
+        if (PrmTabList)
+            PrmTabList->Clear();
+        if (PrmList)
+            PrmList->Clear();
+        if (ErrorTextList)
+            ErrorTextList->Clear();
+        if (InfoTextList)
+            InfoTextList->Clear();
+        return;
+    }
+    const bool loaded = LoadTypeFile(ComboBox1->currentText());
+    if (Graphic1)
+        Graphic1->setEnabled(TypeFileView && TypeFileView->HasGraphics());
+    if (loaded) {
+        TypeFileLoaded = true;
+        if (TypeFileView)
+            TypeFileView->RefreshRowsAfterLoad();
+    }
+    ComboBox1Tag = kTagIdle;
+}
+
+bool TMain::LoadTypeFile(const QString& deviceName) {
+    if (!DeviceList || !PrmList)
+        return false;
+    TTypeFileContext context;
+    context.LanguageCode = Config.LanguageCode;
+    // Without copying the list was built from the device directory, so the files are read there.
+    context.TypeFileFolder = Config.FileCopyAtStartup ? Config.LocalDevicePath : Config.DevicePath;
+    context.ProgramDir = Config.ProgramDir;
+    context.BmpPath = Config.BmpPath;
+    context.Locked = HashDevice && !HashProgrammingAllowed;
+    context.ZQICReadingEnable = Config.ZQICReadingEnable;
+    context.ShowAllParameters = StartPrmFlags & kSwitchVisa;
+    TracingSink tracing;
+    TypeFileSink& sink = TypeFileView ? *TypeFileView : tracing;
+    TTypeFileReader reader(context, TypeFileSettings, TTypeFileModel::Program(), sink);
+    ChosenTypeIndex = 0;
+    return reader.LoadDevice(*DeviceList, deviceName,
+                             [this](const QList<TTypeFileCandidate>& candidates) {
+                                 if (!IDSelect)
+                                     IDSelect = new TIDSelect(this);
+                                 ChosenTypeIndex = IDSelect->Choose(candidates);
+                                 return ChosenTypeIndex;
+                             });
+}
