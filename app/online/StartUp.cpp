@@ -3,7 +3,10 @@
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
 #include "app/online/IDSelect.h"
+#include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
+#include "app/online/MainLibraryHost.h"
+#include "app/online/NewDLLForm.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 
@@ -78,14 +81,27 @@ void CreateForms() {
     // TDirDlg, TSearchComand, TGrafSelectFrm, TIDSelect, TDiagMemoForm, TBarCodeForm,
     // TDataStructForm, TNewDLLForm, TLogInForm.
     Main = new TMain();
+    MainLibraryHost = new TMainLibraryHost(*Main);
+    LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
+    NewDLLForm = new TNewDLLForm(*LoadDLL);
 }
 
+namespace {
+
+template <class T> void Free(T*& form) {
+    delete form;
+    form = nullptr;
+}
+
+} // namespace
+
 void FreeForms() {
-    delete IDSelect;
-    IDSelect = nullptr;
-    delete Main;
-    Main = nullptr;
+    Free(NewDLLForm);
+    Free(IDSelect);
+    Free(LoadDLL);
+    Free(Main);
+    Free(MainLibraryHost);
 }
 
 int WinMain() {

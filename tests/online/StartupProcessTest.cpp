@@ -171,6 +171,10 @@ TEST_F(StartupProcess, FirstStartInAnEmptyFolderWritesTheConfiguration) {
     EXPECT_EQ(steps.mid(0, expected.size()), expected);
     EXPECT_EQ(steps.last(), QStringLiteral("Application Run"));
     EXPECT_EQ(steps[steps.size() - 2], QStringLiteral("Startup Printer Search"));
+    // The other forms are created after the main window, the library-loading form first.
+    const qsizetype loader = steps.indexOf(QStringLiteral("Create LoadDLLForm"));
+    EXPECT_GT(loader, steps.indexOf(QStringLiteral("Registry read ready")));
+    EXPECT_LT(loader, steps.indexOf(QStringLiteral("Create IDSelectForm")));
 }
 
 TEST_F(StartupProcess, ALinkNamedAfterABrandSelectsItsConfigurationFile) {

@@ -1,0 +1,43 @@
+#include "app/online/MainLibraryHost.h"
+
+#include "app/online/Brands.h"
+#include "app/online/Configuration.h"
+#include "app/online/Main.h"
+#include "app/online/ProgramVersion.h"
+#include "app/online/Trace.h"
+
+#include <QAction>
+
+TMainLibraryHost* MainLibraryHost = nullptr;
+
+void TMainLibraryHost::SetOnlineControlsEnabled(bool enabled) {
+    if (auto* item = Window.findChild<QAction*>(QStringLiteral("Online1")))
+        item->setEnabled(enabled);
+    if (auto* button = Window.findChild<QWidget*>(QStringLiteral("OnlineButton")))
+        button->setEnabled(enabled);
+}
+
+void TMainLibraryHost::TraceStep(const QString& text) {
+    ::TraceStep(text);
+}
+
+bool TMainLibraryHost::IsOnline() const {
+    return Window.OnlineActive;
+}
+
+TLoadDLLSettings TMainLibraryHost::LoadDLLSettings() const {
+    TLoadDLLSettings settings;
+    settings.ProgramDir = Config.ProgramDir;
+    settings.DllName = Config.DllName;
+    settings.BrandIndex = BrandIndex;
+    settings.BrandTitle = BrandTitle;
+    settings.ProgVersion = ProgVersion;
+    settings.LinkOption = Config.LinkOption;
+    settings.PortName = Config.PortName;
+    settings.LanguageCode = Config.LanguageCode;
+    return settings;
+}
+
+void TMainLibraryHost::DllNameChanged(const QString& name) {
+    Config.DllName = name;
+}
