@@ -1,7 +1,850 @@
 #include "app/model/PrmCombo.h"
 
+#include "app/model/ImageList.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/MathValue.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/model/PrmTabList.h"
+#include "app/model/TypeFileReader.h"
+#include "app/model/ValueArea.h"
+#include "app/model/ValueCheck.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kMessageStartCommunication = 18;
+constexpr int kMessageInvalidValue = 39;
+constexpr int kMessageCamStart = 152;
+constexpr int kMessageCamEnd = 153;
+constexpr int kMessageStartAction = 163;
+
+constexpr int kImageSendButton = 33;
+constexpr int kImageHelpButton = 34;
+constexpr int kImageInvertButton = 36;
+
+constexpr std::uint8_t kParameterStateChanged = 3;
+
+// Row geometry: value box width and the offset of the value column.
+constexpr int kBoxWidth = 240;
+constexpr int kValueColumn = 180;
+constexpr int kBoxHeight = 21;
+constexpr int kFrameHeight = 23;
+constexpr int kUnitColumn = 458;
+constexpr int kHelpColumn = 428;
+constexpr int kBarColumn = 174;
+constexpr int kGaugeColumn = 181;
+constexpr int kGaugeHeight = 20;
+constexpr QSize kSendButtonSize(28, 20);
+constexpr QSize kHelpButtonSize(23, 22);
+
+// The joystick characteristic page places its rows by the low four bits of the number.
+constexpr std::uint16_t kJoystickRowsFirst = 0x5100;
+constexpr std::uint16_t kJoystickRowsLast = 0x51FF;
+struct JoystickPlace {
+    int X, Y, W;
+};
+constexpr std::array<JoystickPlace, 7> kJoystickPlaces = {{{350, 188, 60},
+                                                           {500, 16, 60},
+                                                           {30, 308, 60},
+                                                           {500, 111, 60},
+                                                           {30, 230, 60},
+                                                           {448, 304, 80},
+                                                           {0, 0, 0}}};
+// The curve-selection row of the joystick page (number masked with 0xFF0F).
+constexpr std::uint16_t kJoystickCurvePrm = 0x5105;
+
+// Cam-page rows are recognised by the number masked with 0xF007.
+constexpr std::uint16_t kCamRowMask = 0xF007;
+// Numbers from here on are special rows that a plain refresh leaves alone.
+constexpr std::uint16_t kSpecialRowsFirst = 0x6000;
+
+// Select counts that give a drop-down list.
+constexpr int kFirstListCount = 1;
+constexpr int kLastListCount = 999;
+
+QFont RowFont(int pointSize = 8) {
+    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QColor ButtonFace() {
+    return QPalette().color(QPalette::Button);
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A control that was never placed on a page stays off the screen whatever its row wants: showing
+// a control without a parent would open it as a window of its own.
+void SetShown(QWidget* widget, bool shown) {
+    if (widget && widget->parentWidget())
+        widget->setVisible(shown);
+}
+
+bool IsButtonUnit(const QString& unit) {
+    return unit == QLatin1String(kSendButtonUnit) || unit == QLatin1String(kInvertButtonUnit);
+}
+
+bool HasSelectList(const TPrmItem& item) {
+    return item.SelectCount >= kFirstListCount && item.SelectCount <= kLastListCount;
+}
+
+bool IsBarFormat(const TPrmItem& item) {
+    return item.DisplayFormat == 'A' || item.DisplayFormat == 'L';
+}
+
+// A programmatic change of the box text, which runs no change handler.
+void SetBoxText(QComboBox* box, const QString& text) {
+    if (!box)
+        return;
+    const QSignalBlocker blocker(box);
+    if (box->isEditable()) {
+        box->setEditText(text);
+        return;
+    }
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void SetBoxIndex(QComboBox* box, int index) {
+    if (!box || index < 0 || index >= box->count())
+        return;
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(index);
+}
+
+// The bar pointer and the gauge take the row text as a 64-bit integer; a text that is no number
+// (such as "no valid") leaves them where they are.
+void ShowOnBar(TPrmCombo& row, const QString& text) {
+    const TPrmItem& item = *row.Item;
+    if (!item.Visible)
+        return;
+    const auto value = ParseInt64(text.trimmed());
+    if (!value.ok())
+        return;
+    if (item.DisplayFormat == 'A' && row.BarImage)
+        UpdateBarPointer(*row.BarImage, item.Min, item.Max, value.Value);
+    else if (item.DisplayFormat == 'L' && row.Gauge) {
+        row.Gauge->SetProgress(static_cast<std::int32_t>(value.Value));
+        row.Gauge->repaint();
+    }
+}
+
+void ShowComputedValue(TPrmCombo& row, QString text) {
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    if (IsBarFormat(*row.Item)) {
+        ShowOnBar(row, text);
+        return;
+    }
+    SetBoxText(row.ValueBox, FormatRowValue(*row.Item, true, text));
+}
+
+// The first index whose select value equals the PC value; both lists are walked only as far as
+// they both reach.
+int SelectedIndexOf(const TPrmItem& item) {
+    const auto value = static_cast<std::int32_t>(ReadValue32(item.PcValue));
+    const qsizetype count = std::min(item.SelectTexts.size(), item.SelectValues.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (StrToIntDef(item.SelectValues[i], 0) == value)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void ShowVisibility(TPrmCombo& row) {
+    const TPrmItem& item = *row.Item;
+    if (!item.Visible) {
+        SetShown(row.ValueBox, false);
+        SetShown(row.NameLabel, false);
+        SetShown(row.UnitLabel, false);
+        SetShown(row.Frame, false);
+        SetShown(row.SendButton, false);
+        return;
+    }
+    if (IsBarFormat(item)) {
+        SetShown(row.ValueBox, false);
+        SetShown(row.Frame, false);
+        SetShown(row.NameLabel, true);
+        SetShown(row.UnitLabel, false);
+        return;
+    }
+    SetShown(row.ValueBox, true);
+    SetShown(row.NameLabel, true);
+    SetShown(row.Frame, true);
+    SetShown(row.UnitLabel, !IsButtonUnit(item.Unit));
+}
+
+// The conversion bubble: a rounded callout pointing right at the value box.
+class ConversionBubble : public QLabel {
+public:
+    explicit ConversionBubble(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("Bubble"));
+        setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFont(RowFont());
+        setContentsMargins(12, 0, kPointerLength + 4, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF body = QRectF(rect()).adjusted(1, 1, -kPointerLength, -1);
+            const qreal rounding = std::min(body.width(), body.height()) * 0.45;
+            QPainterPath path;
+            path.addRoundedRect(body, rounding, rounding);
+            QPainterPath pointer;
+            const qreal middle = body.center().y();
+            pointer.moveTo(body.right() - rounding / 2, middle - 6);
+            pointer.lineTo(width() - 1, middle);
+            pointer.lineTo(body.right() - rounding / 2, middle + 6);
+            pointer.closeSubpath();
+            path = path.united(pointer);
+            // The offset bevel: a shade one step down and right of the shape.
+            painter.fillPath(path.translated(2, 2), ButtonFace().darker(130));
+            painter.fillPath(path, QColor(Qt::cyan));
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawPath(path);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    static constexpr int kPointerLength = 14;
+};
+
+// Receives the events of a row's controls for the row; connections made with it as context end
+// when it goes, so controls that outlive their row call nothing.
+class RowEvents : public QObject {
+public:
+    explicit RowEvents(TPrmCombo* row) : Row(row) {}
+
+    void WatchValueBox(QComboBox* box) {
+        box->installEventFilter(this);
+        if (QLineEdit* edit = box->lineEdit())
+            edit->installEventFilter(this);
+    }
+    void WatchBubble(QLabel* bubble) { bubble->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (Row->Bubble && watched == Row->Bubble.data()) {
+            if (event->type() == QEvent::MouseButtonPress)
+                Row->BubbleClick();
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick)
+            Row->ValueBoxDblClick();
+        return false;
+    }
+
+private:
+    TPrmCombo* Row;
+};
+
+TPrmComboHost DefaultHost;
+TPrmComboHost* CurrentHost = nullptr;
+
+TPrmCombo* FindRow(const TPrmComboList* rows, std::uint16_t prmNo) {
+    if (!rows)
+        return nullptr;
+    for (TPrmCombo* row : *rows) {
+        if (row->Item && row->Item->PrmNo == prmNo)
+            return row;
+    }
+    return nullptr;
+}
+
+QString BoxText(const TPrmCombo* row) {
+    return row && row->ValueBox ? row->ValueBox->currentText() : QString();
+}
+
+int BoxIndex(const TPrmCombo* row) {
+    return row && row->ValueBox ? std::max(row->ValueBox->currentIndex(), 0) : 0;
+}
+
+struct CamRows {
+    TPrmCombo* Number = nullptr;
+    TPrmCombo* Track = nullptr;
+    TPrmCombo* Start = nullptr;
+    TPrmCombo* End = nullptr;
+
+    explicit CamRows(const TPrmComboList* rows)
+        : Number(FindRow(rows, kCamNumberPrm)), Track(FindRow(rows, kCamTrackPrm)),
+          Start(FindRow(rows, kCamStartPrm)), End(FindRow(rows, kCamEndPrm)) {}
+    bool HasSelection() const { return Number && Track; }
+};
+
+// Cam number and track become the PC values of their rows, which show them.
+void SelectCam(const CamRows& cam, int number, int track) {
+    StoreValue8(cam.Number->Item->PcValue, static_cast<std::uint8_t>(number));
+    RefreshRow(*cam.Number, true, true);
+    StoreValue8(cam.Track->Item->PcValue, static_cast<std::uint8_t>(track));
+    RefreshRow(*cam.Track, true, true);
+}
+
+// The start and end rows show the cam's ends from the cam table; a cam the table does not hold
+// leaves them as they are.
+void ShowCamEnds(const CamRows& cam, int number, int track) {
+    const auto ends = PrmComboHost().FindCam(number, track);
+    if (!ends)
+        return;
+    if (cam.Start) {
+        SetBoxText(cam.Start->ValueBox, QString::number(ends->Start));
+        RefreshRow(*cam.Start, true, false);
+    }
+    if (cam.End) {
+        SetBoxText(cam.End->ValueBox, QString::number(ends->End));
+        RefreshRow(*cam.End, true, false);
+    }
+}
+
+void CopyCamPosition(TPrmComboList* rows, std::uint16_t target) {
+    TPrmCombo* position = FindRow(rows, kCamPositionPrm);
+    TPrmCombo* row = FindRow(rows, target);
+    if (!position || !row)
+        return;
+    SetBoxText(row->ValueBox, BoxText(position));
+    row->MarkEdited();
+}
+
+void RefuseCamValue(int nameMessage) {
+    AppDialogs().Message(DialogKind::Error,
+                         LanguageText(kMessageInvalidValue) + LanguageText(nameMessage), Ok);
+}
+
+// Checks the start or end row and only then puts its value into the cam table.
+bool WriteCamEnd(TPrmCombo* row, int nameMessage, int number, int track, bool end) {
+    if (!row)
+        return true;
+    const auto value = ParseInt32(BoxText(row).trimmed());
+    if (!value.ok()) {
+        RefuseCamValue(nameMessage);
+        return false;
+    }
+    const int result = ValidateRowValue(*row);
+    if (result == kValueRefused)
+        return false;
+    if (result == kValueNotChecked) {
+        RefuseCamValue(nameMessage);
+        return false;
+    }
+    if (end)
+        PrmComboHost().StoreCamEnd(number, track, value.Value);
+    else
+        PrmComboHost().StoreCamStart(number, track, value.Value);
+    RefreshRow(*row, true, false);
+    return true;
+}
+
+QWidget* CamNumberList() {
+    if (!PrmTabList)
+        return nullptr;
+    for (const TPrmTabSheet* sheet : *PrmTabList) {
+        if (sheet->Kind != kCamPage)
+            continue;
+        if (!sheet->TabSheet)
+            return nullptr;
+        auto* group = sheet->TabSheet->findChild<QGroupBox*>(QStringLiteral("GroupBox"));
+        return group ? group->findChild<QComboBox*>(QStringLiteral("NockenNumberList")) : nullptr;
+    }
+    return nullptr;
+}
+
+QString GroupedDecimal(std::int64_t value) {
+    QString text = QString::number(value);
+    if (text.size() < 5)
+        return text;
+    const qsizetype firstDigit = text.startsWith(u'-') ? 1 : 0;
+    for (qsizetype at = text.size() - 3; at > firstDigit; at -= 3)
+        text.insert(at, u'.');
+    return text;
+}
+
+} // namespace
+
+QColor TPrmComboHost::WindowColour() const {
+    return QPalette().color(QPalette::Window);
+}
+
+TPrmComboHost& PrmComboHost() {
+    return CurrentHost ? *CurrentHost : DefaultHost;
+}
+
+void SetPrmComboHost(TPrmComboHost* host) {
+    CurrentHost = host;
+}
+
+TPrmCombo::TPrmCombo() = default;
+
+TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, int y)
+    : Item(item), Events(std::make_unique<RowEvents>(this)) {
+    if (!item)
+        return;
+    int left = x;
+    int top = y;
+    int boxWidth = kBoxWidth;
+    int valueColumn = kValueColumn;
+    const std::uint16_t number = item->PrmNo;
+    const bool visible = item->Visible != 0;
+
+    if (number >= kJoystickRowsFirst && number <= kJoystickRowsLast) {
+        // Numbers past the table keep the place the reader gave them.
+        const std::size_t n = number & 0x0F;
+        if (n < kJoystickPlaces.size()) {
+            left = kJoystickPlaces[n].X;
+            top = kJoystickPlaces[n].Y;
+            boxWidth = kJoystickPlaces[n].W;
+        }
+        valueColumn = 0;
+        kind = kJoystickRowKind;
+    }
+    const bool camPage = kind == kCamPage;
+    const std::uint16_t camRow = camPage ? (number & kCamRowMask) : 0;
+    if (camRow == kCamPositionPrm) {
+        top = 150;
+    } else if (camRow == kCamStartPrm) {
+        left = -170;
+        top = 250;
+    } else if (camRow == kCamEndPrm) {
+        left = 180;
+        top = 250;
+    }
+
+    // Name label; the cam start and end rows and the joystick rows have none on the page.
+    const bool namePlaced =
+        kind != kJoystickRowKind && camRow != kCamStartPrm && camRow != kCamEndPrm;
+    NameLabel = new QLabel(item->Name, namePlaced ? page : nullptr);
+    NameLabel->setFont(RowFont());
+    NameLabel->adjustSize();
+    if (camRow == kCamPositionPrm) {
+        NameLabel->move(240, 80);
+        NameLabel->setObjectName(QStringLiteral("ComboBoxLabel"));
+        SetShown(NameLabel, false);
+    } else {
+        NameLabel->move(left, top);
+        SetShown(NameLabel, visible);
+    }
+
+    Frame = new QFrame(page);
+    Frame->setFrameShape(QFrame::NoFrame);
+    Frame->setGeometry(left + valueColumn, top - 7, boxWidth + 2, kFrameHeight);
+    SetBackground(Frame, ButtonFace());
+    SetShown(Frame, visible && camRow != kCamPositionPrm);
+
+    ValueBox = new QComboBox(page);
+    ValueBox->setFont(RowFont());
+    if (camRow == kCamPositionPrm) {
+        ValueBox->setGeometry(left + 68, top - 30, 440, 58);
+        ValueBox->setFont(RowFont(34));
+        QPalette palette = ValueBox->palette();
+        for (const auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
+            palette.setColor(role, Qt::yellow);
+        for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(role, Qt::black);
+        ValueBox->setPalette(palette);
+        ValueBox->setAutoFillBackground(true);
+        ValueBox->setObjectName(QStringLiteral("ComboBoxName"));
+        SetShown(ValueBox, false);
+    } else if (camRow >= kCamStartPrm && camRow <= kCamTrackPrm) {
+        ValueBox->setGeometry(left + 181, top - 6, kBoxWidth, kBoxHeight);
+        if (camRow == kCamNumberPrm)
+            ValueBox->setObjectName(QStringLiteral("ComboBoxNumber"));
+        else if (camRow == kCamTrackPrm)
+            ValueBox->setObjectName(QStringLiteral("ComboBoxBahn"));
+        SetShown(ValueBox, visible);
+    } else if (camPage) {
+        SetShown(ValueBox, visible);
+    } else {
+        ValueBox->setGeometry(left + valueColumn + 1, top - 6, boxWidth, kBoxHeight);
+        SetShown(ValueBox, visible);
+    }
+
+    DefaultValue = item->Default;
+    if (item->PrmDataType == PrmType::DWord)
+        DefaultValue &= 0xFFFFFFFF;
+    ValueBox->setEditable(item->SelectCount <= 0 || item->SelectCount > kLastListCount);
+    // A typed text is the row's value, never a new entry of the list.
+    ValueBox->setInsertPolicy(QComboBox::NoInsert);
+    ValueBox->setEnabled(item->Writable != 0);
+    ValueBox->addItems(item->SelectTexts);
+    if (ValueBox->count() > 0)
+        ValueBox->setCurrentIndex(0);
+    else
+        SetBoxText(ValueBox, QString::number(DefaultValue));
+
+    UnitLabel = new QLabel(item->Unit, kind == kJoystickRowKind ? nullptr : page);
+    UnitLabel->setFont(RowFont());
+    UnitLabel->adjustSize();
+    UnitLabel->move(left + kUnitColumn, top);
+    if (IsButtonUnit(item->Unit)) {
+        const bool invert = item->Unit == QLatin1String(kInvertButtonUnit);
+        SendButton = new QPushButton(page);
+        SendButton->setGeometry(QRect(QPoint(left + kUnitColumn, top - 6), kSendButtonSize));
+        SendButton->setIcon(ImageListIcon(invert ? kImageInvertButton : kImageSendButton));
+        SendButton->setToolTip(LanguageText(kMessageStartAction));
+        SetShown(SendButton, visible);
+        SetShown(UnitLabel, false);
+    } else {
+        SetShown(UnitLabel, visible && kind != kJoystickRowKind);
+    }
+
+    if (number == kBeepPrm) {
+        for (QLabel* label : {NameLabel.data(), UnitLabel.data()})
+            label->setGeometry(0, 0, 0, label->height());
+        Frame->setGeometry(0, 0, 0, Frame->height());
+        ValueBox->setGeometry(0, 0, 0, ValueBox->height());
+        for (QWidget* control :
+             {static_cast<QWidget*>(NameLabel.data()), static_cast<QWidget*>(Frame.data()),
+              static_cast<QWidget*>(ValueBox.data()), static_cast<QWidget*>(UnitLabel.data())})
+            SetShown(control, false);
+    }
+
+    if (!item->HelpText.isEmpty() && !camPage) {
+        HelpButton = new QToolButton(page);
+        HelpButton->setAutoRaise(true);
+        HelpButton->setAttribute(Qt::WA_NoSystemBackground);
+        HelpButton->setGeometry(QRect(QPoint(left + kHelpColumn, top - 6), kHelpButtonSize));
+        HelpButton->setIcon(ImageListIcon(kImageHelpButton));
+        HelpButton->setProperty("Tag", int{number});
+        HelpButton->setObjectName(QStringLiteral("HelpInfo") +
+                                  QString::number(TypeFileSettings.HelpButtonCount++));
+        HelpButton->setToolTip(item->HelpText);
+        HelpButton->setEnabled(visible);
+        SetShown(HelpButton, visible && PrmComboHost().InfoButtonDown());
+    }
+
+    if (item->DisplayFormat == 'A') {
+        SetShown(ValueBox, false);
+        SetShown(Frame, false);
+        BarImage = new TBarImage(page, PrmComboHost().WindowColour());
+        BarImage->setAutoFillBackground(true);
+        BarImage->move(left + kBarColumn, top - 6);
+        SetShown(BarImage, visible);
+    } else if (item->DisplayFormat == 'L') {
+        SetShown(ValueBox, false);
+        SetShown(Frame, false);
+        Gauge = new TGauge(page);
+        Gauge->setGeometry(left + kGaugeColumn, top - 6, kBoxWidth, kGaugeHeight);
+        Gauge->SetMinValue(item->Min);
+        Gauge->SetMaxValue(item->Max);
+        Gauge->SetMinValue(item->Min);
+        Gauge->SetProgress(0);
+        Gauge->SetForeColor(Qt::blue);
+        Gauge->SetBackColor(QPalette().color(QPalette::ToolTipBase));
+        Gauge->setObjectName(GaugeName(number));
+        SetShown(Gauge, visible);
+    }
+
+    Connect();
+    RefreshRow(*this, true, false);
+}
+
 TPrmCombo::~TPrmCombo() {
+    Events.reset();
     delete NameLabel.data();
     delete ValueBox.data();
     delete UnitLabel.data();
+}
+
+void TPrmCombo::Connect() {
+    auto* events = static_cast<RowEvents*>(Events.get());
+    // Only what the user does counts as a change: the programmatic ones run no handler.
+    QObject::connect(ValueBox, &QComboBox::activated, events, [this] {
+        ValueBoxClick();
+        ComboChange();
+    });
+    if (QLineEdit* edit = ValueBox->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, events, [this] { ComboChange(); });
+    events->WatchValueBox(ValueBox);
+    if (SendButton) {
+        const bool invert = Item->Unit == QLatin1String(kInvertButtonUnit);
+        QObject::connect(SendButton, &QPushButton::clicked, events, [this, invert] {
+            if (invert)
+                InvertButtonClick();
+            else
+                SendButtonClick();
+        });
+    }
+}
+
+void TPrmCombo::MarkEdited() {
+    if (Item)
+        Item->Changed = 1;
+    if (Frame)
+        SetBackground(Frame, Qt::red);
+    PrmComboHost().ShowParameterState(kParameterStateChanged);
+}
+
+void TPrmCombo::ClearEdited() {
+    if (Item)
+        Item->Changed = 0;
+    if (Frame)
+        SetBackground(Frame, ButtonFace());
+}
+
+bool TPrmCombo::FrameIsRed() const {
+    return Frame && Frame->palette().color(QPalette::Window) == QColor(Qt::red);
+}
+
+void TPrmCombo::ComboChange() {
+    if (!Item)
+        return;
+    MarkEdited();
+    TPrmComboHost& host = PrmComboHost();
+    if ((Item->PrmNo & 0xFF0F) == kJoystickCurvePrm && ValueBox) {
+        QWidget* page = host.CurrentPage();
+        host.ShowJoystickCurveImage(page ? page : ValueBox->parentWidget(),
+                                    ValueBox->currentIndex());
+    }
+    if (host.OnlineActive() || host.OnlineButtonDown() || !PrmComboList)
+        return;
+    for (TPrmCombo* row : *PrmComboList) {
+        if (row->Item && (row->Item->AccessType == QLatin1String("mathc") ||
+                          row->Item->AccessType == QLatin1String("mathv")))
+            RefreshRow(*row, false, false);
+    }
+}
+
+void TPrmCombo::ValueBoxClick() {
+    if (Item)
+        MarkEdited();
+}
+
+void TPrmCombo::ValueBoxDblClick() {
+    if (!Item || !ValueBox)
+        return;
+    const TPrmComboHost& host = PrmComboHost();
+    if (!host.HexSwitchSet() || !host.ConversionMenuChecked() || Item->SelectCount != 0)
+        return;
+    if (Item->AccessType != QLatin1String("rw") && Item->AccessType != QLatin1String("ro"))
+        return;
+    const auto caption = ConversionBubbleText(*Item, ValueBox->currentText());
+    if (!caption)
+        return;
+    // The bubble shown before is replaced.
+    delete Bubble.data();
+    QWidget* page = host.CurrentPage();
+    if (!page)
+        page = ValueBox->parentWidget();
+    if (!page)
+        return;
+    auto* bubble = new ConversionBubble(page);
+    bubble->setGeometry(6, ValueBox->y() - 15, 200, 50);
+    bubble->setText(*caption);
+    Bubble = bubble;
+    static_cast<RowEvents*>(Events.get())->WatchBubble(bubble);
+    bubble->show();
+    bubble->raise();
+    page->setFocus();
+    page->update();
+}
+
+void TPrmCombo::SendButtonClick() {
+    TPrmComboHost& host = PrmComboHost();
+    if (host.WriteAllButtonEnabled())
+        host.WriteAllButtonClick();
+    else
+        AppDialogs().Message(DialogKind::Warning, LanguageText(kMessageStartCommunication), Ok);
+}
+
+void TPrmCombo::InvertButtonClick() {
+    PrmComboHost().ToggleInvertRow();
+    SendButtonClick();
+}
+
+void TPrmCombo::BubbleClick() {
+    if (Bubble)
+        Bubble->hide();
+}
+
+void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
+    TPrmItem* item = row.Item;
+    if (!item)
+        return;
+    const QString& access = item->AccessType;
+    const bool mathc = access == QLatin1String("mathc");
+    // An edited cyclic row keeps the user's text.
+    if (access.contains(u'c') && item->Changed == 1 && !mathc)
+        return;
+    if (mathc) {
+        ShowComputedValue(row, ComputeMathValue(row));
+        return;
+    }
+    if (access == QLatin1String("mathv")) {
+        ShowComputedValue(row, ComputeMathPairValue(row));
+        return;
+    }
+    if ((item->PrmNo & 0xF000) >= kSpecialRowsFirst) {
+        if (clearChanged)
+            row.ClearEdited();
+        if (!includeSpecial)
+            return;
+    }
+    if (HasSelectList(*item)) {
+        SetBoxIndex(row.ValueBox, SelectedIndexOf(*item));
+    } else {
+        QString text = FormatRowValue(*item, false, QString());
+        if (text.isEmpty())
+            text = QStringLiteral("0");
+        SetBoxText(row.ValueBox,
+                   access == QLatin1String("wo") ? QString::number(item->Default) : text);
+        if (IsBarFormat(*item))
+            ShowOnBar(row, text);
+    }
+    ShowVisibility(row);
+    if (clearChanged)
+        row.ClearEdited();
+}
+
+void HideEmptySheets() {
+    if (!PrmTabList)
+        return;
+    for (const TPrmTabSheet* sheet : *PrmTabList) {
+        QWidget* page = sheet->TabSheet;
+        if (!page)
+            continue;
+        const auto controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool anyShown =
+            std::any_of(controls.begin(), controls.end(),
+                        [](const QWidget* control) { return !control->isHidden(); });
+        for (QWidget* parent = page->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* pageControl = qobject_cast<QTabWidget*>(parent)) {
+                const int index = pageControl->indexOf(page);
+                if (index >= 0)
+                    pageControl->setTabVisible(index, anyShown);
+                break;
+            }
+        }
+    }
+}
+
+std::optional<QString> ConversionBubbleText(const TPrmItem& item, const QString& boxText) {
+    std::int64_t value = 0;
+    int width = 0;
+    const TValueArea& area = item.PcValue;
+    switch (item.PrmDataType) {
+    case PrmType::Byte:
+        value = ReadValue8(area);
+        width = 2;
+        break;
+    case PrmType::Word:
+        value = ReadValue16(area);
+        width = 4;
+        break;
+    case PrmType::DWord:
+        value = ReadValue32(area);
+        width = 8;
+        break;
+    case PrmType::Char:
+        value = static_cast<std::int8_t>(ReadValue8(area));
+        width = 2;
+        break;
+    case PrmType::Short:
+        value = static_cast<std::int16_t>(ReadValue16(area));
+        width = 4;
+        break;
+    case PrmType::Long:
+        value = static_cast<std::int32_t>(ReadValue32(area));
+        width = 8;
+        break;
+    case PrmType::Large:
+    case PrmType::Huge:
+        value = static_cast<std::int64_t>(ReadValue64(area));
+        width = 16;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (boxText.contains(QLatin1String("0x")))
+        return GroupedDecimal(value);
+    QString digits = QString::number(static_cast<std::uint64_t>(value), 16)
+                         .toUpper()
+                         .rightJustified(width, u'0');
+    // Groups of four from the right; inserting from the right leaves the places to the left.
+    const int separators = width == 8 ? 1 : width == 16 ? 3 : 0;
+    const qsizetype length = digits.size();
+    for (int k = 1; k <= separators && length > 4 * k; ++k)
+        digits.insert(length - 4 * k, u'.');
+    return QStringLiteral("0x") + digits;
+}
+
+void CamStartClick(TPrmComboList* rows) {
+    CopyCamPosition(rows, kCamStartPrm);
+}
+
+void CamEndClick(TPrmComboList* rows) {
+    CopyCamPosition(rows, kCamEndPrm);
+}
+
+void CamReadClick(TPrmComboList* rows) {
+    const CamRows cam(rows);
+    if (!cam.HasSelection())
+        return;
+    const int number = BoxIndex(cam.Number);
+    const int track = BoxIndex(cam.Track);
+    SelectCam(cam, number, track);
+    ShowCamEnds(cam, number, track);
+}
+
+void CamNumberChange(TPrmComboList* rows) {
+    const CamRows cam(rows);
+    auto* list = qobject_cast<QComboBox*>(CamNumberList());
+    if (!cam.HasSelection() || !list)
+        return;
+    const QString text = list->currentText();
+    const qsizetype comma = text.indexOf(u',');
+    if (text.isEmpty() || comma < 0)
+        return;
+    const auto track = ParseInt32(QStringView(text).left(comma).trimmed());
+    const auto number = ParseInt32(QStringView(text).mid(comma + 1).trimmed());
+    if (!track.ok() || !number.ok())
+        return;
+    SelectCam(cam, number.Value - 1, track.Value - 1);
+    ShowCamEnds(cam, number.Value - 1, track.Value - 1);
+}
+
+void CamWriteClick(TPrmComboList* rows) {
+    const CamRows cam(rows);
+    if (!cam.HasSelection())
+        return;
+    const int number = BoxIndex(cam.Number);
+    const int track = BoxIndex(cam.Track);
+    if (!WriteCamEnd(cam.Start, kMessageCamStart, number, track, false))
+        return;
+    if (!WriteCamEnd(cam.End, kMessageCamEnd, number, track, true))
+        return;
+    TPrmComboHost& host = PrmComboHost();
+    if (host.MarkCamChanged(number, track))
+        host.RaiseCamWriteRequest();
+    host.SetConfirmDifferences(false);
+}
+
+void InstallCamRowHandlers() {
+    CamPageHandlers.CamStartClick = CamStartClick;
+    CamPageHandlers.CamEndClick = CamEndClick;
+    CamPageHandlers.CamReadClick = CamReadClick;
+    CamPageHandlers.CamWriteClick = CamWriteClick;
+    CamPageHandlers.CamNumberChange = CamNumberChange;
 }
