@@ -11,8 +11,15 @@ namespace protocol {
 constexpr uint8_t kFrameStart = 0xFF;
 constexpr int kHeaderSize = 4;      // start/device, type and n
 constexpr int kRequestOverhead = 5; // header and checksum around the n counted bytes
-constexpr int kMaxFrame = 256;      // request and receive buffers
-constexpr int kDataAreaSize = 512;  // value bytes of the last good read answer plus a zero
+// The longest value a read answer carries: n = 252 (number echo and 250 value bytes).
+constexpr int kMaxValueLength = 250;
+// The request buffer; a write request is refused when it would not fit (a parameter value of at
+// most 249 bytes, a cam value of 247).
+constexpr int kMaxFrame = 256;
+// The receive buffer holds the longest answer a header can announce (n = 255), so that even an
+// answer that is refused afterwards is read off the line whole.
+constexpr int kMaxAnswerFrame = kRequestOverhead + 255;
+constexpr int kDataAreaSize = 512; // value bytes of the last good read answer plus a zero
 constexpr uint16_t kStartChecksum = 0xAA;
 
 // Telegram types of the request (byte 2).

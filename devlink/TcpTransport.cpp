@@ -110,41 +110,58 @@ int TTcpTransport::Send(const uint8_t* bytes, int count) {
     const int fd = m_Socket.load();
     if (fd < 0 || !m_Connected || count <= 0)
         return 0;
-    ssize_t sent;
-    do {
-        sent = ::send(fd, bytes, static_cast<size_t>(count), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) {
-        m_Broken = true;
-        m_Connected = false;
-        return 0;
+    // A frame goes out whole or the link has failed: a part of a frame would be read by the
+    // device as the start of a garbled request.
+    int sent = 0;
+    while (sent < count) {
+        const ssize_t n = ::send(fd, bytes + sent, static_cast<size_t>(count - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_Broken = true;
+            m_Connected = false;
+            return 0;
+        }
+        sent += static_cast<int>(n);
     }
-    return static_cast<int>(sent);
+    return sent;
 }
 
 int TTcpTransport::Read(uint8_t* destination, int count, int timeoutMs) {
     const int fd = m_Socket.load();
     if (fd < 0 || !m_Connected || count <= 0)
         return 0;
-    pollfd waitFor{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&waitFor, 1, timeoutMs < 0 ? -1 : timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
-        return 0;
-    ssize_t got;
-    do {
-        got = ::recv(fd, destination, static_cast<size_t>(count), 0);
-    } while (got < 0 && errno == EINTR);
-    if (got == 0) {
-        m_Connected = false; // the peer closed the connection
-        return 0;
+    // The device's answer may come in several segments: gather them until the count is complete
+    // or the time-out has passed, like a read of the serial port.
+    const int64_t deadline = MicroClock() + static_cast<int64_t>(timeoutMs) * 1000;
+    int got = 0;
+    while (got < count) {
+        int waitMs = -1;
+        if (timeoutMs >= 0) {
+            const int64_t leftUs = deadline - MicroClock();
+            if (leftUs <= 0)
+                break;
+            waitMs = static_cast<int>((leftUs + 999) / 1000);
+        }
+        pollfd waitFor{fd, POLLIN, 0};
+        const int ready = ::poll(&waitFor, 1, waitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = ::recv(fd, destination + got, static_cast<size_t>(count - got), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n == 0) {
+            m_Connected = false; // the peer closed the connection
+            break;
+        }
+        if (n < 0) {
+            m_Connected = false;
+            m_Broken = true;
+            break;
+        }
+        got += static_cast<int>(n);
     }
-    if (got < 0) {
-        m_Connected = false;
-        m_Broken = true;
-        return 0;
-    }
-    return static_cast<int>(got);
+    return got;
 }

@@ -21,8 +21,10 @@ public:
     // (the link then searches, and its probes fail).
     bool Open() override;
     void Close() override;
-    int Send(const uint8_t* bytes, int count) override;                // one send of all bytes
-    int Read(uint8_t* destination, int count, int timeoutMs) override; // one receive
+    // Sends every byte or fails (0, and the link is broken).
+    int Send(const uint8_t* bytes, int count) override;
+    // Gathers bytes until count have arrived, the time-out has passed or the peer has closed.
+    int Read(uint8_t* destination, int count, int timeoutMs) override;
     void Interrupt() override;
     bool Broken() const override { return m_Broken.load(); }
 

@@ -184,8 +184,9 @@ std::array<uint8_t, 32> BuildFirmwareInfoBlock(const FirmwareInfo& info) {
     putBig(0, article == 0 ? 0xFFFFFFFFu : article, 4);
 
     char date[32];
-    const int year = info.Year > 2000 ? info.Year % 100 : info.Year;
-    std::snprintf(date, sizeof date, "%02d.%02d.%02d", info.Day % 100, info.Month % 100, year);
+    // Always two digits of the year: the eight characters must hold the whole date, also in 2000.
+    std::snprintf(date, sizeof date, "%02d.%02d.%02d", std::abs(info.Day % 100),
+                  std::abs(info.Month % 100), std::abs(info.Year % 100));
     std::memcpy(block.data() + 4, date, 8);
 
     putBig(12, static_cast<uint32_t>(info.StartAddress) & 0xFFFF, 2);

@@ -12,8 +12,9 @@ public:
     virtual void Close() = 0;
     // Hands count bytes to the link; returns how many were accepted (0 when none could be).
     virtual int Send(const uint8_t* bytes, int count) = 0;
-    // Reads up to count bytes, waiting at most timeoutMs for all of them (negative: no limit).
-    // Returns the number of bytes that arrived.
+    // Reads up to count bytes into destination, never more, waiting at most timeoutMs for all of
+    // them (negative: no limit; the link always passes its read time-out). Returns the number of
+    // bytes that arrived.
     virtual int Read(uint8_t* destination, int count, int timeoutMs) = 0;
     // Serial only; the others have no port to set.
     virtual bool SetBaud(int /*baud*/) { return true; }

@@ -78,23 +78,37 @@ const SimParameterInfo* WritableDword(const SimTypeFile& file) {
     return nullptr;
 }
 
-} // namespace
+enum class Line { Tcp, Pty };
 
-TEST(SimulatorOverTcp, IdentifiesReadsAndWrites) {
-    Simulator simulator(Encoder());
-    auto link = SimLink::Tcp(simulator);
-    TCommThread& thread = *link->Thread;
-    ASSERT_EQ(thread.CommState.load(), csIdentify); // connected: no search needed
+std::unique_ptr<SimLink> Connect(Simulator& simulator, Line line) {
+    return line == Line::Tcp ? SimLink::Tcp(simulator) : SimLink::Pty(simulator);
+}
 
-    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
-    EXPECT_EQ(link->Text(), "V1.00");
-    ASSERT_TRUE(thread.ReadTelegram(0x8030, 0));
-    EXPECT_EQ(link->Integer(4), 100200);
-    ASSERT_TRUE(thread.ReadTelegram(0x8031, 0));
-    EXPECT_EQ(link->Integer(2), 4711);
-    ASSERT_TRUE(thread.ReadTelegram(0x8003, 0));
-    EXPECT_EQ(link->Text(), "ZQ000001");
+const char* NameOf(Line line) {
+    return line == Line::Tcp ? "TCP" : "pty";
+}
+
+// Every kind of telegram, each checked against what the device holds.
+void ExchangeEveryTelegramKind(Simulator& simulator, SimLink& link, Line line) {
+    SCOPED_TRACE(NameOf(line));
+    TCommThread& thread = *link.Thread;
     EXPECT_EQ(thread.PcCommand(), 1);
+    EXPECT_TRUE(link.EndsWith(" OK, Only Device found"));
+
+    ASSERT_TRUE(thread.ReadTelegram(0x8000, 0));
+    EXPECT_EQ(link.Text(), "SimEncoder 100");
+    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(link.Text(), "V1.00");
+    ASSERT_TRUE(thread.ReadTelegram(0x8002, 0));
+    EXPECT_EQ(link.Text(), "14.03.2024");
+    ASSERT_TRUE(thread.ReadTelegram(0x8003, 0));
+    EXPECT_EQ(link.Text(), "ZQ000001");
+    ASSERT_TRUE(thread.ReadTelegram(0x8004, 0));
+    EXPECT_EQ(link.Integer(4), 1234);
+    ASSERT_TRUE(thread.ReadTelegram(0x8030, 0));
+    EXPECT_EQ(link.Integer(4), 100200);
+    ASSERT_TRUE(thread.ReadTelegram(0x8031, 0));
+    EXPECT_EQ(link.Integer(2), 4711);
 
     const SimParameterInfo* parameter = WritableDword(simulator.device().typeFile());
     ASSERT_NE(parameter, nullptr);
@@ -103,61 +117,191 @@ TEST(SimulatorOverTcp, IdentifiesReadsAndWrites) {
                                      true, 4));
     EXPECT_EQ(simulator.device().integerValue(parameter->number), value);
     ASSERT_TRUE(thread.ReadTelegram(parameter->number, 0));
-    EXPECT_EQ(link->Integer(4), value);
+    EXPECT_EQ(link.Integer(4), value);
 
-    const int32_t camStart = 3600;
+    const int32_t camStart = -3600;
     ASSERT_TRUE(
         thread.WriteTelegram(0x6001, reinterpret_cast<const uint8_t*>(&camStart), 0x0100, true, 4));
     EXPECT_EQ(simulator.device().camValue(0x6001, 0x0100), camStart);
     ASSERT_TRUE(thread.ReadTelegram(0x6001, 0x0100));
-    EXPECT_EQ(link->Integer(4), camStart);
+    EXPECT_EQ(link.Integer(4), camStart);
 
+    // The system telegrams of the firmware, memory and number writes.
+    const uint32_t address = 0x100;
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8040, reinterpret_cast<const uint8_t*>(&address), 4));
+    ASSERT_TRUE(thread.ReadSystemTelegram(0x8008));
+    EXPECT_EQ(link.Text(), "START");
+    const uint32_t size = 31;
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8041, reinterpret_cast<const uint8_t*>(&size), 4));
+    std::vector<uint8_t> block(32);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8042, block.data(), 32));
+    EXPECT_EQ(simulator.device().readMemory(address, 32), block);
+    const std::vector<uint8_t> info(32, 0x44);
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8043, info.data(), 32));
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8040, reinterpret_cast<const uint8_t*>(&address), 4));
     ASSERT_TRUE(thread.ReadSystemTelegram(0x8044));
-    EXPECT_TRUE(link->EndsWith(" OK "));
-    EXPECT_EQ(thread.ValidAnswerCount(), 9); // the probe is not counted
+    EXPECT_EQ(std::vector<uint8_t>(thread.DataArea(), thread.DataArea() + 32),
+              std::vector<uint8_t>(block.rbegin(), block.rend())); // sent last byte first
+    ASSERT_TRUE(thread.ReadSystemTelegram(0x8045));
+    EXPECT_EQ(thread.DataArea()[31], 0x44);
+    const int32_t article = 7654321;
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8046, reinterpret_cast<const uint8_t*>(&article), 4));
+    EXPECT_EQ(simulator.device().articleNumber(), article);
+    const uint16_t serial = 815;
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8047, reinterpret_cast<const uint8_t*>(&serial), 2));
+    EXPECT_EQ(simulator.device().serialNumber(), serial);
+    const uint8_t zqic[8] = {'Z', 'Q', '9', '8', '7', '6', '5', '4'};
+    ASSERT_TRUE(thread.WriteSystemTelegram(0x8048, zqic, 8));
+    ASSERT_TRUE(thread.ReadTelegram(0x8003, 0));
+    EXPECT_EQ(link.Text(), "ZQ987654");
+    ASSERT_TRUE(thread.ReadTelegram(0x8011, 0));
+    EXPECT_EQ(link.Integer(2), 0);
+    const uint8_t reset = 1;
+    ASSERT_TRUE(thread.WriteTelegram(0x8060, &reset, 0, true, 1));
+    EXPECT_EQ(simulator.device().resetCount(), 1);
+    EXPECT_EQ(thread.MissingAnswerCountdown(), 5);
 }
 
-TEST(SimulatorOverTcp, EachFaultFailsItsTelegramWithItsWord) {
-    struct Case {
-        const char* Rule;
-        const char* Word;
-    };
-    const Case cases[] = {
-        {"badcrc@0x8001", " CRC Failed "},     {"wrongdev@0x8001", " PC-Adr. Failed "},
-        {"notff@0x8001", " Dev-Adr.Failed "},  {"wrongtype@0x8001", " RD-Cmd. Failed "},
-        {"timeout@0x8001", " CMD TimeOut "},   {"shortn:1@0x8001", " CMD TimeOut "},
-        {"truncate:2@0x8001", " CRC Failed "}, {"overlong@0x8001", " CMD TimeOut "},
-    };
-    for (const Case& c : cases) {
-        Simulator simulator(Encoder(), {}, {}, Plan(c.Rule));
-        auto link = SimLink::Tcp(simulator);
-        EXPECT_FALSE(link->Thread->ReadTelegram(0x8001, 0)) << c.Rule;
-        EXPECT_TRUE(link->EndsWith(c.Word)) << c.Rule << ": " << link->LastLine();
-        // The next telegram is not disturbed.
-        EXPECT_TRUE(link->Thread->ReadTelegram(0x8002, 0)) << c.Rule << ": " << link->LastLine();
+} // namespace
+
+TEST(SimulatorLink, ExchangesEveryTelegramKindOverTcpAndAPseudoTerminal) {
+    for (Line line : {Line::Tcp, Line::Pty}) {
+        Simulator simulator(Encoder());
+        auto link = Connect(simulator, line);
+        ExchangeEveryTelegramKind(simulator, *link, line);
     }
 }
 
-TEST(SimulatorOverTcp, AWriteFaultIsReportedAsAWriteFailure) {
-    Simulator simulator(Encoder(), {}, {}, Plan("wrongtype@0x8046"));
-    auto link = SimLink::Tcp(simulator);
-    const int32_t article = 5;
-    EXPECT_FALSE(
-        link->Thread->WriteSystemTelegram(0x8046, reinterpret_cast<const uint8_t*>(&article), 4));
-    EXPECT_TRUE(link->EndsWith(" WR-Cmd. Failed "));
+// Each fault of the device, on each line, with the outcome the protocol gives it: the result, the
+// last word of the answer line, whether the answer counted as valid, and that the following
+// telegram is not disturbed.
+TEST(SimulatorLink, EachFaultOfTheDeviceHasItsOutcome) {
+    struct Case {
+        const char* Rule;
+        uint16_t Number;
+        bool Write;
+        bool Result;
+        const char* Word;
+        int ValidAnswers; // answers with a right checksum among the faulty one and the next
+    };
+    const Case cases[] = {
+        {"silence@0x8001", 0x8001, false, false, " CMD TimeOut ", 1},
+        {"late:100@0x8001", 0x8001, false, true, " OK ", 2},
+        {"badcrc@0x8001", 0x8001, false, false, " CRC Failed ", 1},
+        {"wrongdev@0x8001", 0x8001, false, false, " PC-Adr. Failed ", 1},
+        {"notff@0x8001", 0x8001, false, false, " Dev-Adr.Failed ", 1},
+        {"wrongtype@0x8001", 0x8001, false, false, " RD-Cmd. Failed ", 1},
+        {"wrongtype@0x8046", 0x8046, true, false, " WR-Cmd. Failed ", 1},
+        {"timeout@0x8001", 0x8001, false, false, " CMD TimeOut ", 2},
+        {"timeout@0x8046", 0x8046, true, false, " CMD TimeOut ", 2},
+        {"shortn:1@0x8001", 0x8001, false, false, " CMD TimeOut ", 2},
+        {"shortn:0@0x8001", 0x8001, false, false, " CMD TimeOut ", 2},
+        {"overlong@0x8001", 0x8001, false, false, " CMD TimeOut ", 2},
+        {"overlong:255@0x8001", 0x8001, false, false, " CMD TimeOut ", 2},
+        {"overlong@0x8046", 0x8046, true, false, " CMD TimeOut ", 2},
+        {"truncate:2@0x8001", 0x8001, false, false, " CRC Failed ", 1},
+        {"truncate:9@0x8001", 0x8001, false, false, " CRC Failed ", 1},
+        {"split:40@0x8001", 0x8001, false, true, " OK ", 2},
+        {"zqiclen@0x8003", 0x8003, false, true, " no valid ZQIC ", 1},
+        {"zqiclen:40@0x8003", 0x8003, false, true, " no valid ZQIC ", 1},
+    };
+    for (Line line : {Line::Tcp, Line::Pty}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(NameOf(line)) + " " + c.Rule);
+            Simulator simulator(Encoder(), {}, {}, Plan(std::string(c.Rule) + "*1"));
+            auto link = Connect(simulator, line);
+            TCommThread& thread = *link->Thread;
+            const int32_t article = 99;
+            const bool result =
+                c.Write ? thread.WriteSystemTelegram(c.Number,
+                                                     reinterpret_cast<const uint8_t*>(&article), 4)
+                        : thread.ReadTelegram(c.Number, 0);
+            EXPECT_EQ(result, c.Result);
+            EXPECT_TRUE(link->EndsWith(c.Word)) << link->LastLine();
+            if (c.Number == 0x8003) {
+                EXPECT_EQ(std::vector<uint8_t>(thread.DataArea(), thread.DataArea() + 8),
+                          std::vector<uint8_t>(8, 0));
+            }
+            // Whatever the fault left on the line, the next answer is read as it is.
+            ASSERT_TRUE(thread.ReadTelegram(0x8002, 0)) << link->LastLine();
+            EXPECT_EQ(link->Text(), "14.03.2024");
+            EXPECT_EQ(thread.ValidAnswerCount(), c.ValidAnswers);
+        }
+    }
 }
 
-TEST(SimulatorOverTcp, AnAnswerSplitAcrossSegmentsFails) {
-    Simulator simulator(Encoder(), {}, {}, Plan("split:50@0x8000*1"));
-    auto link = SimLink::Tcp(simulator);
-    EXPECT_FALSE(link->Thread->ReadTelegram(0x8000, 0));
+TEST(SimulatorLink, AnAnswerLaterThanTheReadTimeOutIsAMissingAnswer) {
+    for (Line line : {Line::Tcp, Line::Pty}) {
+        SCOPED_TRACE(NameOf(line));
+        Simulator simulator(Encoder(), {}, {}, Plan("late:700@0x8001*1"));
+        auto link = Connect(simulator, line);
+        link->Thread->CommState = csCycle;
+        EXPECT_FALSE(link->Thread->ReadTelegram(0x8001, 0));
+        EXPECT_TRUE(link->EndsWith(" CMD TimeOut "));
+        EXPECT_EQ(link->Thread->MissingAnswerCountdown(), -1); // no answer yet on this link
+    }
 }
 
-TEST(SimulatorOverTcp, ALateAnswerIsWaitedFor) {
-    Simulator simulator(Encoder(), {}, {}, Plan("late:400@0x8001"));
+TEST(SimulatorLink, AResetDeviceIsSilentForItsTimeAndThenAnswersAgain) {
+    for (Line line : {Line::Tcp, Line::Pty}) {
+        SCOPED_TRACE(NameOf(line));
+        Simulator simulator(Encoder(), {}, {}, Plan("resetsilence:400"));
+        auto link = Connect(simulator, line);
+        TCommThread& thread = *link->Thread;
+        thread.CommState = csDeviceReset;
+        const uint8_t reset = 1;
+        ASSERT_TRUE(thread.WriteTelegram(0x8060, &reset, 0, true, 1));
+        EXPECT_FALSE(thread.ReadTelegram(0x8001, 0));
+        EXPECT_TRUE(link->EndsWith(" CMD TimeOut "));
+        EXPECT_EQ(thread.MissingAnswerCountdown(), 4);
+        bool answered = false;
+        for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+            answered = thread.ReadTelegram(0x8001, 0);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(link->Text(), "V1.00");
+    }
+}
+
+TEST(SimulatorOverTcp, RequestsAreAtLeastTheBusPauseApart) {
+    Simulator simulator(Encoder());
     auto link = SimLink::Tcp(simulator);
-    EXPECT_TRUE(link->Thread->ReadTelegram(0x8001, 0));
-    EXPECT_EQ(link->Text(), "V1.00");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(link->Thread->ReadTelegram(0x8001, 0));
+    ASSERT_TRUE(simulator.waitForRequests(4, std::chrono::seconds(5)));
+    const auto requests = simulator.requests();
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GE(requests[i].receivedAt - requests[i - 1].receivedAt,
+                  std::chrono::milliseconds(25));
+}
+
+TEST(SimulatorOverTcp, AConnectionClosedMidAnswerFailsTheTelegramAndThenEveryOther) {
+    Simulator simulator(Encoder(), {}, {}, Plan("drop:6@0x8002"));
+    auto link = SimLink::Tcp(simulator);
+    TCommThread& thread = *link->Thread;
+    thread.CommState = csCycle;
+    ASSERT_TRUE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_FALSE(thread.ReadTelegram(0x8002, 0));
+    EXPECT_TRUE(link->EndsWith(" CRC Failed "));
+    EXPECT_EQ(thread.MissingAnswerCountdown(), 5); // a header came: that counts as an answer
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(thread.CommState.load(), csCycle);
+    EXPECT_FALSE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(thread.CommState.load(), csLinkLost);
+}
+
+TEST(SimulatorOverTcp, ASilentDeviceDoesNotHangTheLink) {
+    Simulator simulator(Encoder(), {}, {}, Plan("silence"));
+    auto link = SimLink::Tcp(simulator);
+    TCommThread& thread = *link->Thread;
+    thread.CommState = csCycle;
+    // Without an answer header ever, missing answers never end the link; each read still ends.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(thread.ReadTelegram(0x8001, 0));
+    EXPECT_EQ(thread.CommState.load(), csCycle);
+    EXPECT_TRUE(link->EndsWith(" CMD TimeOut "));
 }
 
 TEST(SimulatorOverTcp, ADroppedConnectionEndsTheLinkAfterFiveMissingAnswers) {

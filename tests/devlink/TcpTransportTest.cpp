@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,13 +131,80 @@ TEST(TcpTransport, InterruptEndsAWaitingReceive) {
     EXPECT_EQ(got, 0);
 }
 
-TEST(TcpTransport, OneReceiveTakesWhatHasArrived) {
+TEST(TcpTransport, AReadGathersAnAnswerThatComesInSegments) {
     Peer peer;
     TTcpTransport link(peer.Address());
     ASSERT_TRUE(link.Open());
     peer.Accept();
+    const uint8_t answer[] = {0x01, 0xFF, 0x40, 0x05, 0x12, 0x34, 0x41, 0x42, 0x43, 0xC6};
+    std::thread device([&] {
+        // Three segments, each sent only after the previous one has surely been received.
+        for (int from : {0, 2, 6}) {
+            const int to = from == 0 ? 2 : from == 2 ? 6 : 10;
+            send(peer.Client, answer + from, static_cast<size_t>(to - from), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    uint8_t received[16] = {};
+    EXPECT_EQ(link.Read(received, 10, 5000), 10);
+    device.join();
+    EXPECT_EQ(std::vector<uint8_t>(received, received + 10),
+              std::vector<uint8_t>(answer, answer + 10));
+}
+
+TEST(TcpTransport, ASilentPeerEndsAReadAtItsTimeOutWithWhatArrived) {
+    Peer peer;
+    TTcpTransport link(peer.Address());
+    ASSERT_TRUE(link.Open());
+    peer.Accept();
+    uint8_t header[4] = {};
+    EXPECT_EQ(link.Read(header, 4, 50), 0); // nothing at all: the read still ends
     const uint8_t part[] = {0x01, 0xFF};
     ASSERT_EQ(send(peer.Client, part, 2, 0), 2);
-    uint8_t header[4] = {};
-    EXPECT_EQ(link.Read(header, 4, -1), 2);
+    EXPECT_EQ(link.Read(header, 4, 300), 2);
+    EXPECT_TRUE(link.Connected());
+}
+
+TEST(TcpTransport, AReadNeverWritesBeyondItsCount) {
+    Peer peer;
+    TTcpTransport link(peer.Address());
+    ASSERT_TRUE(link.Open());
+    peer.Accept();
+    const std::vector<uint8_t> flood(64, 0x55);
+    ASSERT_EQ(send(peer.Client, flood.data(), flood.size(), 0), 64);
+    uint8_t buffer[8];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(link.Read(buffer, 4, 300), 4);
+    EXPECT_EQ(buffer[4], 0xEE);
+    EXPECT_EQ(link.Read(buffer, 4, 300), 4); // the rest stays for the next read
+}
+
+TEST(TcpTransport, ASendSendsEveryByteOrFails) {
+    Peer peer;
+    TTcpTransport link(peer.Address());
+    ASSERT_TRUE(link.Open());
+    peer.Accept();
+    // More than the socket buffers hold at once: the send must go on until all is out.
+    const std::vector<uint8_t> block(8 << 20, 0x5A);
+    size_t received = 0;
+    std::thread device([&] {
+        std::vector<uint8_t> buffer(1 << 16);
+        ssize_t n;
+        while (received < block.size() &&
+               (n = recv(peer.Client, buffer.data(), buffer.size(), 0)) > 0)
+            received += static_cast<size_t>(n);
+    });
+    EXPECT_EQ(link.Send(block.data(), static_cast<int>(block.size())),
+              static_cast<int>(block.size()));
+    device.join();
+    EXPECT_EQ(received, block.size());
+
+    // The peer gone: sooner or later a send fails as a whole and the link is broken.
+    close(peer.Client);
+    peer.Client = -1;
+    int result = 1;
+    for (int attempt = 0; attempt < 1000 && result != 0; ++attempt)
+        result = link.Send(block.data(), 1024);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(link.Broken());
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace telegram;
@@ -112,11 +115,15 @@ TEST(TelegramCodec, BuildsRequestFrames) {
 }
 
 TEST(TelegramCodec, RefusesAWriteLongerThanTheRequestBuffer) {
-    uint8_t out[protocol::kMaxFrame];
-    const Bytes block(249, 0xA5);
+    uint8_t out[protocol::kMaxFrame + 16];
+    std::memset(out, 0xEE, sizeof out);
+    const Bytes block(251, 0xA5);
     EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 249, out), 256);
+    EXPECT_EQ(out[protocol::kMaxFrame], 0xEE); // nothing beyond the request buffer
     EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 250, out), 0);
+    EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 247, out), 256);
     EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 248, out), 0);
+    EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), -1, out), 0);
     const Bytes firmwareBlock(240, 0x11); // the largest the protocol sends
     EXPECT_EQ(BuildWriteRequest(1, 0x8042, 0, firmwareBlock.data(), 240, out), 247);
 }
@@ -267,6 +274,16 @@ TEST(TelegramCodec, BuildsTheFirmwareInfoBlock) {
                          '4',  0x80, 0x00, 0xBF, 0xFF, 0xBE, 0xEF, 1,    2,    3,   4,
                          5,    6,    7,    8,    9,    10,   0,    0x12, 0x34, 0};
     EXPECT_EQ(Bytes(block.begin(), block.end()), expected);
+
+    // The year always has two digits, also in 2000 and before.
+    const std::pair<int, const char*> years[] = {
+        {2000, "03.09.00"}, {1999, "03.09.99"}, {2009, "03.09.09"}, {2100, "03.09.00"}};
+    for (const auto& [year, text] : years) {
+        firmware.Year = year;
+        const auto dated = BuildFirmwareInfoBlock(firmware);
+        EXPECT_EQ(std::string(dated.begin() + 4, dated.begin() + 12), text) << year;
+        EXPECT_EQ(dated[12], 0x80) << year; // the start address follows unharmed
+    }
 
     firmware.ArticleText = "0";
     firmware.SerialText = "";

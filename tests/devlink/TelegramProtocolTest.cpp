@@ -212,7 +212,16 @@ TEST_F(TelegramLink, AnInvalidZqicReadsAsEightZeroBytes) {
     ASSERT_TRUE(Thread->ReadTelegram(0x8003, 0));
     EXPECT_EQ(Bytes(Thread->DataArea(), Thread->DataArea() + 8), Bytes(8, 0));
     EXPECT_EQ(LastLine(), " Device :  no valid ZQIC ");
-    EXPECT_EQ(Port->Pending(), 9u); // the rest of that answer is left unread
+}
+
+TEST_F(TelegramLink, AZqicAnswerOfTheWrongLengthDoesNotCorruptTheNextAnswer) {
+    Port->Answer(ReadAnswer(0x8003, {'Z', 'Q', '1', '2', '3', '4'}));
+    Port->Answer(ReadAnswer(0x8001, {'V', '2'}));
+    ASSERT_TRUE(Thread->ReadTelegram(0x8003, 0));
+    EXPECT_EQ(Bytes(Thread->DataArea(), Thread->DataArea() + 8), Bytes(8, 0));
+    EXPECT_EQ(Port->Pending(), 9u); // only the next answer is left on the line
+    ASSERT_TRUE(Thread->ReadTelegram(0x8001, 0));
+    EXPECT_EQ(Data(), "V2");
 }
 
 TEST_F(TelegramLink, ProbeFindsAdapterAndDevice) {

@@ -28,6 +28,7 @@ constexpr KindName kKindNames[] = {
     {FaultKind::Split, "split"},
     {FaultKind::Drop, "drop"},
     {FaultKind::ResetSilence, "resetsilence"},
+    {FaultKind::ZqicLength, "zqiclen"},
 };
 
 bool fail(std::string* error, const std::string& message) {
@@ -151,6 +152,7 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
     bool badChecksum = false;
     int truncateBy = 0;
     int splitGap = -1;
+    int dropAfter = -1;
     for (FaultRule& rule : rules_) {
         if (rule.kind == FaultKind::ResetSilence || !hits(rule, request)) {
             continue;
@@ -164,8 +166,7 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
             frame.clear();
             break;
         case FaultKind::Drop:
-            frame.clear();
-            reply.dropConnection = true;
+            dropAfter = argumentOr(rule, 0);
             break;
         case FaultKind::Late:
             reply.delay += std::chrono::milliseconds(argumentOr(rule, 1000));
@@ -207,11 +208,31 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
         case FaultKind::Split:
             splitGap = argumentOr(rule, 30);
             break;
+        case FaultKind::ZqicLength: {
+            if (!request.isRead() || request.number != kZqic) {
+                break;
+            }
+            const int n = 2 + std::clamp(argumentOr(rule, 6), 0, 250);
+            frame.pop_back();
+            frame.resize(static_cast<std::size_t>(n) + 4, '0');
+            frame[3] = static_cast<std::uint8_t>(n);
+            frame.push_back(0);
+            break;
+        }
         case FaultKind::ResetSilence:
             break;
         }
     }
     Bytes& frame = reply.bytes;
+    if (dropAfter >= 0) {
+        // The line goes dead in the middle of the answer: what was sent before stays sent.
+        if (!frame.empty()) {
+            refreshChecksum(frame);
+        }
+        frame.resize(std::min(frame.size(), static_cast<std::size_t>(dropAfter)));
+        reply.dropConnection = true;
+        return;
+    }
     if (frame.empty()) {
         return;
     }

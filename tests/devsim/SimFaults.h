@@ -15,7 +15,9 @@
 //   overlong:N         n too large (default 253 for reads, 7 for writes)
 //   truncate:K         the last K bytes are not sent (default 2)
 //   split:MS           the answer comes in three pieces MS ms apart (default 30)
-//   drop               the connection is closed instead of answering (TCP; silence on the pty)
+//   drop[:K]           the connection is closed after the first K bytes of the answer (default 0:
+//                      instead of answering); the pty sends the K bytes and falls silent
+//   zqiclen:N          the ZQIC answer (0x8003) carries N code bytes instead of 8 (default 6)
 //   resetsilence:MS    after a device reset the device stays silent for MS ms (default 1000)
 // @NUMBER: only requests of that number (decimal or 0x hex); @probe: only adapter probes.
 // #N: only the N-th request among those the rule covers (counted from 1).
@@ -46,6 +48,7 @@ enum class FaultKind {
     Split,
     Drop,
     ResetSilence,
+    ZqicLength,
 };
 
 struct FaultRule {
@@ -72,7 +75,7 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     std::vector<std::size_t> splitAt; // piece boundaries, ascending
     std::chrono::milliseconds splitGap{0};
-    bool dropConnection = false;
+    bool dropConnection = false; // after the bytes have gone out
 };
 
 class FaultPlan {

@@ -96,6 +96,20 @@ TEST(SimFaults, EachKindBendsTheAnswer) {
     r = answerWith("drop", readStatus);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_TRUE(r.dropConnection);
+    r = answerWith("drop:5", readStatus); // closed in the middle of the answer
+    EXPECT_EQ(r.bytes, Bytes(correct.begin(), correct.begin() + 5));
+    EXPECT_TRUE(r.dropConnection);
+
+    const Bytes readZqic = encodeReadRequest(1, kZqic);
+    r = answerWith("zqiclen", readZqic);
+    EXPECT_EQ(r.bytes[3], 8); // six code bytes behind the number echo
+    EXPECT_EQ(r.bytes.size(), 13u);
+    EXPECT_TRUE(checksumRight(r.bytes));
+    r = answerWith("zqiclen:12", readZqic);
+    EXPECT_EQ(r.bytes[3], 14);
+    EXPECT_TRUE(checksumRight(r.bytes));
+    r = answerWith("zqiclen", readStatus); // other numbers keep their answer
+    EXPECT_EQ(r.bytes, correct);
 }
 
 TEST(SimFaults, FaultsCombineAndTheBadChecksumStaysBad) {

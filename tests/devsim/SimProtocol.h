@@ -3,6 +3,7 @@
 // The device's side of the telegram protocol: frames as the device receives and sends them.
 // Written apart from the library's codec on purpose, so that the two check each other.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,9 @@ struct Request {
     std::uint16_t index = 0;
     Bytes data; // value bytes of a write; the eight bytes of a probe
     Bytes raw;  // the whole frame as received
+    // When the read that completed the frame returned (the simulator's lines set it), so that
+    // tests can check the pauses between requests.
+    std::chrono::steady_clock::time_point receivedAt{};
 
     bool isRead() const { return type == kReadTelegram; }
     bool isWrite() const { return type == kWriteTelegram; }

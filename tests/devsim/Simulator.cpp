@@ -344,7 +344,9 @@ void Simulator::serve(int fd, bool pty) {
             parser.reset();
             continue;
         }
-        for (const Request& request : parser.feed(buffer, received)) {
+        const auto arrival = std::chrono::steady_clock::now();
+        for (Request& request : parser.feed(buffer, received)) {
+            request.receivedAt = arrival;
             record(request);
             if (link_.adapter == AdapterModel::AdapterOnly) {
                 continue;
@@ -353,12 +355,12 @@ void Simulator::serve(int fd, bool pty) {
             if (!pause(reply.delay)) {
                 return;
             }
-            if (reply.dropConnection && !pty) {
-                return;
-            }
             // A pseudo-terminal nobody reads just loses the answer; a socket that cannot take
             // it is gone.
             if (!sendReply(fd, reply) && !pty) {
+                return;
+            }
+            if (reply.dropConnection && !pty) {
                 return;
             }
         }

@@ -196,6 +196,32 @@ TEST(Simulator, DropFaultClosesTheConnection) {
     EXPECT_EQ(::read(client.fd, &byte, 1), 0); // end of stream
 }
 
+TEST(Simulator, DropWithACountClosesTheConnectionInTheMiddleOfTheAnswer) {
+    Simulator simulator(fixture(), {}, {}, plan("drop:3@0x1000"));
+    Line client(connectTo(*simulator.startTcp(0)));
+    client.send(encodeReadRequest(1, 0x1000));
+    const Bytes part = client.receive(9);
+    EXPECT_EQ(part.size(), 3u);
+    EXPECT_EQ(part[0], 1);
+    EXPECT_EQ(part[1], 0xFF);
+}
+
+TEST(Simulator, RecordsWhenEachRequestArrived) {
+    Simulator simulator(fixture());
+    Line client(connectTo(*simulator.startTcp(0)));
+    const auto before = std::chrono::steady_clock::now();
+    client.send(encodeReadRequest(1, 0x1001));
+    ASSERT_EQ(client.receive(9).size(), 9u);
+    const auto between = std::chrono::steady_clock::now();
+    client.send(encodeReadRequest(1, 0x1001));
+    ASSERT_EQ(client.receive(9).size(), 9u);
+    ASSERT_TRUE(simulator.waitForRequests(2, 5s));
+    const auto requests = simulator.requests();
+    EXPECT_GE(requests[0].receivedAt, before);
+    EXPECT_LE(requests[0].receivedAt, between);
+    EXPECT_GE(requests[1].receivedAt, between);
+}
+
 TEST(Simulator, LateAnswerArrivesAfterItsDelay) {
     Simulator simulator(fixture(), {}, {}, plan("late:400"));
     Line client(connectTo(*simulator.startTcp(0)));

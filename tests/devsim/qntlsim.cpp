@@ -32,7 +32,7 @@ int usage(const char* message = nullptr) {
            "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
            "  fault SPEC: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
            "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
-           "    split, drop, resetsilence\n"
+           "    split, drop, resetsilence, zqiclen\n"
            "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
            "    counter | static\n";
     return 2;
