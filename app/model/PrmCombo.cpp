@@ -245,22 +245,25 @@ public:
         if (QLineEdit* edit = box->lineEdit())
             edit->installEventFilter(this);
     }
-    void WatchBubble(QLabel* bubble) { bubble->installEventFilter(this); }
+    void WatchBubble(QLabel* bubble) {
+        Bubble = bubble;
+        bubble->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (Row->Bubble && watched == Row->Bubble.data()) {
-            if (event->type() == QEvent::MouseButtonPress)
-                Row->BubbleClick();
-            return false;
-        }
-        if (event->type() == QEvent::MouseButtonDblClick)
+        // Compared as plain objects: a bubble being destroyed still sends events.
+        const bool onBubble = watched == Bubble.data();
+        if (onBubble && event->type() == QEvent::MouseButtonPress)
+            Row->BubbleClick();
+        else if (!onBubble && event->type() == QEvent::MouseButtonDblClick)
             Row->ValueBoxDblClick();
         return false;
     }
 
 private:
     TPrmCombo* Row;
+    QPointer<QObject> Bubble;
 };
 
 TPrmComboHost DefaultHost;
