@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,8 @@ void TMain::CreateControls() {
     DevFileDate = Named(new QLabel(view), "DevFileDate");
     ArtLabel = Named(new QLabel(view), "ArtLabel");
     SerLabel = Named(new QLabel(view), "SerLabel");
+    CreateDeviceComboBox(view);
+    viewLayout->addWidget(ComboBox1);
     viewLayout->addWidget(DevFileDate);
     viewLayout->addWidget(ArtLabel);
     viewLayout->addWidget(SerLabel);
@@ -158,7 +161,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     TraceStep(QStringLiteral("Create NewLists ready"));
     // 12. and 13.
     ReadConfiguration();
-    // 14. The device list and the online state display join here.
+    // 14. The online state display joins here.
+    RefreshDeviceList(false);
     TraceStep(QStringLiteral("DeviceList ready"));
     // 15. The recent-files list joins here; until it is read the menu stays hidden.
     RecentFiles->menuAction()->setVisible(false);

@@ -10,6 +10,7 @@
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -31,10 +32,18 @@ public:
     }
 };
 
+// A device directory with one type file, so that building the device list succeeds.
+void AddDeviceDirectory(const ProgramDirScope& dir) {
+    QDir(dir.Path()).mkdir(QStringLiteral("Devices"));
+    QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                dir.File(QStringLiteral("Devices/SingleTurn.ZQ")));
+}
+
 // Starts the main window in a fresh program directory with the given command line.
 struct Started {
     explicit Started(QStringList commandLine, const QByteArray& ini = {},
                      const QString& iniName = QStringLiteral("Quantrel.ini")) {
+        AddDeviceDirectory(Dir);
         if (!ini.isEmpty())
             Dir.Write(iniName, ini);
         ResetStartupGlobals(commandLine);
@@ -62,6 +71,8 @@ TEST(MainStartup, EveryStepLeavesItsTraceLineInOrder) {
                      "Create IniFile ready", "Language Set ready", "Sections reading ready",
                      "CheckProgVersion ready", "DeviceList ready", "Registry read ready"}));
     EXPECT_TRUE(s.Dialogs.History.isEmpty());
+    ASSERT_NE(s.Window->ComboBox1, nullptr);
+    EXPECT_GE(s.Window->ComboBox1->count(), 1) << "the device list was built";
 }
 
 TEST(MainStartup, BuildsStateListsAndConfiguration) {
@@ -208,6 +219,7 @@ TEST(MainStartup, ProgramVersionItemOnlyWithAPublishedVersion) {
 TEST(MainStartup, UnreadableConfigurationIsNamedAndNotOverwritten) {
     ProgramDirScope dir;
     ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("Quantrel.ini")));
+    AddDeviceDirectory(dir);
     ScriptedDialogs dialogs;
     ResetStartupGlobals({QStringLiteral("Quantrel")});
     const TMain window;
