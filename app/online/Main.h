@@ -97,6 +97,58 @@ public:
     bool HashDevice = false;
     bool HashProgrammingAllowed = false;
 
+    // Going online and the online timer (MainOnline.cpp)
+    // Builds the online controls (toolbar buttons, menu items, Timer1, the owner-drawn status
+    // panels) and runs the create steps of the window; called once after construction.
+    void FormCreate();
+    void CreateOnlineControls();
+    void FormShow();
+    void FormActivate();
+    // False keeps the window open.
+    bool FormClose();
+    void Beenden1Click();
+    void Global1Click();
+    void OnlineButtonClick();
+    void GoOffline();
+    void DeviceReset1Click();
+    bool FindHidDevice();
+    void StartRemoteFromCommandLine();
+    void Timer1Timer();
+    void ShowOnlineState(uint8_t state);
+    void ShowParameterState(uint8_t state);
+    void ShowStatusProgress(int32_t steps, bool clear);
+    void ShowOnlineClock();
+    void StatusLinesUpdate();
+    void ApplyLanguageTexts();
+    // Later views and the read-all and write-all passes plug in here (not owned; none: no-ops).
+    void SetOnlineHooks(class TOnlineHooks* hooks);
+    void SetReadWriteAllOps(class TReadWriteAllOps* ops);
+    class TOnlineMachine& OnlineMachine();
+    uint8_t DeviceNumber = 1;
+    uint8_t ParameterState = 0;
+    bool FirstActivation = true;
+    bool ReadAllRequest = false;
+    bool WriteAllRequest = false;
+    int32_t CamWriteRequest = 0;
+    int32_t PendingCamWrite = 0;
+    uint8_t SessionMode = 0;
+    uint16_t UpdateResult = 0;
+    class QTimer* Timer1 = nullptr;
+    QAction* Online1 = nullptr;
+    QToolButton* OnlineButton = nullptr;
+    QToolButton* ReadAllButton = nullptr;
+    QToolButton* WriteAllButton = nullptr;
+    QMenu* Geraet1 = nullptr;
+    QAction* DeviceReset1 = nullptr;
+    QAction* FehlerSpeicher1 = nullptr;
+    QAction* Werkseinstellung1 = nullptr;
+    QAction* Empfangen1 = nullptr;
+    QAction* Senden1 = nullptr;
+    QAction* Beenden1 = nullptr;
+    QAction* Global1 = nullptr;
+    class TStatusPanels* StatusDrawing = nullptr;
+    class TMainOnline* Online = nullptr; // a child object: the machine and its window side
+
 private:
     void CreateControls();
     void ReadConfiguration();

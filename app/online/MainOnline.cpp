@@ -1,0 +1,691 @@
+// The main window's side of going online and offline and of the online timer. The rules live in
+// OnlineState; these members read the controls, call the machine and show what it decided.
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
+#include "app/model/TypeFileReader.h"
+#include "app/online/Brands.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/LoadDLL.h"
+#include "app/online/Main.h"
+#include "app/online/MainLibraryHost.h"
+#include "app/online/OnlineState.h"
+#include "app/online/OsInfo.h"
+#include "app/online/ProgramVersion.h"
+#include "app/online/StartSwitches.h"
+#include "app/online/StartUp.h"
+#include "app/online/StatusPanels.h"
+#include "app/online/Trace.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kMsgParameterChanged = 5;
+constexpr int kMsgCommunicationStarted = 6;
+constexpr int kMsgNotEstablished = 7;
+constexpr int kMsgCommunicationStopped = 8;
+constexpr int kMsgProgramEnd = 170;
+constexpr int kMsgHidNotReady = 202;
+
+constexpr int kTimer1IntervalMs = 50;
+// The USB-HID adapter's vendor id; its product id is kept in the settings dialog.
+constexpr int32_t kHidVendorId = 0x0403;
+constexpr uint8_t kParameterStateChanged = 3;
+constexpr uint8_t kCodeUsbHid = 11;
+
+template <class T> T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+bool AskContinueWithChanges() {
+    return AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgParameterChanged),
+                                Yes | No) == Yes;
+}
+
+} // namespace
+
+// The machine and what it asks of the window, owned by the window as a child object.
+class TMainOnline : public QObject, public TOnlineWindow {
+public:
+    explicit TMainOnline(TMain& window)
+        : QObject(&window), Window(window),
+          Machine(DeviceLinkApi(),
+                  TOnlineFlags{window.Timer1Busy, window.CycleReached, window.TypeFileLoaded,
+                               window.TakeDeviceValues, window.ConfirmDifferences,
+                               window.HashDevice, window.HashProgrammingAllowed,
+                               window.ReadAllRequest, window.WriteAllRequest,
+                               window.CamWriteRequest, window.PendingCamWrite, window.SessionMode},
+                  *this) {}
+
+    TMain& Window;
+    TOnlineMachine Machine;
+
+    template <class T> T* Find(const char* name) const {
+        return Window.findChild<T*>(QLatin1String(name));
+    }
+    QLabel* Label(const char* name) const { return Find<QLabel>(name); }
+    void SetLabel(const char* name, const QString& text) const {
+        if (QLabel* label = Label(name))
+            label->setText(text);
+    }
+    // Enables the named control, widget or menu item, when it exists.
+    void Enable(const char* name, bool enabled) const {
+        if (auto* action = Find<QAction>(name))
+            action->setEnabled(enabled);
+        else if (auto* widget = Find<QWidget>(name))
+            widget->setEnabled(enabled);
+        else if (auto* menu = Find<QMenu>(name))
+            menu->menuAction()->setEnabled(enabled);
+    }
+
+    TOnlineSettings CurrentSettings() const {
+        TOnlineSettings settings;
+        settings.LinkOption = Config.LinkOption;
+        settings.PortName = Config.PortName;
+        settings.LanguageCode = Config.LanguageCode;
+        settings.BrandIndex = BrandIndex;
+        settings.BrandFirmName = BrandFirmName;
+        settings.LoadLastFile = Config.LoadLastFile;
+        settings.ReadBuildNumberEnabled = TypeFileSettings.ReadBuildNumberEnabled;
+        settings.ReadDiagMemoryEnabled = TypeFileSettings.ReadDiagMemoryEnabled;
+        settings.GraphSampleTime = Config.GraphSampleTime;
+        return settings;
+    }
+
+    // TOnlineWindow
+    void SetStatusText(int panel, const QString& text) override {
+        if (panel == 0 && Window.StatusPanels[0])
+            Window.StatusPanels[0]->setText(text);
+    }
+    void ShowOnlineState(uint8_t state) override { Window.ShowOnlineState(state); }
+    void ShowOnlineClock() override { Window.ShowOnlineClock(); }
+    void GoOffline() override { Window.GoOffline(); }
+    void ClearDeviceLabels() override {
+        for (const char* name : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
+            SetLabel(name, QStringLiteral("---"));
+        for (const char* name : {"Image1", "Label6", "ArtLabel", "Label7", "SerLabel"})
+            if (auto* widget = Find<QWidget>(name))
+                widget->hide();
+    }
+    void ShowFirmware(const QString& text) override { SetLabel("FirmwareLabel", text); }
+    void ShowFirmwareDate(const QString& text) override { SetLabel("FirmwareDateLabel", text); }
+    void ShowBaudrate(const QString& text) override { SetLabel("Label4", text); }
+    QString DeviceLabelText() const override {
+        const QLabel* label = Label("DeviceLabel");
+        return label ? label->text() : QString();
+    }
+    void SetDeviceLabel(const QString& text) override { SetLabel("DeviceLabel", text); }
+    void ShowArticleNumber(const QString& text) override { ArticleNumber = text; }
+    void ShowSerialNumber(const QString& text) override { SerialNumber = text; }
+    void ShowZQIC(const QString& deviceText) override { DeviceZQIC = deviceText; }
+    void StopLoadingLastFile() override {
+        Config.LoadLastFile = false;
+        if (auto* box = Find<QWidget>("AutoLoadCheckBox"))
+            box->setProperty("checked", false);
+    }
+    void DisableDeviceChoice() override {
+        if (Window.ComboBox1)
+            Window.ComboBox1->setEnabled(false);
+    }
+    QString DeviceChoiceText() const override {
+        return Window.ComboBox1 ? Window.ComboBox1->currentText() : QString();
+    }
+    void SetDeviceChoiceText(const QString& text) override {
+        if (!Window.ComboBox1)
+            return;
+        const QSignalBlocker blocker(Window.ComboBox1);
+        Window.ComboBox1->setCurrentText(text);
+    }
+    void SetDeviceChoiceIndex(int index) override {
+        if (!Window.ComboBox1 || index >= Window.ComboBox1->count())
+            return;
+        const QSignalBlocker blocker(Window.ComboBox1);
+        Window.ComboBox1->setCurrentIndex(index);
+    }
+    bool LoadTypeFile(const QString& deviceName) override {
+        return Window.LoadTypeFile(deviceName);
+    }
+    void ShowDevicePictureIfPresent() override {
+        if (auto* picture = Find<QWidget>("Image1"); picture && picture->property("Tag") == 1)
+            picture->show();
+    }
+    void EnableFirmwareButtonIfVisible() override {
+        if (auto* button = Find<QWidget>("FirmwareButton"); button && !button->isHidden())
+            button->setEnabled(true);
+    }
+    void RefreshRow(TPrmCombo& row) override { ::RefreshRow(row, true, false); }
+    QString RowName(const TPrmCombo& row) const override {
+        return row.NameLabel ? row.NameLabel->text() : QString();
+    }
+    QString RowValueText(const TPrmCombo& row) const override {
+        return row.ValueBox ? row.ValueBox->currentText() : QString();
+    }
+
+    // Until the article, serial and ZQIC labels are shown by their own operations, the texts the
+    // identification read are kept here.
+    QString ArticleNumber;
+    QString SerialNumber;
+    QString DeviceZQIC;
+    bool ControlsCreated = false;
+};
+
+namespace {
+
+// Builds the controls of going online once; every operation of this file may come first.
+TMainOnline& OnlineOf(TMain& window);
+
+} // namespace
+
+TOnlineMachine& TMain::OnlineMachine() {
+    return OnlineOf(*this).Machine;
+}
+
+void TMain::SetOnlineHooks(TOnlineHooks* hooks) {
+    OnlineMachine().SetHooks(hooks);
+}
+
+void TMain::SetReadWriteAllOps(TReadWriteAllOps* ops) {
+    OnlineMachine().SetReadWriteAll(ops);
+}
+
+namespace {
+
+TMainOnline& OnlineOf(TMain& window) {
+    if (!window.Online || !window.Online->ControlsCreated)
+        window.CreateOnlineControls();
+    return *window.Online;
+}
+
+} // namespace
+
+void TMain::CreateOnlineControls() {
+    if (!Online)
+        Online = new TMainOnline(*this);
+    if (!Online->ControlsCreated) {
+        Online->ControlsCreated = true;
+        // Menu items and buttons of going online; the file and print controls belong to others
+        // and are found by name where they exist.
+        if (Datei1) {
+            Empfangen1 = Named(Datei1->addAction(QStringLiteral("Empfangen")), "Empfangen1");
+            Senden1 = Named(Datei1->addAction(QStringLiteral("Senden")), "Senden1");
+            Datei1->addSeparator();
+            Beenden1 = Named(Datei1->addAction(QStringLiteral("Beenden")), "Beenden1");
+        }
+        Geraet1 = Named(menuBar()->addMenu(QStringLiteral("&Gerät")), "Geraet1");
+        Online1 = Named(Geraet1->addAction(QStringLiteral("Online")), "Online1");
+        Online1->setCheckable(true);
+        DeviceReset1 = Named(Geraet1->addAction(QStringLiteral("Geräte-Reset")), "DeviceReset1");
+        FehlerSpeicher1 =
+            Named(Geraet1->addAction(QStringLiteral("Fehlerspeicher")), "FehlerSpeicher1");
+        Werkseinstellung1 =
+            Named(Geraet1->addAction(QStringLiteral("Werkseinstellung")), "Werkseinstellung1");
+        if (Extra1)
+            Global1 = Named(Extra1->addAction(QStringLiteral("Einstellungen")), "Global1");
+
+        auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
+        QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
+        OnlineButton = Named(new QToolButton(owner), "OnlineButton");
+        OnlineButton->setText(QStringLiteral("Online"));
+        OnlineButton->setCheckable(true);
+        ReadAllButton = Named(new QToolButton(owner), "ReadAllButton");
+        ReadAllButton->setText(QStringLiteral("PC <- Gerät"));
+        WriteAllButton = Named(new QToolButton(owner), "WriteAllButton");
+        WriteAllButton->setText(QStringLiteral("PC -> Gerät"));
+        if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
+            layout->insertWidget(0, WriteAllButton);
+            layout->insertWidget(0, ReadAllButton);
+            layout->insertWidget(0, OnlineButton);
+        } else if (ToolBar1) {
+            ToolBar1->addWidget(OnlineButton);
+            ToolBar1->addWidget(ReadAllButton);
+            ToolBar1->addWidget(WriteAllButton);
+        }
+        // The device texts the identification fills, where the device view has none yet.
+        QWidget* view = centralWidget();
+        for (const char* name :
+             {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4", "Label6", "Label7"}) {
+            if (!view || findChild<QLabel*>(QLatin1String(name)))
+                continue;
+            auto* label = Named(new QLabel(QStringLiteral("---"), view), name);
+            if (view->layout())
+                view->layout()->addWidget(label);
+        }
+
+        Timer1 = Named(new QTimer(this), "Timer1");
+        Timer1->setInterval(kTimer1IntervalMs);
+        connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+        connect(OnlineButton, &QToolButton::clicked, this, [this] { OnlineButtonClick(); });
+        connect(Online1, &QAction::triggered, this, [this] { OnlineButtonClick(); });
+        connect(DeviceReset1, &QAction::triggered, this, [this] { DeviceReset1Click(); });
+        if (Beenden1)
+            connect(Beenden1, &QAction::triggered, this, [this] { Beenden1Click(); });
+        if (Global1)
+            connect(Global1, &QAction::triggered, this, [this] { Global1Click(); });
+
+        StatusDrawing = new TStatusPanels(StatusPanels[1], StatusPanels[2]);
+        const bool bound = DllLoaded;
+        OnlineButton->setEnabled(bound);
+        Online1->setEnabled(bound);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(ReadAllButton), static_cast<QWidget*>(WriteAllButton)})
+            widget->setEnabled(false);
+        for (QAction* action : {DeviceReset1, FehlerSpeicher1, Werkseinstellung1})
+            action->setEnabled(false);
+        for (QAction* action : {Empfangen1, Senden1})
+            if (action)
+                action->setEnabled(false);
+    }
+}
+
+void TMain::FormCreate() {
+    OnlineOf(*this);
+    TraceStep(QStringLiteral("Create MainForm"));
+    if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
+        remote->hide();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    HashProgrammingAllowed = false;
+    CycleReached = false;
+    TypeFileLoaded = false;
+    TypeFileSettings.FirmwareLoadState = 0;
+    SessionMode = Session::NeverOnline;
+    ShowOnlineState(0);
+    // The library-loading form binds the library after its delay; the instance that bound it
+    // frees it, so it lives as long as the window.
+    if (!DllLoaded && MainLibraryHost) {
+        auto* loader = new TLoadDLL(*MainLibraryHost, this);
+        loader->ShowAndLoad();
+    }
+    DeviceNumber = 1;
+}
+
+void TMain::FormShow() {
+    ApplyLanguageTexts();
+}
+
+void TMain::FormActivate() {
+    TraceStep(QStringLiteral("MainFormActivate"));
+    ApplyLanguageTexts();
+    setWindowTitle(BrandTitle + QStringLiteral("  (") + ProgVersion + QLatin1Char(')'));
+    if (!FirstActivation)
+        return;
+    FirstActivation = false;
+    StartRemoteFromCommandLine();
+    if (!StartGrfFile.isEmpty())
+        return; // the graphic file's load joins with the graph files
+    if (!StartPrmFile.isEmpty()) {
+        if (AutoProgMode) {
+            // Only a bare file name is looked up in the data folder.
+            if (QFileInfo(StartPrmFile).fileName() == StartPrmFile)
+                StartPrmFile = Config.DataPath + StartPrmFile;
+            if (!QFileInfo::exists(StartPrmFile)) {
+                AppDialogs().Message(DialogKind::Error, LanguageText(0), Ok);
+                AutoProgMode = false;
+            }
+        }
+        return;
+    }
+    AutoProgMode = false;
+}
+
+void TMain::StartRemoteFromCommandLine() {
+    // The remote control server joins here with the switches "remote_lan" and "remote_inet".
+}
+
+bool TMain::FormClose() {
+    const bool changed = ParameterState == kParameterStateChanged;
+    if (changed) {
+        if (!AskContinueWithChanges())
+            return false;
+    } else if (Config.ProgramQuitAcknowledge) {
+        if (AppDialogs().Message(DialogKind::Information, LanguageText(kMsgProgramEnd), Yes | No) !=
+            Yes)
+            return false;
+    }
+    if (OnlineActive) {
+        DeviceLinkApi().DLLCloseComm();
+        OnlineActive = false;
+        if (Timer1)
+            Timer1->stop();
+    }
+    return true;
+}
+
+void TMain::Beenden1Click() {
+    close();
+}
+
+void TMain::Global1Click() {
+    hide();
+    // The settings dialog joins here.
+    if (ComboBox1 && ComboBox1->currentText() != QLatin1String("???") &&
+        !ComboBox1->currentText().isEmpty())
+        TypeFileLoaded = LoadTypeFile(ComboBox1->currentText());
+    ShowParameterState(0);
+    if (StatusPanels[0])
+        StatusPanels[0]->clear();
+    show();
+}
+
+bool TMain::FindHidDevice() {
+    const QWidget* edit = findChild<QWidget*>(QStringLiteral("EditTCPIP"));
+    const QString text = edit ? edit->property("text").toString() : Config.PortName;
+    bool ok = false;
+    const int32_t product = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                ? text.mid(2).toInt(&ok, 16)
+                                : text.toInt(&ok, 10);
+    if (ok && DeviceLinkApi().DLLFindTheHID(product, kHidVendorId))
+        return true;
+    AppDialogs().Message(DialogKind::Error, LanguageText(kMsgHidNotReady), Ok);
+    return false;
+}
+
+namespace {
+
+// The user's way out of online mode (the button, the device reset): the edits are dropped, the
+// parameter state cleared, the live chart hidden, then the link closed.
+void LeaveOnline(TMain& window) {
+    if (PrmComboList) {
+        for (TPrmCombo* row : *PrmComboList) {
+            if (row->Item)
+                row->Item->Changed = 0;
+            RefreshRow(*row, true, false);
+        }
+    }
+    if (window.TypeFileView)
+        window.TypeFileView->RefreshRowsAfterLoad();
+    window.ShowParameterState(0);
+    if (auto* chart = window.findChild<QWidget*>(QStringLiteral("Chart1"));
+        chart && chart->isVisible())
+        chart->hide();
+    window.GoOffline();
+}
+
+} // namespace
+
+void TMain::OnlineButtonClick() {
+    TOnlineMachine& machine = OnlineMachine();
+    const auto release = [this] {
+        const QSignalBlocker blocker(OnlineButton);
+        OnlineButton->setChecked(false);
+    };
+    // 1.
+    machine.GraphTickCount = 0;
+    CamWriteRequest = 0;
+    ConfirmDifferences = true;
+    // 2. The adapter check of the settings dialog joins here.
+    // 3.
+    if (OnlineActive) {
+        TraceStep(QStringLiteral("Press Button OFFLINE"));
+        if (ParameterState == kParameterStateChanged && !AskContinueWithChanges()) {
+            const QSignalBlocker blocker(OnlineButton);
+            OnlineButton->setChecked(true);
+            return;
+        }
+        LeaveOnline(*this);
+        return;
+    }
+    if (!DllLoaded) {
+        release();
+        return;
+    }
+    // 4.
+    TraceStep(QStringLiteral("Press Button ONLINE"));
+    if (ParameterState == kParameterStateChanged) {
+        if (!AskContinueWithChanges()) {
+            release();
+            TraceStep(QStringLiteral("Acknoledge ParaChange Stop"));
+            return;
+        }
+        TraceStep(QStringLiteral("Acknoledge ParaChange Continue"));
+    }
+    // 5.
+    if (Config.LinkOption == QLatin1String("USB-HID") && !FindHidDevice()) {
+        release();
+        return;
+    }
+    // 6.
+    for (const char* name :
+         {"OpenFileButton", "SaveFileButton", "PrintButton", "ZQICButton", "Graphic1", "Optionen1",
+          "Global1", "LogFile1", "LogFile2", "DeviceListAct1", "Oeffnen1", "Speichern1", "Drucken1",
+          "Betriebsanleitung1", "Steckerbelegung1", "DeviceReset1", "Werkseinstellung1",
+          "FehlerSpeicher1"})
+        Online->Enable(name, false);
+    if (RecentFiles)
+        RecentFiles->menuAction()->setEnabled(false);
+    ShowOnlineState(0);
+    // 7.
+    const uint8_t code =
+        InterfaceCodeFor(Config.LinkOption, Config.PortAutoSearch, Config.UseDelayedTelegrams);
+    // 8.
+    if (AskDeviceNumber) {
+        for (;;) {
+            const auto answer = AppDialogs().InputText(QStringLiteral("New DeviceNo (1 .. 9)"),
+                                                       QStringLiteral("DeviceNo : "),
+                                                       QString::number(DeviceNumber));
+            if (!answer)
+                break;
+            if (const auto number = ParseDeviceNumber(*answer)) {
+                DeviceNumber = *number;
+                break;
+            }
+        }
+    }
+    // 9.
+    const TDeviceLinkApi& api = DeviceLinkApi();
+    api.DLLSetZQICEnableState(TypeFileSettings.ReadZQICEnabled);
+    api.DLLSetBuildNumberEnableState(TypeFileSettings.ReadBuildNumberEnabled);
+    // 10.
+    const int32_t fourth = code == kCodeUsbHid ? Config.UsbHidCycleMs : Config.CmdDelayUs;
+    const bool ok = api.DLLOpenComm(Config.PortName.toLocal8Bit().constData(), code,
+                                    Config.CharDelayUs, fourth, OsClass, DeviceNumber);
+    machine.Hooks().ResetGraphicSamples();
+    if (SessionMode != Session::NeverOnline)
+        SessionMode = Session::GoingOnline;
+    // 11.
+    if (!ok) {
+        GoOffline();
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgNotEstablished), Ok);
+        return;
+    }
+    machine.ClearWriteRequests();
+    OnlineActive = true;
+    Online1->setChecked(true);
+    if (StatusPanels[0])
+        StatusPanels[0]->setText(LanguageText(kMsgCommunicationStarted));
+    for (const char* name : {"ReadAllButton", "WriteAllButton", "DeviceReset1", "FehlerSpeicher1",
+                             "Werkseinstellung1", "Empfangen1", "Senden1"})
+        Online->Enable(name, true);
+    {
+        const QSignalBlocker blocker(OnlineButton);
+        OnlineButton->setChecked(true);
+    }
+    ReadAllRequest = true;
+    Timer1->start();
+    TraceStep(QStringLiteral("DeviceID-Check Enabled"));
+}
+
+void TMain::GoOffline() {
+    TOnlineMachine& machine = OnlineMachine();
+    // 1. The log file joins here; it must be fetched before the link is closed.
+    // 2.
+    if (DllLoaded)
+        DeviceLinkApi().DLLCloseComm();
+    // 3.
+    // The passes that set the hourglass put the cursor back themselves.
+    Timer1->stop();
+    OnlineActive = false;
+    ShowOnlineState(0);
+    if (SessionMode != Session::NeverOnline)
+        SessionMode = Session::Stopped;
+    Online1->setChecked(false);
+    ReadAllRequest = false;
+    machine.ClearWriteRequests();
+    // 4.
+    for (const char* name : {"OpenFileButton", "SaveFileButton", "Optionen1", "Global1", "LogFile1",
+                             "LogFile2", "DeviceListAct1", "Oeffnen1", "Speichern1"})
+        Online->Enable(name, true);
+    Online->Enable("PrintButton", PrinterAvailable);
+    Online->Enable("Drucken1", PrinterAvailable);
+    if (RecentFiles)
+        RecentFiles->menuAction()->setEnabled(true);
+    for (const char* name : {"DeviceReset1", "FehlerSpeicher1", "Werkseinstellung1"})
+        Online->Enable(name, false);
+    // 5.
+    if (ZQICButton)
+        ZQICButton->setEnabled(ZQICValue && ZQICValue->text() != QLatin1String("---"));
+    Online->Enable("Betriebsanleitung1", !TypeFileSettings.DeviceManualFile.isEmpty());
+    Online->Enable("Steckerbelegung1", !TypeFileSettings.PinAssignmentFile.isEmpty());
+    // 6.
+    for (const char* name : {"ReadAllButton", "WriteAllButton", "Empfangen1", "Senden1"})
+        Online->Enable(name, false);
+    if (ComboBox1)
+        ComboBox1->setEnabled(true);
+    {
+        const QSignalBlocker blocker(OnlineButton);
+        OnlineButton->setChecked(false);
+    }
+    // 7.
+    if (StatusPanels[0])
+        StatusPanels[0]->setText(LanguageText(kMsgCommunicationStopped));
+    // 8.
+    if (auto* button = findChild<QWidget*>(QStringLiteral("FirmwareButton"));
+        button && !button->isHidden())
+        button->setEnabled(false);
+    if (Graphic1 && Graphic1->isVisible())
+        Graphic1->setEnabled(true);
+}
+
+void TMain::DeviceReset1Click() {
+    if (!OnlineActive)
+        return;
+    // The question comes before the reset: once sent, the library keeps resetting the device
+    // until the link is closed, so the program always goes offline after it.
+    if (ParameterState == kParameterStateChanged && !AskContinueWithChanges())
+        return;
+    DeviceLinkApi().DLLDeviceResetActivate();
+    BusyWait(0.5);
+    TraceStep(QStringLiteral("Press Button OFFLINE"));
+    LeaveOnline(*this);
+}
+
+void TMain::Timer1Timer() {
+    TOnlineMachine& machine = OnlineMachine();
+    if (!DllLoaded)
+        return;
+    machine.Settings = Online->CurrentSettings();
+    machine.Tick();
+}
+
+void TMain::ShowOnlineState(uint8_t state) {
+    OnlineOf(*this);
+    StatusDrawing->ShowOnlineState(state);
+}
+
+void TMain::ShowParameterState(uint8_t state) {
+    OnlineOf(*this);
+    ParameterState = StatusDrawing->ShowParameterState(state, ParameterState);
+}
+
+void TMain::ShowStatusProgress(int32_t steps, bool clear) {
+    OnlineOf(*this);
+    StatusDrawing->ShowStatusProgress(steps, clear);
+}
+
+void TMain::ShowOnlineClock() {
+    OnlineOf(*this);
+    TOnlineMachine& machine = OnlineMachine();
+    const int64_t elapsed = machine.OnlineStartTime.msecsTo(machine.LastClockTime);
+    const QString text = OnlineClockText(elapsed, machine.OnlineSeconds);
+    StatusDrawing->ShowOnlineClock(text);
+    QApplication::setApplicationDisplayName(
+        QApplication::activeWindow() ? BrandTitle : BrandTitle + QStringLiteral("   ") + text);
+    StatusDrawing->ShowOnlineState(kRedrawLastState);
+}
+
+void TMain::StatusLinesUpdate() {
+    ShowParameterState(kRedrawLastState);
+    ShowOnlineState(kRedrawLastState);
+    ShowParameterState(kRedrawLastState);
+}
+
+void TMain::ApplyLanguageTexts() {
+    OnlineOf(*this);
+    ShowOnlineState(0);
+    const auto caption = [this](const char* name, int message) {
+        if (auto* action = findChild<QAction*>(QLatin1String(name)))
+            action->setText(LanguageText(message));
+        else if (auto* menu = findChild<QMenu*>(QLatin1String(name)))
+            menu->setTitle(LanguageText(message));
+        else if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            widget->setProperty(widget->property("title").isValid() ? "title" : "text",
+                                LanguageText(message));
+    };
+    const auto hint = [this](const char* name, int message) {
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            widget->setToolTip(LanguageText(message));
+    };
+    static constexpr std::pair<const char*, int> kHints[] = {
+        {"CloseButton", 88},   {"OpenFileButton", 69}, {"SaveFileButton", 70}, {"PrintButton", 71},
+        {"ReadAllButton", 72}, {"WriteAllButton", 73}, {"HelpButton", 90},     {"InfoButton", 150},
+        {"ZQICButton", 211},   {"ZQICValue", 211},
+    };
+    static constexpr std::pair<const char*, int> kCaptions[] = {
+        {"TabSheet1", 65},
+        {"Bez5", 66},
+        {"Bez6", 67},
+        {"Bez7", 68},
+        {"Bez1", 75},
+        {"Bez2", 76},
+        {"Bez3", 77},
+        {"Bez4", 78},
+        {"Label5", 127},
+        {"Beenden1", 74},
+        {"Datei1", 79},
+        {"Drucken1", 80},
+        {"Empfangen1", 81},
+        {"Geraet1", 82},
+        {"Hilfe1", 83},
+        {"Betriebsanleitung1", 160},
+        {"Steckerbelegung1", 161},
+        {"DeviceReset1", 165},
+        {"FehlerSpeicher1", 207},
+        {"Werkseinstellung1", 203},
+        {"Hilfedatei1", 84},
+        {"Oeffnen1", 85},
+        {"Senden1", 86},
+        {"Speichern1", 87},
+        {"OnlineHilfe1", 89},
+        {"Optionen1", 148},
+        {"GroupBox1", 172},
+        {"RecentFiles", 174},
+        {"ClearList", 175},
+        {"LogFile1", 179},
+        {"LogFile2", 178},
+        {"DeviceListAct1", 184},
+        {"Aktualisieren1", 185},
+        {"Deviceimportieren1", 186},
+        {"Umrechnungaktiv1", 196},
+    };
+    for (const auto& [name, message] : kHints)
+        hint(name, message);
+    for (const auto& [name, message] : kCaptions)
+        caption(name, message);
+}

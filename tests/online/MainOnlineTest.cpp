@@ -1,0 +1,364 @@
+// The main window going online and offline against the fake device-link library: the link option
+// table reaching DLLOpenComm, the question of message 5, the "devadr" prompt, the device reset,
+// the online timer from the link search to cyclic values, and the owner-drawn status panels.
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
+#include "app/model/TypeFileReader.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/OsInfo.h"
+#include "app/online/StatusPanels.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tests/fakelink/FakeLinkControl.h"
+#include "tests/fakelink/FakeProgramDir.h"
+#include "tests/online/StartupTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> CallLines(const char* text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char* c = text; c && *c; ++c) {
+        if (*c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    return lines;
+}
+
+bool Called(const char* calls, const std::string& prefix) {
+    for (const std::string& line : CallLines(calls))
+        if (line.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Counts pixels of `colour` in the image.
+int CountPixels(const QImage& image, QColor colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                ++count;
+    return count;
+}
+
+class MainOnlineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Fakes.IsValid());
+        ASSERT_TRUE(Fakes.CopyFake("QNTLMAIN"));
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        SetAppClock(&Clock);
+        Window = std::make_unique<TMain>();
+        SetLanguage(QStringLiteral("ENG"));
+        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLMAIN"), "QNTLMAIN").Ok());
+        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
+        Fake.Reset();
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:4000");
+        Config.CharDelayUs = 11;
+        Config.CmdDelayUs = 22;
+        Config.UsbHidCycleMs = 33;
+        Config.ProgramQuitAcknowledge = false;
+        Fake.SetIdentification("DLLGetDeviceID", "QSE 58 Singleturn");
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        Window.reset();
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        SetAppClock(nullptr);
+    }
+
+    QString Panel(int index) const { return Window->StatusPanels[index]->text(); }
+    void Tick(int32_t status) {
+        Fake.SetStatus(status);
+        Window->Timer1Timer();
+    }
+
+    TFakeProgramDir Fakes;
+    ProgramDirScope Dir;
+    ManualClock Clock;
+    ScriptedDialogs Dialogs;
+    TFakeLinkControl Fake;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(MainOnlineTest, GoingOnlineOpensTheLinkWithTheOptionsCodeAndEnablesTheOnlineControls) {
+    struct Case {
+        const char* Option;
+        bool Delayed;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"ZQ TCP/IP", false, "DLLOpenComm(127.0.0.1:4000,10,11,22,"},
+        {"USB", true, "DLLOpenComm(127.0.0.1:4000,7,11,22,"},
+        {"AUTO", false, "DLLOpenComm(127.0.0.1:4000,3,11,22,"},
+        {"Something", false, "DLLOpenComm(127.0.0.1:4000,3,11,22,"},
+    };
+    for (const Case& c : cases) {
+        Config.LinkOption = QString::fromLatin1(c.Option);
+        Config.UseDelayedTelegrams = c.Delayed;
+        Fake.ClearCalls();
+        Window->OnlineButtonClick();
+        const std::string open = std::string(c.Expected) + std::to_string(OsClass) + ",1)";
+        EXPECT_TRUE(Called(Fake.Calls(), open)) << Fake.Calls();
+        EXPECT_TRUE(Window->OnlineActive);
+        EXPECT_TRUE(Window->Online1->isChecked());
+        EXPECT_TRUE(Window->OnlineButton->isChecked());
+        EXPECT_TRUE(Window->ReadAllButton->isEnabled());
+        EXPECT_TRUE(Window->DeviceReset1->isEnabled());
+        EXPECT_TRUE(Window->Timer1->isActive());
+        EXPECT_TRUE(Window->ReadAllRequest);
+        EXPECT_EQ(Panel(0), "Communication started");
+        Window->OnlineButtonClick();
+        EXPECT_FALSE(Window->OnlineActive);
+        EXPECT_FALSE(Window->Timer1->isActive());
+        EXPECT_FALSE(Window->ReadAllButton->isEnabled());
+        EXPECT_FALSE(Window->DeviceReset1->isEnabled());
+        EXPECT_FALSE(Window->OnlineButton->isChecked());
+        EXPECT_EQ(Panel(0), "Communication stopped");
+        EXPECT_EQ(CallLines(Fake.Calls()).back(), "DLLCloseComm()");
+    }
+}
+
+TEST_F(MainOnlineTest, UsbHidPassesItsCycleAndNeedsTheAdapter) {
+    Config.LinkOption = QStringLiteral("USB-HID");
+    Config.PortName = QStringLiteral("0xA361");
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(202)});
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_FALSE(Called(Fake.Calls(), "DLLOpenComm"));
+
+    Fake.SetResult("DLLFindTheHID", 1);
+    Window->OnlineButtonClick();
+    EXPECT_TRUE(Called(Fake.Calls(), "DLLFindTheHID(41825,1027)"));
+    EXPECT_TRUE(Called(Fake.Calls(), "DLLOpenComm(0xA361,11,11,33,"));
+}
+
+TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
+    Window->ShowParameterState(3);
+    Dialogs.AnswerMessage(No);
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(5)});
+    EXPECT_FALSE(Called(Fake.Calls(), "DLLOpenComm"));
+    EXPECT_FALSE(Window->OnlineButton->isChecked());
+
+    Dialogs.AnswerMessage(Yes);
+    Window->OnlineButtonClick();
+    EXPECT_TRUE(Window->OnlineActive);
+
+    // Going offline asks again; No keeps the link and the button down.
+    Dialogs.AnswerMessage(No);
+    Window->OnlineButtonClick();
+    EXPECT_TRUE(Window->OnlineActive);
+    EXPECT_TRUE(Window->OnlineButton->isChecked());
+    EXPECT_FALSE(Called(Fake.Calls(), "DLLCloseComm"));
+    Dialogs.AnswerMessage(Yes);
+    Window->OnlineButtonClick();
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(Window->ParameterState, 0) << "offline clears the changed state";
+}
+
+TEST_F(MainOnlineTest, WithoutACompleteBindingNothingIsCalled) {
+    DllLoaded = false;
+    Window->OnlineButtonClick();
+    EXPECT_STREQ(Fake.Calls(), "");
+    EXPECT_FALSE(Window->OnlineButton->isChecked());
+    EXPECT_FALSE(Window->OnlineActive);
+}
+
+TEST_F(MainOnlineTest, RefusedLinkGoesBackOfflineWithMessage7) {
+    Fake.SetResult("DLLOpenComm", 0);
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(7)});
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_FALSE(Window->Timer1->isActive());
+    EXPECT_EQ(CallLines(Fake.Calls()).back(), "DLLCloseComm()");
+}
+
+TEST_F(MainOnlineTest, DevadrPromptAcceptsOnlyOneToNine) {
+    Window->AskDeviceNumber = true;
+    Dialogs.AnswerText(QStringLiteral("12"));
+    Dialogs.AnswerText(QStringLiteral("x"));
+    Dialogs.AnswerText(QStringLiteral("7"));
+    Window->OnlineButtonClick();
+    ASSERT_EQ(Dialogs.History.size(), 3);
+    EXPECT_EQ(Dialogs.History[0].Caption, "New DeviceNo (1 .. 9)");
+    EXPECT_EQ(Dialogs.History[0].Text, "DeviceNo : ");
+    EXPECT_EQ(Dialogs.History[0].Extra, "1");
+    EXPECT_TRUE(Called(Fake.Calls(),
+                       "DLLOpenComm(127.0.0.1:4000,10,11,22," + std::to_string(OsClass) + ",7)"));
+    Window->OnlineButtonClick();
+
+    Dialogs.AnswerText(QString());
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Window->DeviceNumber, 1) << "an empty entry is device 1";
+    Window->OnlineButtonClick();
+    Window->DeviceNumber = 4;
+    Dialogs.AnswerText(std::nullopt);
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Window->DeviceNumber, 4) << "cancel keeps the number";
+}
+
+TEST_F(MainOnlineTest, DeviceResetAsksFirstAndAlwaysGoesOffline) {
+    Window->OnlineButtonClick();
+    Window->ShowParameterState(3);
+    Fake.ClearCalls();
+    Dialogs.AnswerMessage(No);
+    Window->DeviceReset1Click();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(5)});
+    EXPECT_FALSE(Called(Fake.Calls(), "DLLDeviceResetActivate"));
+    EXPECT_TRUE(Window->OnlineActive);
+
+    Dialogs.AnswerMessage(Yes);
+    const auto before = Clock.Now();
+    Window->DeviceReset1Click();
+    EXPECT_EQ(CallLines(Fake.Calls()),
+              (std::vector<std::string>{"DLLDeviceResetActivate()", "DLLCloseComm()"}));
+    EXPECT_GE(Clock.Now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(Dialogs.History.size(), 2) << "one question for the reset";
+    EXPECT_FALSE(Window->OnlineActive);
+}
+
+TEST_F(MainOnlineTest, GoingOfflineOrOnlineDropsPendingWrites) {
+    Window->OnlineButtonClick();
+    Window->WriteAllRequest = true;
+    Window->CamWriteRequest = 8;
+    Window->PendingCamWrite = 8;
+    Window->GoOffline();
+    EXPECT_FALSE(Window->WriteAllRequest);
+    EXPECT_EQ(Window->CamWriteRequest, 0);
+    EXPECT_EQ(Window->PendingCamWrite, 0);
+    Window->WriteAllRequest = true;
+    Window->PendingCamWrite = 8;
+    Window->OnlineButtonClick();
+    EXPECT_FALSE(Window->WriteAllRequest);
+    EXPECT_EQ(Window->PendingCamWrite, 0);
+}
+
+TEST_F(MainOnlineTest, TimerTakesTheLinkFromSearchToCyclicValuesAndReportsItsLoss) {
+    auto* device = new TDeviceFile;
+    device->DeviceName = QStringLiteral("QSE 58 Singleturn");
+    DeviceList->Add(device);
+    Window->ComboBox1->addItem(device->DeviceName);
+    Window->ComboBox1->setCurrentText(device->DeviceName);
+    Window->TypeFileLoaded = true;
+    auto* item = new TPrmItem;
+    item->PrmNo = 0x1000;
+    item->PrmDataType = PrmType::Long;
+    item->Length = 4;
+    item->CycleTime = 100;
+    item->AccessType = QStringLiteral("ro");
+    PrmList->Add(item);
+    auto* row = new TPrmCombo;
+    row->Item = item;
+    PrmComboList->Add(row);
+    Fake.SetIdentification("DLLGetDeviceVersion", "V1.00");
+
+    Window->OnlineButtonClick();
+    Tick(1);
+    EXPECT_TRUE(Panel(0).startsWith(LanguageText(201)));
+    EXPECT_EQ(Window->findChild<QLabel*>("DeviceLabel")->text(), "---");
+    Tick(2);
+    EXPECT_EQ(Panel(0), LanguageText(11));
+    Tick(3);
+    EXPECT_EQ(Window->findChild<QLabel*>("DeviceLabel")->text(), "QSE 58 Singleturn");
+    EXPECT_EQ(Window->findChild<QLabel*>("FirmwareLabel")->text(), "V1.00");
+    EXPECT_FALSE(Window->ComboBox1->isEnabled());
+    EXPECT_TRUE(Called(Fake.Calls(), "DLLAddPrmItem(4096,7,4,1,0)"));
+    const int32_t value = 123456;
+    Fake.SetValue(0x1000, &value, sizeof value);
+    Clock.Advance(std::chrono::seconds(65));
+    Tick(6 + (1 << 8));
+    EXPECT_EQ(Window->SessionMode, Session::Cyclic);
+    EXPECT_EQ(ReadValue32(item->DeviceValue), 123456u) << "every link starts with a read-all";
+    EXPECT_FALSE(Window->ReadAllRequest);
+    Clock.Advance(std::chrono::seconds(65));
+    Tick(6 + (2 << 8));
+    EXPECT_EQ(ReadValue32(item->PcValue), 123456u);
+    EXPECT_EQ(Window->StatusDrawing->ClockText, "1:05");
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Online!");
+
+    Tick(7);
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(Panel(0), "Communication interrupted");
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    EXPECT_TRUE(Window->ComboBox1->isEnabled());
+}
+
+TEST_F(MainOnlineTest, ParameterPanelStatesAndRedraw) {
+    struct Case {
+        uint8_t State;
+        uint8_t Result;
+        QString Text;
+        bool Red;
+    };
+    const Case cases[] = {
+        {1, 1, LanguageText(35), false}, {3, 3, LanguageText(37), true},
+        {4, 4, LanguageText(35), false}, {5, 5, LanguageText(35), false},
+        {6, 6, LanguageText(36), true},  {0, 0, QString(), false},
+    };
+    TStatusPanels* panels = Window->StatusDrawing;
+    for (const Case& c : cases) {
+        Window->ShowParameterState(c.State);
+        EXPECT_EQ(Window->ParameterState, c.Result) << int(c.State);
+        EXPECT_EQ(panels->ParameterText, c.Text);
+        EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::red) > 0, c.Red) << int(c.State);
+        EXPECT_FALSE(Window->StatusPanels[1]->pixmap().isNull());
+    }
+    Window->ShowParameterState(3);
+    Window->ShowParameterState(100);
+    EXPECT_EQ(Window->ParameterState, 3) << "another state keeps ParameterState";
+    EXPECT_TRUE(panels->ParameterText.isEmpty());
+    Window->ShowParameterState(6);
+    const QImage six = panels->ParameterImage();
+    Window->ShowParameterState(kRedrawLastState);
+    EXPECT_EQ(panels->ParameterImage(), six);
+    EXPECT_EQ(Window->ParameterState, 6);
+    EXPECT_EQ(panels->LastParameterState, 6);
+}
+
+TEST_F(MainOnlineTest, OnlinePanelAndProgressBar) {
+    TStatusPanels* panels = Window->StatusDrawing;
+    Window->ShowOnlineState(1);
+    EXPECT_EQ(panels->OnlineText, "Online!");
+    const QImage online = panels->OnlineImage();
+    Window->ShowOnlineState(kRedrawLastState);
+    EXPECT_EQ(panels->OnlineImage(), online);
+    Window->ShowOnlineState(0);
+    EXPECT_EQ(panels->OnlineText, "Offline!");
+    EXPECT_NE(panels->OnlineImage(), online);
+    EXPECT_EQ(panels->LastOnlineState, 0);
+
+    EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 0);
+    Window->ShowStatusProgress(100, false);
+    const int rows = 18 - 4 + 1;
+    EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 101 * rows);
+    Window->ShowStatusProgress(230, false);
+    EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 231 * rows);
+    Window->ShowStatusProgress(230, true);
+    EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 0);
+}
+
+} // namespace
