@@ -12,16 +12,30 @@ TPrmList::TPrmList() {
     ++s_ListsCreated;
 }
 
-void TPrmList::AddItem(int16_t number, int16_t type, uint8_t cyclic, uint16_t length,
+TPrmList::~TPrmList() {
+    CountCleared();
+}
+
+void TPrmList::CountCleared() {
+    // Counting a list twice would make a newer list look cleared.
+    if (!m_CountedCleared.exchange(true))
+        ++s_ListsCleared;
+}
+
+bool TPrmList::AddItem(int16_t number, int16_t type, uint8_t cyclic, uint16_t length,
                        uint8_t writePending) {
+    if (length > protocol::kMaxValueLength)
+        return false;
     TPrmItem item;
     item.Number = number;
     item.Type = type;
     item.Cyclic = cyclic;
-    item.Length = length;
+    item.Length = type == kFloatTypeCode ? kFloatLength : length;
+    item.RegisteredLength = item.Length;
     item.WritePending = writePending;
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Items.push_back(item);
+    return true;
 }
 
 const TPrmItem* TPrmList::Find(int16_t number) const {
@@ -53,20 +67,27 @@ bool TPrmList::SetValue(int16_t number, const uint8_t* source512, uint8_t writeP
     auto* item = const_cast<TPrmItem*>(Find(number));
     if (!item)
         return false;
+    size_t stored = item->Length;
     if (item->Type == kStringTypeCode) {
+        // The value keeps the whole text; a write sends it with its zero, cut to the registered
+        // length.
         const auto* text = reinterpret_cast<const char*>(source512);
-        item->Length = static_cast<uint16_t>(strnlen(text, sizeof item->Value - 1) + 1);
+        stored = strnlen(text, sizeof item->Value - 1) + 1;
+        item->Length = static_cast<uint16_t>(std::min<size_t>(stored, item->RegisteredLength));
     }
-    // A registered length beyond the value area cannot be filled from a 512-byte source.
-    std::memcpy(item->Value, source512, std::min<size_t>(item->Length, sizeof item->Value));
+    std::memcpy(item->Value, source512, stored);
+    if (item->Type == kStringTypeCode)
+        item->Value[stored - 1] = 0; // a text without a zero in the area ends at its last byte
     item->WritePending = writePending;
     return true;
 }
 
 void TPrmList::ClearItems() {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_Items.clear();
-    ++s_ListsCleared;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Items.clear();
+    }
+    CountCleared();
 }
 
 int TPrmList::Count() const {

@@ -12,8 +12,11 @@
 
 namespace QNTLDLLComm {
 
-// Type code the program registers for text parameters: their send length follows the text.
+// Type codes as the program registers them: FLOAT values always go out as their four bytes; a
+// STRING value goes out as its text with the terminating zero, cut to the registered length.
+constexpr int16_t kFloatTypeCode = 10;
 constexpr int16_t kStringTypeCode = 11;
+constexpr uint16_t kFloatLength = 4;
 
 struct TPrmItem {
     int16_t Number = 0;
@@ -22,21 +25,28 @@ struct TPrmItem {
     uint16_t Length = 0; // value bytes sent by a write, expected by an I2C read
     uint8_t Value[protocol::kDataAreaSize] = {};
     uint8_t WritePending = 0;
+    uint16_t RegisteredLength = 0; // the most a text may take, its zero included
 };
 
 class TPrmList {
 public:
     TPrmList();
+    ~TPrmList(); // a list discarded without a clear counts as cleared
     TPrmList(const TPrmList&) = delete;
     TPrmList& operator=(const TPrmList&) = delete;
 
-    void AddItem(int16_t number, int16_t type, uint8_t cyclic, uint16_t length,
+    // Appends an item; a length above the 250 value bytes a frame carries is refused (false,
+    // nothing appended).
+    bool AddItem(int16_t number, int16_t type, uint8_t cyclic, uint16_t length,
                  uint8_t writePending);
     // Copies the whole value area of the first item with that number.
     bool GetValue(int16_t number, uint8_t* destination512) const;
     uint16_t GetLength(int16_t number) const;
-    // Stores Length bytes of source (a text parameter first takes the text's length plus its zero).
+    // Stores Length bytes of source. A text parameter stores its whole text and takes the text's
+    // length plus its zero as Length, at most its registered length.
     bool SetValue(int16_t number, const uint8_t* source512, uint8_t writePending);
+    // Empties the list; safe while the communication thread walks it. The list counts as cleared
+    // once, however often it is emptied.
     void ClearItems();
     int Count() const; // items appended since the last clear
 
@@ -54,8 +64,11 @@ private:
     bool Cleared() const { return s_ListsCreated.load() == s_ListsCleared.load(); }
     const TPrmItem* Find(int16_t number) const;
 
+    void CountCleared();
+
     mutable std::mutex m_Lock;
     std::vector<TPrmItem> m_Items; // in the order they were appended
+    std::atomic<bool> m_CountedCleared{false};
     static std::atomic<int32_t> s_ListsCreated;
     static std::atomic<int32_t> s_ListsCleared;
 };

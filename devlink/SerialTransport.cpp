@@ -1,11 +1,13 @@
 #include "devlink/SerialTransport.h"
 
+#include "devlink/MicroClock.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,11 +41,6 @@ speed_t SpeedOf(int baud) {
     }
 }
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 TSerialTransport::TSerialTransport(std::string port) : m_Path(DevicePath(port)) {}
@@ -66,6 +63,11 @@ std::string TSerialTransport::DevicePath(const std::string& port) {
 bool TSerialTransport::Open() {
     if (m_Fd >= 0)
         return true;
+    // Only an existing character device is opened: a port text never creates a file, and a
+    // named pipe or a disk file never stands in for a port.
+    struct stat status {};
+    if (m_Path.empty() || ::stat(m_Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
     // Without O_NONBLOCK the open would wait for the carrier of a modem line.
     const int fd = ::open(m_Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -119,20 +121,24 @@ int TSerialTransport::Send(const uint8_t* bytes, int count) {
 int TSerialTransport::Read(uint8_t* destination, int count, int timeoutMs) {
     if (m_Fd < 0 || count <= 0)
         return 0;
-    const int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    const int64_t deadline = MicroClock() + static_cast<int64_t>(timeoutMs) * 1000;
     int got = 0;
     while (got < count) {
-        const int64_t left = timeoutMs < 0 ? -1 : deadline - NowMs();
-        if (timeoutMs >= 0 && left <= 0)
-            break;
+        int waitMs = -1;
+        if (timeoutMs >= 0) {
+            const int64_t leftUs = deadline - MicroClock();
+            if (leftUs <= 0)
+                break;
+            waitMs = static_cast<int>((leftUs + 999) / 1000); // never wake before the deadline
+        }
         pollfd waitFor{m_Fd, POLLIN, 0};
-        const int ready = ::poll(&waitFor, 1, static_cast<int>(left));
+        const int ready = ::poll(&waitFor, 1, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             break;
         const ssize_t n = ::read(m_Fd, destination + got, static_cast<size_t>(count - got));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0) {
             // A hang-up (the other end of a pseudo-terminal went away): nothing more will come.

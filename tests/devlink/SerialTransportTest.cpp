@@ -64,18 +64,41 @@ TEST(SerialTransport, PortNames) {
         EXPECT_EQ(TSerialTransport::DevicePath(port), path) << port;
 }
 
-TEST(SerialTransport, OpensOnlyAnExistingTerminal) {
-    const std::string missing = ::testing::TempDir() + "/no-such-port";
-    TSerialTransport port(missing);
-    EXPECT_FALSE(port.Open());
+TEST(SerialTransport, OpensOnlyAnExistingTerminalAndCreatesNothing) {
+    const std::string folder = ::testing::TempDir() + "/serial-ports";
+    mkdir(folder.c_str(), 0700);
+    const std::string missing = folder + "/no-such-port";
+    const std::string plainFile = folder + "/plain-file";
+    const std::string pipe = folder + "/named-pipe";
+    close(open(plainFile.c_str(), O_CREAT | O_WRONLY, 0600));
+    mkfifo(pipe.c_str(), 0600);
+    const std::string refused[] = {missing, plainFile, pipe, folder, "/dev/null", ""};
+    for (const std::string& path : refused) {
+        TSerialTransport port(path);
+        EXPECT_FALSE(port.Open()) << path;
+        EXPECT_FALSE(port.IsOpen()) << path;
+    }
     struct stat info {};
     EXPECT_NE(stat(missing.c_str(), &info), 0); // nothing was created
-
-    const std::string plainFile = ::testing::TempDir() + "/plain-file";
-    close(open(plainFile.c_str(), O_CREAT | O_WRONLY, 0600));
-    TSerialTransport notATerminal(plainFile);
-    EXPECT_FALSE(notATerminal.Open());
     unlink(plainFile.c_str());
+    unlink(pipe.c_str());
+    rmdir(folder.c_str());
+
+    PtyPair pty;
+    TSerialTransport terminal(pty.Path);
+    EXPECT_TRUE(terminal.Open());
+}
+
+TEST(SerialTransport, APortThatRefusesTheModemLinesStillWorks) {
+    PtyPair pty; // a pseudo-terminal has no modem lines
+    TSerialTransport port(pty.Path);
+    ASSERT_TRUE(port.Open());
+    port.SetLines(true, false);
+    const uint8_t frame[] = {0xFF, 0x01, 0x40, 0x02, 0x12, 0x34, 0x50};
+    EXPECT_EQ(port.Send(frame, 7), 7);
+    port.WaitTransmitterEmpty();
+    port.SetLines(false, true);
+    EXPECT_EQ(pty.ReadFromLibrary(7), std::vector<uint8_t>(frame, frame + 7));
 }
 
 TEST(SerialTransport, WorksRawAndRestoresThePortAtClose) {

@@ -65,7 +65,6 @@ TEST(PrmList, UnregisteredNumbersFindNothing) {
 TEST(PrmList, TextParametersTakeTheLengthOfTheirText) {
     TPrmList list;
     list.AddItem(0x0300, QNTLDLLComm::kStringTypeCode, 0, 16, 0);
-    list.AddItem(0x0301, 10, 0, 4, 0); // FLOAT keeps its four bytes
     ASSERT_TRUE(list.SetValue(0x0300, Value512("AB").Bytes, 1));
     EXPECT_EQ(list.GetLength(0x0300), 3);
     Value512 read;
@@ -75,33 +74,74 @@ TEST(PrmList, TextParametersTakeTheLengthOfTheirText) {
     EXPECT_EQ(read.Bytes[1], 'B');
     EXPECT_EQ(read.Bytes[2], 0);
 
-    Value512 floatValue;
-    floatValue.Bytes[0] = 0;
-    floatValue.Bytes[3] = 0x3F; // 0.5f: a zero first byte must not shorten the value
-    floatValue.Bytes[2] = 0x00;
-    ASSERT_TRUE(list.SetValue(0x0301, floatValue.Bytes, 1));
-    EXPECT_EQ(list.GetLength(0x0301), 4);
+    // A shorter text before does not shorten a longer one after it.
+    ASSERT_TRUE(list.SetValue(0x0300, Value512("ABCDEFGHIJ").Bytes, 1));
+    EXPECT_EQ(list.GetLength(0x0300), 11);
 }
 
-TEST(PrmList, ARegisteredLengthBeyondTheValueAreaIsSafe) {
+TEST(PrmList, ATextLongerThanItsRegisteredLengthIsSentCut) {
     TPrmList list;
-    list.AddItem(0x0400, 3, 0, 2000, 0);
+    list.AddItem(0x0300, QNTLDLLComm::kStringTypeCode, 0, 8, 0);
+    ASSERT_TRUE(list.SetValue(0x0300, Value512("ABCDEFGHIJKLMNOP").Bytes, 1));
+    EXPECT_EQ(list.GetLength(0x0300), 8); // what a write sends
+    TPrmItem item;
+    ASSERT_TRUE(list.ItemAt(0, item));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(item.Value)), "ABCDEFGHIJKLMNOP");
+
+    const std::string longest(600, 'x'); // more than the value area: kept with its zero inside
+    Value512 source;
+    std::memcpy(source.Bytes, longest.data(), sizeof source.Bytes);
+    ASSERT_TRUE(list.SetValue(0x0300, source.Bytes, 1));
+    ASSERT_TRUE(list.ItemAt(0, item));
+    EXPECT_EQ(item.Value[510], 'x');
+    EXPECT_EQ(item.Value[511], 0);
+    EXPECT_EQ(item.Length, 8);
+}
+
+TEST(PrmList, AFloatIsAlwaysItsFourBytes) {
+    TPrmList list;
+    list.AddItem(0x0301, QNTLDLLComm::kFloatTypeCode, 0, 4, 0);
+    list.AddItem(0x0302, QNTLDLLComm::kFloatTypeCode, 0, 0, 0); // registered without a length
+    Value512 half;
+    half.Bytes[3] = 0x3F; // 0.5f: its zero first byte must not shorten the value
+    for (int16_t number : {0x0301, 0x0302}) {
+        ASSERT_TRUE(list.SetValue(number, half.Bytes, 1));
+        EXPECT_EQ(list.GetLength(number), 4) << number;
+        Value512 read;
+        list.GetValue(number, read.Bytes);
+        EXPECT_EQ(read.Bytes[3], 0x3F) << number;
+    }
+}
+
+TEST(PrmList, RegisteredLengthsBeyondAFramesValueAreRefused) {
+    TPrmList list;
+    struct Case {
+        uint16_t Length;
+        bool Accepted;
+    };
+    const Case cases[] = {{0, true},     {1, true},      {250, true}, {251, false},
+                          {2000, false}, {0xFFFF, false}}; // a negative length from the interface
+    int16_t number = 0x0400;
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.AddItem(number, 3, 0, c.Length, 0), c.Accepted) << c.Length;
+        EXPECT_EQ(list.FindPosition(number) >= 0, c.Accepted) << c.Length;
+        ++number;
+    }
     Value512 source("x");
-    EXPECT_TRUE(list.SetValue(0x0400, source.Bytes, 1));
-    EXPECT_EQ(list.GetLength(0x0400), 2000);
+    EXPECT_TRUE(list.SetValue(0x0402, source.Bytes, 1));
+    EXPECT_EQ(list.GetLength(0x0402), 250);
 }
 
 TEST(PrmList, AClearedListFindsNothingUntilANewListIsCreated) {
-    // The counters are library-wide; other tests drop lists without clearing them first.
-    TPrmList settle;
-    while (TPrmList::ListsCleared() < TPrmList::ListsCreated())
-        settle.ClearItems();
+    // Every list of the tests before has been discarded, and a discarded list counts as cleared.
+    ASSERT_EQ(TPrmList::ListsCreated(), TPrmList::ListsCleared());
     const int created = TPrmList::ListsCreated();
     const int cleared = TPrmList::ListsCleared();
     auto list = std::make_unique<TPrmList>();
     EXPECT_EQ(TPrmList::ListsCreated(), created + 1);
     list->AddItem(0x0100, 3, 1, 2, 0);
     list->ClearItems();
+    list->ClearItems(); // a second clear of the same list is not counted again
     EXPECT_EQ(TPrmList::ListsCleared(), cleared + 1);
     EXPECT_EQ(list->Count(), 0);
     list->AddItem(0x0100, 3, 1, 2, 0); // appended after the clear, but the list counts as gone
@@ -111,6 +151,46 @@ TEST(PrmList, AClearedListFindsNothingUntilANewListIsCreated) {
 
     TPrmList next;
     EXPECT_TRUE(list->GetValue(0x0100, read.Bytes));
+    next.AddItem(0x0200, 3, 1, 2, 0);
+    list.reset(); // the older list going away does not hide the newer one
+    EXPECT_TRUE(next.GetValue(0x0200, read.Bytes));
+}
+
+TEST(TransferLists, ClearingWhileTheThreadWalksTheListsIsSafe) {
+    TPrmList list;
+    TNockenList cams;
+    std::atomic<bool> stop{false};
+    // The communication thread walks both lists by position and stores what it read.
+    std::thread walker([&] {
+        uint8_t data[512] = {1, 2, 3, 4};
+        while (!stop) {
+            for (int position = 0; position < 40; ++position) {
+                TPrmItem item;
+                if (list.ItemAt(position, item))
+                    list.StoreDeviceValue(position, data, true);
+                TNockenItem cam;
+                if (cams.ItemAt(position, cam))
+                    cams.StoreDeviceValue(position, data);
+            }
+        }
+    });
+    // The caller registers, clears and looks up at the same time.
+    for (int round = 0; round < 300; ++round) {
+        for (int16_t number = 1; number <= 40; ++number) {
+            list.AddItem(number, 4, 1, 4, 0);
+            cams.AddItem(0x6001, number, 0);
+        }
+        Value512 read;
+        list.GetValue(7, read.Bytes);
+        int32_t position = 0;
+        cams.GetValue(0x6001, reinterpret_cast<uint8_t*>(&position), 7);
+        list.ClearItems();
+        cams.ClearItems();
+    }
+    stop = true;
+    walker.join();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(cams.Count(), 0);
 }
 
 TEST(PrmList, ThreadsShareTheListSafely) {
