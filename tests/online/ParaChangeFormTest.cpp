@@ -1,0 +1,383 @@
+// The changed-parameters dialog, built offscreen and driven through its handlers: captions by
+// mode, the tree of changed parameters and cams with the range rules, the buttons, and the remote
+// client's parameter setting.
+#include "app/online/ParaChangeForm.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/online/ReadWriteAll.h"
+#include "platform/Dialogs.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class DialogHost : public TReadWriteHost {
+public:
+    void ShowParameterState(std::uint8_t state) override { States.push_back(state); }
+    void GoOffline() override { ++Offline; }
+    std::uint8_t SessionMode() const override { return Session; }
+    bool AutoProgMode() const override { return AutoProg; }
+    bool ProgrammingAllowed() const override { return Programming; }
+
+    std::vector<std::uint8_t> States;
+    int Offline = 0;
+    std::uint8_t Session = 1;
+    bool AutoProg = false;
+    bool Programming = true;
+};
+
+class TestCams : public TCamRows {
+public:
+    int Count() const override { return static_cast<int>(Rows.size()); }
+    TCamRow& Row(int index) override { return Rows[static_cast<size_t>(index)]; }
+    bool CheckCamRange(int kind, int index) const override {
+        if (kind == 3)
+            return CheckCamRange(1, index) && CheckCamRange(2, index);
+        return !OutOfRange.count({kind, index});
+    }
+    std::vector<TCamRow> Rows;
+    std::set<std::pair<int, int>> OutOfRange;
+};
+
+// A node as "text [icon]" with its children indented below it.
+void Describe(const QTreeWidgetItem* node, int depth, QStringList& lines) {
+    lines << QString(depth * 2, u' ') + node->text(0) +
+                 QStringLiteral(" [%1]").arg(node->data(0, Qt::UserRole).toInt());
+    for (int i = 0; i < node->childCount(); ++i)
+        Describe(node->child(i), depth + 1, lines);
+}
+
+class ParaChangeFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguage(QStringLiteral("ENG"));
+        CreateModelLists();
+        SetReadWriteHost(&Host);
+        ParaChangeStatus = kParaChangeNone;
+    }
+    void TearDown() override {
+        SetCamRows(nullptr);
+        SetReadWriteHost(nullptr);
+        FreeModelLists();
+        SetLanguage(QStringLiteral("GER"));
+    }
+
+    TPrmItem& Add(const char* name, std::uint16_t number, std::uint8_t type, std::int64_t pc,
+                  std::int64_t device, std::int32_t min = -1000000, std::int32_t max = 1000000) {
+        auto* item = new TPrmItem;
+        item->Name = QLatin1String(name);
+        item->PrmNo = number;
+        item->PrmDataType = type;
+        item->AccessType = QStringLiteral("rw");
+        item->Writable = 1;
+        item->Min = min;
+        item->Max = max;
+        item->Changed = 1;
+        StoreValue64(item->PcValue, static_cast<std::uint64_t>(pc));
+        StoreValue64(item->DeviceValue, static_cast<std::uint64_t>(device));
+        PrmList->Add(item);
+        return *item;
+    }
+    QStringList Tree() const {
+        QStringList lines;
+        for (int i = 0; i < Form.TreeView1->topLevelItemCount(); ++i)
+            Describe(Form.TreeView1->topLevelItem(i), 0, lines);
+        return lines;
+    }
+    void Show(std::uint8_t mode) {
+        Form.SetDisplayStatus(mode);
+        Form.FormActivate();
+    }
+
+    DialogHost Host;
+    ScriptedDialogs Dialogs;
+    TParaChangeForm Form;
+};
+
+TEST_F(ParaChangeFormTest, CaptionsAndPrefixesFollowTheMode) {
+    Form.SetDisplayStatus(1);
+    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Device-Parameter changed !!"));
+    EXPECT_EQ(Form.Label2->text(), QStringLiteral("List of changed parameters"));
+    EXPECT_EQ(Form.GroupBox1->title(), LanguageText(149));
+    EXPECT_EQ(Form.AbbruchButton->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(Form.TrashButton->text(), QStringLiteral("PC-data store to device"));
+    EXPECT_EQ(Form.DoParaChange->text(), QStringLiteral("Write device-data to PC "));
+    EXPECT_EQ(TParaChangeForm::PcLinePrefix, QStringLiteral("  PC : "));
+    EXPECT_EQ(TParaChangeForm::DeviceLinePrefix, QStringLiteral("  Device : "));
+
+    Form.SetDisplayStatus(2);
+    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Parameter changed !!"));
+    EXPECT_EQ(Form.TrashButton->text(), QStringLiteral("Throw away new data"));
+    EXPECT_EQ(Form.DoParaChange->text(), QStringLiteral("take new data "));
+    EXPECT_EQ(TParaChangeForm::PcLinePrefix, QStringLiteral("  old : "));
+    EXPECT_EQ(TParaChangeForm::DeviceLinePrefix, QStringLiteral("  new : "));
+
+    // Other modes leave the mode's own captions as they were.
+    Form.SetDisplayStatus(9);
+    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Parameter changed !!"));
+    EXPECT_EQ(TParaChangeForm::PcLinePrefix, QStringLiteral("  old : "));
+}
+
+TEST_F(ParaChangeFormTest, ChangedParametersAreListedWithTheirTwoValues) {
+    TPrmItem& text = Add("Name", 0x1001, PrmType::String, 0, 0);
+    StoreValueText(text.PcValue, QStringLiteral("left"));
+    StoreValueText(text.DeviceValue, QStringLiteral("right"));
+    Add("Offset", 0x1002, PrmType::Char, 3, -5, -100, 100);
+    Add("Unchanged", 0x1003, PrmType::Long, 1, 2).Changed = 0;
+    Add("Gain", 0x1004, PrmType::Long, 7, 200, 0, 100);
+    Add("Limit", 0x1005, PrmType::DWord, 1, 0xFFFFFFF0, 0, -1); // Max -1 is 0xFFFFFFFF unsigned
+    Add("Count", 0x1006, PrmType::Huge, 1, -2, 0, -1);          // the whole unsigned range
+    TPrmItem& real = Add("Scale", 0x1007, PrmType::Float, 0, 0, -2, 2);
+    StoreValueFloat(real.PcValue, 1.5f);
+    StoreValueFloat(real.DeviceValue, 2.5f);
+
+    Show(1);
+
+    EXPECT_EQ(Tree(), (QStringList{
+                          "Parameter [21]",
+                          "  Name [21]",
+                          "      PC : left [21]",
+                          "      Device : right [21]",
+                          "  Offset [21]",
+                          "      PC : 3 [21]",
+                          "      Device : -5 [21]",
+                          "  Gain [2]",
+                          "      PC : 7 [2]",
+                          "      Device : parameter not valid ! [2]",
+                          "  Limit [21]",
+                          "      PC : 1 [21]",
+                          "      Device : 4294967280 [21]",
+                          "  Count [21]",
+                          "      PC : 1 [21]",
+                          "      Device : 18446744073709551614 [21]",
+                          "  Scale [2]",
+                          "      PC : 1,5 [2]",
+                          "      Device : parameter not valid ! [2]",
+                      }));
+    // A number out of range is marked, but only select lists and cams warn.
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_EQ(Host.States, std::vector<std::uint8_t>{3});
+
+    // The prefixes hold for the next showing.
+    Show(1);
+    EXPECT_EQ(Tree()[2], QStringLiteral("      PC : left [21]"));
+}
+
+TEST_F(ParaChangeFormTest, ASelectValueOutsideTheListIsNotValidAndWarns) {
+    TPrmItem& mode = Add("Mode", 0x1001, PrmType::Word, 20, 25, 0, 100);
+    mode.SelectCount = 3;
+    mode.SelectTexts = QStringList{"off", "slow", "fast"};
+    mode.SelectValues = QStringList{"10", "20", "30"};
+    TPrmItem& dir = Add("Direction", 0x1002, PrmType::Word, 1, 0, 0, 1);
+    dir.SelectCount = 2;
+    dir.SelectTexts = QStringList{"cw", "ccw"};
+    dir.SelectValues = QStringList{"0", "1"};
+
+    Show(1);
+
+    EXPECT_EQ(Tree(), (QStringList{
+                          "Parameter [2]",
+                          "  Mode [2]",
+                          "      PC : slow [2]",
+                          "      Device : parameter not valid ! [2]",
+                          "  Direction [21]",
+                          "      PC : ccw [21]",
+                          "      Device : cw [21]",
+                      }));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(131)});
+}
+
+TEST_F(ParaChangeFormTest, ChangedCamsHangUnderTheirTrackInTheCamList) {
+    Add("Cam", 0x6003, PrmType::Word, 0, 0).Changed = 0;
+    Add("Track", 0x6004, PrmType::Word, 0, 0).Changed = 0;
+    TestCams cams;
+    cams.Rows = {
+        {0, 0, 10, 20, 10, 20, false, false}, {1, 0, 30, 40, 31, 40, true, false},
+        {0, 1, 50, 60, 50, 66, true, false},  {1, 1, 70, 80, 71, 81, true, false},
+        {2, 2, 90, 95, 90, 95, false, false},
+    };
+    cams.OutOfRange = {{2, 3}};
+    SetCamRows(&cams);
+
+    Show(1);
+
+    EXPECT_EQ(Tree(), (QStringList{
+                          "Parameter [21]",
+                          "CamList [2]",
+                          "  Track1 [21]",
+                          "    Cam2 [21]",
+                          "      Cam-Start    PC : 30  Device : 31 [21]",
+                          "  Track2 [21]",
+                          "    Cam1 [21]",
+                          "      Cam-End    PC : 60  Device : 66 [21]",
+                          "    Cam2 [2]",
+                          "      Cam-Start    PC : 70  Device : 71 [21]",
+                          "      Cam-End    PC : 80  Device : parameter not valid ! [2]",
+                      }));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(131)});
+    for (const TCamRow& row : cams.Rows)
+        EXPECT_EQ(row.Listed, row.Track <= 1);
+
+    // Nothing changed: no cam branch.
+    for (TCamRow& row : cams.Rows)
+        row.Changed = false;
+    Dialogs.History.clear();
+    Show(1);
+    EXPECT_EQ(Tree(), QStringList{"Parameter [21]"});
+}
+
+TEST_F(ParaChangeFormTest, TakingTheDeviceDataCopiesItAndClearsTheMarks) {
+    TPrmItem& item = Add("Gain", 0x1001, PrmType::Long, 7, 9);
+    TestCams cams;
+    cams.Rows = {{0, 0, 10, 20, 11, 20, true, false}};
+    SetCamRows(&cams);
+    Show(1);
+    Host.States.clear();
+
+    Form.DoParaChangeClick();
+
+    EXPECT_EQ(ReadValue32(item.PcValue), 9u);
+    EXPECT_EQ(cams.Rows[0].Start, 11);
+    EXPECT_EQ(item.Changed, 0);
+    EXPECT_EQ(ParaChangeStatus, kParaChangeTaken);
+    EXPECT_EQ(TParaChangeForm::GetStatus(), kParaChangeTaken);
+    EXPECT_EQ(Host.States, std::vector<std::uint8_t>{4});
+    EXPECT_EQ(Form.result(), QDialog::Accepted);
+}
+
+TEST_F(ParaChangeFormTest, StoringThePcDataKeepsTheMarksForTheWrite) {
+    TPrmItem& item = Add("Gain", 0x1001, PrmType::Long, 7, 9);
+    Show(1);
+
+    Form.TrashButtonClick();
+
+    EXPECT_EQ(ReadValue32(item.DeviceValue), 7u);
+    EXPECT_EQ(ReadValue32(item.PcValue), 7u);
+    EXPECT_EQ(item.Changed, 1);
+    EXPECT_EQ(ParaChangeStatus, kParaChangeWrite);
+}
+
+TEST_F(ParaChangeFormTest, CancelGoesOfflineOnlyWhileCyclicValuesAreShown) {
+    Add("Gain", 0x1001, PrmType::Long, 7, 9);
+    ParaChangeStatus = kParaChangeTaken;
+    for (std::uint8_t session : {1, 2, 5}) {
+        Host.Offline = 0;
+        Host.Session = session;
+        Show(1);
+        Form.AbbruchButtonClick();
+        EXPECT_EQ(Host.Offline, session == 1 ? 1 : 0);
+        EXPECT_EQ(Form.result(), QDialog::Rejected);
+    }
+    // The decision before stays.
+    EXPECT_EQ(ParaChangeStatus, kParaChangeTaken);
+}
+
+TEST_F(ParaChangeFormTest, InAutoProgOnlyStoringThePcDataClosesTheDialog) {
+    Add("Gain", 0x1001, PrmType::Long, 7, 9);
+    Host.AutoProg = true;
+    Show(1);
+    EXPECT_FALSE(Form.DoParaChange->isEnabled());
+    EXPECT_FALSE(Form.AbbruchButton->isEnabled());
+    EXPECT_TRUE(Form.TrashButton->isEnabled());
+
+    Form.setResult(-1);
+    Form.reject(); // Escape or the window's close
+    EXPECT_EQ(Form.result(), -1);
+    EXPECT_EQ(Host.Offline, 0);
+
+    Host.AutoProg = false;
+    Show(1);
+    EXPECT_TRUE(Form.DoParaChange->isEnabled());
+    EXPECT_TRUE(Form.AbbruchButton->isEnabled());
+}
+
+TEST_F(ParaChangeFormTest, PlusExpandsEveryNodeAndMinusCollapsesTheTopNodes) {
+    Add("Gain", 0x1001, PrmType::Long, 7, 9);
+    TestCams cams;
+    cams.Rows = {{0, 0, 10, 20, 11, 20, true, false}};
+    SetCamRows(&cams);
+    Show(1);
+
+    Form.Button1Click();
+    QTreeWidgetItem* root = Form.TreeView1->topLevelItem(0);
+    QTreeWidgetItem* camList = Form.TreeView1->topLevelItem(1);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_TRUE(camList->child(0)->child(0)->isExpanded());
+
+    Form.Button2Click();
+    EXPECT_FALSE(root->isExpanded());
+    EXPECT_FALSE(camList->isExpanded());
+}
+
+// ---- The remote client's parameter setting -------------------------------------------------
+
+class RemoteSetTest : public ParaChangeFormTest {
+protected:
+    TPrmCombo& Row(std::uint16_t number, int selectCount, std::uint8_t writable = 1) {
+        auto* item = new TPrmItem;
+        item->PrmNo = number;
+        item->PrmDataType = PrmType::Long;
+        item->AccessType = writable ? QStringLiteral("rw") : QStringLiteral("ro");
+        item->Writable = writable;
+        item->SelectCount = selectCount;
+        PrmList->Add(item);
+        auto* row = new TPrmCombo;
+        row->Item = item;
+        row->ValueBox = new QComboBox(&Page);
+        row->ValueBox->setEditable(selectCount == 0);
+        for (int i = 0; i < selectCount; ++i)
+            row->ValueBox->addItem(QStringLiteral("entry %1").arg(i));
+        PrmComboList->Add(row);
+        return *row;
+    }
+    QWidget Page;
+};
+
+TEST_F(RemoteSetTest, TheFirstRowOfTheNumberTakesTheValueAsIfEdited) {
+    TPrmCombo& numeric = Row(0x1001, 0);
+    TPrmCombo& second = Row(0x1001, 0);
+    TPrmCombo& select = Row(0x1002, 3);
+    int changes = 0;
+    QObject::connect(select.ValueBox, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+
+    EXPECT_TRUE(TParaChangeForm::SetParameterFromRemote(0x1001, -42));
+    EXPECT_EQ(numeric.ValueBox->currentText(), QStringLiteral("-42"));
+    EXPECT_EQ(numeric.Item->Changed, 1);
+    EXPECT_EQ(second.Item->Changed, 0);
+
+    EXPECT_TRUE(TParaChangeForm::SetParameterFromRemote(0x1002, 2));
+    EXPECT_EQ(select.ValueBox->currentIndex(), 2);
+    EXPECT_EQ(select.Item->Changed, 1);
+    EXPECT_EQ(changes, 0); // the row's own change handler ran, not the box's signal
+
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1003, 1));
+}
+
+TEST_F(RemoteSetTest, RefusesReadOnlyRowsBadIndexesAndLockedHashDevices) {
+    TPrmCombo& readOnly = Row(0x1001, 0, 0);
+    TPrmCombo& select = Row(0x1002, 3);
+    select.ValueBox->setCurrentIndex(1);
+
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1001, 5));
+    EXPECT_NE(readOnly.ValueBox->currentText(), QStringLiteral("5"));
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1002, 3));
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1002, -1));
+    EXPECT_EQ(select.ValueBox->currentIndex(), 1);
+    EXPECT_EQ(select.Item->Changed, 0);
+
+    Host.Programming = false;
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1002, 0));
+    EXPECT_EQ(select.Item->Changed, 0);
+}
+
+} // namespace
