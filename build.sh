@@ -34,10 +34,24 @@ run)
     install_missing_packages
     build
     # The program works in its current directory: configuration, device list and DLLs/ live there.
-    mkdir -p "$build_dir/run"
-    ln -sfn ../DLLs "$build_dir/run/DLLs"
-    cd "$build_dir/run"
-    exec "$build_dir/Quantrel" "${@:2}"
+    # A first run gets a configuration for the TCP/IP link to a simulated single-turn encoder on
+    # loopback, so the whole road (online, identified, pages filled, cyclic values) shows at once.
+    run_dir="$build_dir/run"
+    mkdir -p "$run_dir"
+    ln -sfn ../DLLs "$run_dir/DLLs"
+    sim_port=${QNTL_SIM_PORT:-54520}
+    if [ ! -e "$run_dir/Quantrel.ini" ]; then
+        printf '[Program]\r\nLanguage=ENG\r\nComPort=127.0.0.1:%s\r\n[Libraries]\r\nDLL=QNTLDLL\r\nOption=ZQ TCP/IP\r\n[DeviceDir]\r\nDir=%s/\r\n' \
+            "$sim_port" "$root/tests/fixtures/devices" >"$run_dir/Quantrel.ini"
+    fi
+    # The simulator runs while its standard input stays open; it ends with the program.
+    coproc SIMULATOR { exec "$build_dir/qntlsim" "$root/tests/fixtures/devices/SingleTurn.ZQ" \
+        --tcp "$sim_port" --gen 0x0103=counter --gen 0x0109=counter --gen 0x0205=ramp:0,100000,137 \
+        --gen 0x0206=sine:2500,40 --gen 0x0207=ramp:0,4095,31 --gen 0x0208=sine:3000,60 \
+        --gen 0x0300=toggle:-5,5 --gen 0x0301=sine:200,25,24000 --gen 0x0302=toggle:0,5 >/dev/null; }
+    trap 'kill "$SIMULATOR_PID" 2>/dev/null' EXIT
+    cd "$run_dir"
+    "$build_dir/Quantrel" "${@:2}"
     ;;
 test)
     install_missing_packages
