@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@
 
 namespace {
 
+constexpr int kMsgFileNotFound = 0;
 constexpr int kMsgParameterChanged = 5;
 constexpr int kMsgCommunicationStarted = 6;
 constexpr int kMsgNotEstablished = 7;
@@ -179,6 +181,34 @@ public:
         return row.ValueBox ? row.ValueBox->currentText() : QString();
     }
 
+    // The window's show, activation and close events reach the form handlers.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &Window)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!Shown) {
+                Shown = true;
+                Window.FormShow();
+            }
+            break;
+        case QEvent::ActivationChange:
+            if (Window.isActiveWindow())
+                Window.FormActivate();
+            break;
+        case QEvent::Close:
+            if (!Window.FormClose()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool Shown = false;
+
     // Until the article, serial and ZQIC labels are shown by their own operations, the texts the
     // identification read are kept here.
     QString ArticleNumber;
@@ -221,6 +251,7 @@ void TMain::CreateOnlineControls() {
         Online = new TMainOnline(*this);
     if (!Online->ControlsCreated) {
         Online->ControlsCreated = true;
+        installEventFilter(Online);
         // Menu items and buttons of going online; the file and print controls belong to others
         // and are found by name where they exist.
         if (Datei1) {
@@ -328,42 +359,58 @@ void TMain::FormActivate() {
         return;
     FirstActivation = false;
     StartRemoteFromCommandLine();
-    if (!StartGrfFile.isEmpty())
-        return; // the graphic file's load joins with the graph files
-    if (!StartPrmFile.isEmpty()) {
-        if (AutoProgMode) {
-            // Only a bare file name is looked up in the data folder.
-            if (QFileInfo(StartPrmFile).fileName() == StartPrmFile)
-                StartPrmFile = Config.DataPath + StartPrmFile;
-            if (!QFileInfo::exists(StartPrmFile)) {
-                AppDialogs().Message(DialogKind::Error, LanguageText(0), Ok);
-                AutoProgMode = false;
-            }
-        }
+    TOnlineHooks& hooks = OnlineMachine().Hooks();
+    if (!StartGrfFile.isEmpty()) {
+        hooks.LoadGraphicFile(StartGrfFile);
         return;
     }
-    AutoProgMode = false;
+    if (StartPrmFile.isEmpty()) {
+        AutoProgMode = false;
+        return;
+    }
+    if (!AutoProgMode) {
+        hooks.LoadRecentFile(StartPrmFile);
+        return;
+    }
+    // Only a bare file name is looked up in the data folder; a path stays as it was given.
+    if (QFileInfo(StartPrmFile).fileName() == StartPrmFile)
+        StartPrmFile = Config.DataPath + StartPrmFile;
+    if (!QFileInfo::exists(StartPrmFile)) {
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgFileNotFound), Ok);
+        AutoProgMode = false;
+        return;
+    }
+    hooks.LoadRecentFile(StartPrmFile);
+    hooks.StartAutoProgTimer();
 }
 
 void TMain::StartRemoteFromCommandLine() {
-    // The remote control server joins here with the switches "remote_lan" and "remote_inet".
+    if (StartPrmFlags & kSwitchRemoteLan)
+        OnlineMachine().Hooks().StartRemote(false);
+    else if (StartPrmFlags & kSwitchRemoteInet)
+        OnlineMachine().Hooks().StartRemote(true);
 }
 
 bool TMain::FormClose() {
-    const bool changed = ParameterState == kParameterStateChanged;
+    TOnlineHooks& hooks = OnlineMachine().Hooks();
+    const bool changed = ParameterState == kParameterStateChanged || hooks.ProjectTextChanged();
+    auto* logReady = findChild<QObject*>(QStringLiteral("LogFileReadyButton"));
     if (changed) {
         if (!AskContinueWithChanges())
             return false;
-    } else if (Config.ProgramQuitAcknowledge) {
-        if (AppDialogs().Message(DialogKind::Information, LanguageText(kMsgProgramEnd), Yes | No) !=
-            Yes)
-            return false;
+    } else if (!OnlineActive && logReady && logReady->property("Tag").toInt() == 2) {
+        // The log view closed the window: no question.
+        logReady->setProperty("Tag", 0);
+    } else if (Config.ProgramQuitAcknowledge &&
+               AppDialogs().Message(DialogKind::Information, LanguageText(kMsgProgramEnd),
+                                    Yes | No) != Yes) {
+        return false;
     }
     if (OnlineActive) {
         DeviceLinkApi().DLLCloseComm();
+        hooks.CloseRemoteServer();
         OnlineActive = false;
-        if (Timer1)
-            Timer1->stop();
+        Timer1->stop();
     }
     return true;
 }
@@ -374,7 +421,7 @@ void TMain::Beenden1Click() {
 
 void TMain::Global1Click() {
     hide();
-    // The settings dialog joins here.
+    OnlineMachine().Hooks().ShowSettingsDialog();
     if (ComboBox1 && ComboBox1->currentText() != QLatin1String("???") &&
         !ComboBox1->currentText().isEmpty())
         TypeFileLoaded = LoadTypeFile(ComboBox1->currentText());
@@ -415,6 +462,7 @@ void LeaveOnline(TMain& window) {
     if (auto* chart = window.findChild<QWidget*>(QStringLiteral("Chart1"));
         chart && chart->isVisible())
         chart->hide();
+    window.OnlineMachine().Hooks().MarkValueDisplayClosed();
     window.GoOffline();
 }
 
@@ -430,7 +478,11 @@ void TMain::OnlineButtonClick() {
     machine.GraphTickCount = 0;
     CamWriteRequest = 0;
     ConfirmDifferences = true;
-    // 2. The adapter check of the settings dialog joins here.
+    // 2.
+    if (!machine.Hooks().CheckUsbAdapterPort()) {
+        release();
+        return;
+    }
     // 3.
     if (OnlineActive) {
         TraceStep(QStringLiteral("Press Button OFFLINE"));
@@ -513,18 +565,25 @@ void TMain::OnlineButtonClick() {
     for (const char* name : {"ReadAllButton", "WriteAllButton", "DeviceReset1", "FehlerSpeicher1",
                              "Werkseinstellung1", "Empfangen1", "Senden1"})
         Online->Enable(name, true);
+    machine.Hooks().SetCamPageButtons(true, false);
     {
         const QSignalBlocker blocker(OnlineButton);
         OnlineButton->setChecked(true);
     }
     ReadAllRequest = true;
+    machine.Hooks().EndValueDisplay();
+    machine.Hooks().ShowFirstPage();
     Timer1->start();
     TraceStep(QStringLiteral("DeviceID-Check Enabled"));
 }
 
 void TMain::GoOffline() {
     TOnlineMachine& machine = OnlineMachine();
-    // 1. The log file joins here; it must be fetched before the link is closed.
+    // 1. The log is fetched from the library before the link is closed, so that it holds the
+    // telegrams of the whole online period.
+    if (auto* logFile = findChild<QAction*>(QStringLiteral("LogFile1"));
+        logFile && logFile->isChecked())
+        machine.Hooks().WriteLogFile();
     // 2.
     if (DllLoaded)
         DeviceLinkApi().DLLCloseComm();
@@ -554,6 +613,8 @@ void TMain::GoOffline() {
     Online->Enable("Betriebsanleitung1", !TypeFileSettings.DeviceManualFile.isEmpty());
     Online->Enable("Steckerbelegung1", !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.
+    machine.Hooks().SetCamPageButtons(true, false);
+    machine.Hooks().SetCamPageButtons(false, false);
     for (const char* name : {"ReadAllButton", "WriteAllButton", "Empfangen1", "Senden1"})
         Online->Enable(name, false);
     if (ComboBox1)

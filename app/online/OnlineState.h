@@ -211,6 +211,26 @@ public:
     virtual void StartProgramTool() {}
     // The cam table's used rows in table order, each as cam number * 256 + track number.
     virtual QList<uint16_t> UsedCamIndexes() const { return {}; }
+    // The main window's operations of later parts, called around going online and offline.
+    virtual bool CheckUsbAdapterPort() { return true; }
+    virtual void WriteLogFile() {}
+    virtual void SetCamPageButtons(bool save, bool restore) {
+        (void)save;
+        (void)restore;
+    }
+    // The single-value display: its parameter name cleared and the display ended (going online),
+    // or marked closed (going offline).
+    virtual void EndValueDisplay() {}
+    virtual void MarkValueDisplayClosed() {}
+    virtual void ShowFirstPage() {}
+    virtual void ShowSettingsDialog() {}
+    // Start-up with a file or a remote switch on the command line.
+    virtual void StartRemote(bool overInternet) { (void)overInternet; }
+    virtual void CloseRemoteServer() {}
+    virtual void LoadGraphicFile(const QString& path) { (void)path; }
+    virtual void LoadRecentFile(const QString& path) { (void)path; }
+    virtual void StartAutoProgTimer() {}
+    virtual bool ProjectTextChanged() const { return false; }
     // The PC's tone (never blocks).
     virtual void Beep(int frequencyHz, int durationMs) {
         (void)frequencyHz;

@@ -10,6 +10,7 @@
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
+#include "app/online/StartSwitches.h"
 #include "app/online/StatusPanels.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -359,6 +361,82 @@ TEST_F(MainOnlineTest, OnlinePanelAndProgressBar) {
     EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 231 * rows);
     Window->ShowStatusProgress(230, true);
     EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 0);
+}
+
+struct StartHooks : TOnlineHooks {
+    QStringList Calls;
+    void LoadRecentFile(const QString& path) override { Calls << "LoadRecentFile " + path; }
+    void StartAutoProgTimer() override { Calls << "StartAutoProgTimer"; }
+    void LoadGraphicFile(const QString& path) override { Calls << "LoadGraphicFile " + path; }
+};
+
+TEST_F(MainOnlineTest, AutoprogPutsTheDataFolderOnlyBeforeBareNames) {
+    StartHooks hooks;
+    Window->SetOnlineHooks(&hooks);
+    QDir(Dir.Path()).mkpath("Data/sub");
+    Config.DataPath = Dir.File("Data/");
+    Dir.Write("Data/bare.prm", "x");
+    Dir.Write("Data/sub/deep.prm", "x");
+    struct Case {
+        QString Argument;
+        QStringList Calls;
+        bool AutoProg;
+    };
+    const Case cases[] = {
+        {"bare.prm", {"LoadRecentFile " + Dir.File("Data/bare.prm"), "StartAutoProgTimer"}, true},
+        {Dir.File("Data/sub/deep.prm"),
+         {"LoadRecentFile " + Dir.File("Data/sub/deep.prm"), "StartAutoProgTimer"},
+         true},
+        {"sub/deep.prm", {}, false}, // a relative path is not a bare name: not found here
+        {"missing.prm", {}, false},
+    };
+    for (const Case& c : cases) {
+        hooks.Calls.clear();
+        Dialogs.History.clear();
+        StartPrmFile = c.Argument;
+        Window->AutoProgMode = true;
+        Window->FirstActivation = true;
+        Window->FormActivate();
+        EXPECT_EQ(hooks.Calls, c.Calls) << c.Argument.toStdString();
+        EXPECT_EQ(Window->AutoProgMode, c.AutoProg) << c.Argument.toStdString();
+        if (!c.AutoProg) {
+            EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(0)});
+        }
+    }
+    StartPrmFile.clear();
+    Window->FirstActivation = true;
+    Window->FormActivate();
+    EXPECT_FALSE(Window->AutoProgMode);
+    Window->SetOnlineHooks(nullptr);
+}
+
+TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
+    Config.ProgramQuitAcknowledge = true;
+    Dialogs.AnswerMessage(No);
+    EXPECT_FALSE(Window->FormClose());
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(170)});
+
+    Window->OnlineButtonClick();
+    Window->ShowParameterState(3);
+    Dialogs.History.clear();
+    Dialogs.AnswerMessage(No);
+    EXPECT_FALSE(Window->FormClose());
+    EXPECT_TRUE(Window->OnlineActive);
+    Dialogs.AnswerMessage(Yes);
+    Fake.ClearCalls();
+    EXPECT_TRUE(Window->FormClose());
+    EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{LanguageText(5), LanguageText(5)}));
+    EXPECT_EQ(CallLines(Fake.Calls()), std::vector<std::string>{"DLLCloseComm()"});
+    EXPECT_FALSE(Window->OnlineActive);
+
+    Window->ShowParameterState(0);
+    auto* logReady = new QObject(Window.get());
+    logReady->setObjectName("LogFileReadyButton");
+    logReady->setProperty("Tag", 2);
+    Dialogs.History.clear();
+    EXPECT_TRUE(Window->FormClose());
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "the log view closed the window";
+    EXPECT_EQ(logReady->property("Tag").toInt(), 0);
 }
 
 } // namespace
