@@ -360,10 +360,19 @@ void TOnlineMachine::ChangeAction(int32_t state) {
     case LinkState::SerialWritten:
         Window.ShowArticleNumber(QString::fromLatin1(Api.DLLGetDeviceArticleNo()));
         Window.ShowSerialNumber(QString::fromLatin1(Api.DLLGetDeviceSerialNo()));
+        AppDialogs().Message(DialogKind::Information,
+                             QStringLiteral("R3-No set ready !!\nArt-No = ") +
+                                 Window.ArticleText() + QStringLiteral("\nSer-No = ") +
+                                 Window.SerialText(),
+                             Ok);
         Hooks().ArticleSerialWriteDone();
         break;
     case LinkState::ZqicWritten:
         Window.ShowZQIC(QString::fromLatin1(Api.DLLReadZQIC()));
+        Window.ShowZQICControls();
+        AppDialogs().Message(
+            DialogKind::Information,
+            QStringLiteral("ZQIC-No set ready !!\nZQIC-No = ") + Window.ZQICShown(), Ok);
         Hooks().ZqicWriteDone();
         break;
     default:

@@ -132,8 +132,14 @@ public:
     virtual void SetDeviceLabel(const QString& text) { (void)text; }
     virtual void ShowArticleNumber(const QString& text) { (void)text; }
     virtual void ShowSerialNumber(const QString& text) { (void)text; }
+    // The article and serial labels as shown.
+    virtual QString ArticleText() const { return {}; }
+    virtual QString SerialText() const { return {}; }
     // The ZQIC as the device returned it; the window checks and shows it.
     virtual void ShowZQIC(const QString& deviceText) { (void)deviceText; }
+    // The ZQIC as shown, and its button and label made visible.
+    virtual QString ZQICShown() const { return {}; }
+    virtual void ShowZQICControls() {}
     // A hash device: the last parameter file is no longer loaded automatically.
     virtual void StopLoadingLastFile() {}
     // The device combo box.

@@ -168,6 +168,13 @@ std::vector<std::string> CallLines(const char* text) {
     return lines;
 }
 
+bool Called(const char* calls, const std::string& line) {
+    for (const std::string& call : CallLines(calls))
+        if (call == line)
+            return true;
+    return false;
+}
+
 // Calls other than the status poll, in order.
 std::vector<std::string> WithoutPolls(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
@@ -598,6 +605,34 @@ TEST_F(OnlineMachineTest, LostLinkWithTheFirmwareWindowActiveClosesTheWindow) {
     EXPECT_FALSE(Window.Events.contains("GoOffline"));
     EXPECT_EQ(Window.Panel0, "Communication interrupted");
     Machine->SetHooks(nullptr);
+}
+
+TEST_F(OnlineMachineTest, EndsOfArticleSerialAndZqicWrites) {
+    struct Labels : RecordingWindow {
+        QString ArticleText() const override { return QStringLiteral("490-01234"); }
+        QString SerialText() const override { return QStringLiteral("0042"); }
+        QString ZQICShown() const override { return QStringLiteral("EB123456"); }
+    } window;
+    struct SerialHooks : RecordingHooks {
+        int32_t SerialNumberToWrite() const override { return 42; }
+    } hooks;
+    TOnlineMachine machine(Api,
+                           TOnlineFlags{Busy, CycleReached, TypeFileLoaded, TakeDeviceValues,
+                                        ConfirmDifferences, HashDevice, HashProgrammingAllowed,
+                                        ReadAllRequest, WriteAllRequest, CamWriteRequest,
+                                        PendingCamWrite, SessionMode},
+                           window);
+    machine.SetHooks(&hooks);
+    for (int32_t status : {17, 18, 19, 20, 23, 24}) {
+        Fake.SetStatus(status);
+        machine.Tick();
+    }
+    EXPECT_TRUE(Called(Fake.Calls(), "DLLWriteSerialNo(42)"));
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              (QStringList{"R3-No set ready !!\nArt-No = 490-01234\nSer-No = 0042",
+                           "ZQIC-No set ready !!\nZQIC-No = EB123456"}));
+    EXPECT_TRUE(window.Events.contains("ZQIC EB123456"));
+    EXPECT_TRUE(window.Events.contains("Article 32113874"));
 }
 
 TEST_F(OnlineMachineTest, BusyTimerReturnsAtOnce) {
