@@ -149,6 +149,25 @@ public:
     class TStatusPanels* StatusDrawing = nullptr;
     class TMainOnline* Online = nullptr; // a child object: the machine and its window side
 
+    // Reading all, writing all and comparing (MainReadWrite.cpp)
+    // The receive and send commands only raise requests (`ReadAllRequest`, `WriteAllRequest`);
+    // the online timer serves them through the operations InstallReadWriteAll hands it. See
+    // ReadWriteAll.h for what a cyclic tick calls, in which order.
+    void ReadAllButtonClick();
+    void WriteAllButtonClick();
+    void CopyDeviceValuesToPc();
+    void CopyPcValuesToDevice();
+    void ShowArticleNumber(const QString& text);
+    void ShowSerialNumber(const QString& text);
+    QString CheckZQICText(const QString& text);
+    void Werkseinstellung1Click();
+    // Gives the online timer the passes and the comparison, and the passes the window: call once
+    // when the online controls exist.
+    void InstallReadWriteAll();
+    struct TReadWriteState ReadWriteState();
+    uint8_t TickResult = 0; // what this cyclic tick did: kTickWritePass, kTickWriteSaved, ...
+    class TMainReadWrite* ReadWrite = nullptr; // a child object: the passes' window side
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -6,13 +6,18 @@
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/ParaChangeForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
+#include "tests/online/StartupTestSupport.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -871,6 +876,145 @@ TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
         EXPECT_EQ(setting.Action, TFactorySetting::Leave);
         EXPECT_FALSE(setting.MarkEdited);
     }
+}
+
+// ---- The main window's side ---------------------------------------------------------------------
+
+class MainReadWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Fakes.IsValid());
+        ASSERT_TRUE(Fakes.CopyFake("QNTLRW"));
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        SetAppClock(&TestClock);
+        Window = std::make_unique<TMain>();
+        Main = Window.get();
+        SetLanguage(QStringLiteral("ENG"));
+        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLRW"), "QNTLRW").Ok());
+        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
+        Fake.Reset();
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Window->InstallReadWriteAll();
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        delete ParaChangeForm;
+        ParaChangeForm = nullptr;
+        Window.reset();
+        Main = nullptr;
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        SetAppClock(nullptr);
+    }
+
+    // A row with its controls on a page of the test.
+    TPrmCombo& AddRow(std::uint16_t number, std::int32_t min, std::int32_t max) {
+        auto* item = new TPrmItem;
+        item->PrmNo = number;
+        item->PrmDataType = PrmType::Long;
+        item->AccessType = QStringLiteral("rw");
+        item->Writable = 1;
+        item->Visible = 1;
+        item->Min = min;
+        item->Max = max;
+        item->Name = QStringLiteral("Value %1").arg(number);
+        PrmList->Add(item);
+        auto* row = new TPrmCombo(0, &Page, item, 2, 30 * PrmComboList->Count());
+        PrmComboList->Add(row);
+        DeviceLinkApi().DLLAddPrmItem(static_cast<int16_t>(number), PrmType::Long, 4, 1, 0);
+        return *row;
+    }
+
+    TFakeProgramDir Fakes;
+    ProgramDirScope Dir;
+    ManualClock TestClock;
+    ScriptedDialogs Dialogs;
+    TFakeLinkControl Fake;
+    std::unique_ptr<TMain> Window;
+    QWidget Page;
+};
+
+TEST_F(MainReadWriteTest, ArticleAndSerialLabelsShowOnlyRealNumbers) {
+    Window->ShowArticleNumber(QStringLiteral("32113874"));
+    EXPECT_EQ(Window->ArtLabel->text(), QStringLiteral("490-01234"));
+    EXPECT_FALSE(Window->ArtLabel->isHidden());
+    Window->ShowArticleNumber(QStringLiteral("-1"));
+    EXPECT_TRUE(Window->ArtLabel->isHidden());
+
+    Window->ShowSerialNumber(QStringLiteral("815"));
+    EXPECT_EQ(Window->SerLabel->text(), QStringLiteral("0815"));
+    EXPECT_FALSE(Window->SerLabel->isHidden());
+    Window->ShowSerialNumber(QStringLiteral("65535"));
+    EXPECT_TRUE(Window->SerLabel->isHidden());
+}
+
+TEST_F(MainReadWriteTest, SendIsRefusedWhileAnEditedRowFailsItsCheck) {
+    TPrmCombo& row = AddRow(0x1001, 0, 100);
+    row.ValueBox->setEditText(QStringLiteral("500"));
+    row.MarkEdited();
+    Window->WriteAllRequest = false;
+    Window->ConfirmDifferences = false;
+
+    Window->WriteAllButtonClick();
+    EXPECT_FALSE(Window->WriteAllRequest);
+    EXPECT_EQ(Dialogs.MessageTexts().size(), 1);
+
+    row.ValueBox->setEditText(QStringLiteral("50"));
+    Window->WriteAllButtonClick();
+    EXPECT_TRUE(Window->WriteAllRequest);
+    EXPECT_TRUE(Window->ConfirmDifferences);
+    EXPECT_EQ(ReadValue32(row.Item->PcValue), 50u);
+
+    Window->ReadAllRequest = false;
+    Window->ConfirmDifferences = false;
+    Window->ReadAllButtonClick();
+    EXPECT_TRUE(Window->ReadAllRequest);
+    EXPECT_TRUE(Window->ConfirmDifferences);
+}
+
+TEST_F(MainReadWriteTest, FactorySettingsMarkTheEditableRowsAndRequestTheSend) {
+    TPrmCombo& plain = AddRow(0x1001, -100, 100);
+    plain.DefaultValue = -7;
+    TPrmCombo& command = AddRow(0x1002, 0, 1);
+    command.Item->Unit = QStringLiteral("SendeButton");
+    Dialogs.AnswerMessage(No);
+    Window->Werkseinstellung1Click();
+    EXPECT_FALSE(plain.FrameIsRed());
+    EXPECT_FALSE(Window->WriteAllRequest);
+
+    Dialogs.AnswerMessage(Yes);
+    Window->Werkseinstellung1Click();
+    EXPECT_EQ(Dialogs.MessageTexts().back(), LanguageText(204));
+    EXPECT_TRUE(plain.FrameIsRed());
+    EXPECT_EQ(static_cast<std::int32_t>(ReadValue32(plain.Item->PcValue)), -7);
+    EXPECT_FALSE(command.FrameIsRed());
+    EXPECT_EQ(command.Item->Changed, 0);
+    EXPECT_TRUE(Window->WriteAllRequest);
+}
+
+TEST_F(MainReadWriteTest, TheOnlineTimerWritesSavesReadsBackAndReportsInOneTick) {
+    TPrmCombo& row = AddRow(0x1001, 0, 1000);
+    StoreValue32(row.Item->PcValue, 321);
+    row.Item->Changed = 1;
+    Window->OnlineActive = true;
+    Window->WriteAllRequest = true;
+    Window->ReadAllRequest = false;
+    // The tick's own poll sees cyclic reading; the write's polls see the write and its end.
+    for (int32_t status : {6, 5, 5, 6})
+        Fake.QueueStatus(status);
+
+    Window->Timer1Timer();
+
+    std::int32_t written = 0;
+    Fake.GetValue(0x1001, &written, sizeof written);
+    EXPECT_EQ(written, 321);
+    EXPECT_EQ(ReadValue32(row.Item->DeviceValue), 321u);
+    EXPECT_TRUE(Dialogs.MessageTexts().contains(LanguageText(171)));
+    EXPECT_FALSE(Window->WriteAllRequest);
+    EXPECT_FALSE(Window->ReadAllRequest);
+    EXPECT_EQ(Window->UpdateResult, 0);
+    EXPECT_EQ(Window->ParameterState, 5);
 }
 
 } // namespace

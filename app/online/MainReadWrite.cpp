@@ -1,0 +1,192 @@
+// The main window's side of reading all, writing all and comparing: the receive, send and factory
+// settings commands, the device number labels, and the window the passes report to.
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
+#include "app/model/ValueCheck.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/ParaChangeForm.h"
+#include "app/online/ReadWriteAll.h"
+#include "app/online/Trace.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace {
+constexpr int kMessageFactorySettings = 204;
+
+void SetLabelsVisible(TMain& window, QLabel* value, const char* captionName, bool visible) {
+    if (value)
+        value->setVisible(visible);
+    if (auto* caption = window.findChild<QLabel*>(QLatin1String(captionName)))
+        caption->setVisible(visible);
+}
+} // namespace
+
+// The passes as the online timer calls them, and the window as the passes see it.
+class TMainReadWrite : public QObject, public TReadWriteAllOps, public TReadWriteHost {
+public:
+    explicit TMainReadWrite(TMain& window) : QObject(&window), Window(window) {}
+    ~TMainReadWrite() override {
+        SetBusyCursor(false);
+        if (&ReadWriteHost() == this)
+            SetReadWriteHost(nullptr);
+    }
+
+    // TReadWriteAllOps
+    void StartCyclicTick() override { Window.TickResult = 0; }
+    void ReadAllWait() override { ::ReadAllWait(*this); }
+    bool WriteAllPass() override {
+        TReadWriteState state = Window.ReadWriteState();
+        return ::WriteAllPass(state, PrmComboList, *this);
+    }
+    void AfterReadAll() override {
+        TReadWriteState state = Window.ReadWriteState();
+        FinishReadAll(state, *this);
+    }
+    void EndOfTick() override {
+        TReadWriteState state = Window.ReadWriteState();
+        EndOfReadWriteTick(state, *this);
+    }
+    void ClearPendingChangeStatus() override { ParaChangeStatus = kParaChangeNone; }
+
+    // TReadWriteHost
+    void ShowStatusText(const QString& text) override {
+        if (Window.StatusPanels[0])
+            Window.StatusPanels[0]->setText(text);
+    }
+    void ShowStatusProgress(int steps, bool clear) override {
+        Window.ShowStatusProgress(steps, clear);
+    }
+    void ShowParameterState(std::uint8_t state) override { Window.ShowParameterState(state); }
+    void SetBusyCursor(bool busy) override {
+        if (busy == Busy)
+            return;
+        Busy = busy;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    QString DeviceSuffix() const override { return Window.OnlineMachine().DeviceSuffix; }
+    void PassStarted() override { Window.OnlineMachine().JoystickLastValue = -1; }
+    void GoOffline() override { Window.GoOffline(); }
+    std::uint8_t SessionMode() const override { return Window.SessionMode; }
+    void SetSessionMode(std::uint8_t mode) override { Window.SessionMode = mode; }
+    void SetCycleReached(bool reached) override { Window.CycleReached = reached; }
+    bool AutoProgMode() const override { return Window.AutoProgMode; }
+    bool ProgrammingAllowed() const override {
+        return !Window.HashDevice || Window.HashProgrammingAllowed;
+    }
+    QString FirmwareText() const override {
+        const auto* label = Window.findChild<QLabel*>(QStringLiteral("FirmwareLabel"));
+        return label ? label->text() : QString();
+    }
+    bool FirmwareButtonOffered() const override {
+        const auto* button = Window.findChild<QWidget*>(QStringLiteral("FirmwareButton"));
+        return button && !button->isHidden();
+    }
+    bool JoystickParametersComplete() const override {
+        return Window.OnlineMachine().Hooks().JoystickParametersComplete();
+    }
+    void CloseMainWindow() override { Window.close(); }
+
+private:
+    TMain& Window;
+    bool Busy = false;
+};
+
+void TMain::InstallReadWriteAll() {
+    if (!ReadWrite)
+        ReadWrite = new TMainReadWrite(*this);
+    SetReadWriteAllOps(ReadWrite);
+    SetReadWriteHost(ReadWrite);
+    if (!ParaChangeForm)
+        ParaChangeForm = new TParaChangeForm(this);
+}
+
+TReadWriteState TMain::ReadWriteState() {
+    return {ReadAllRequest,   WriteAllRequest, ConfirmDifferences,
+            TakeDeviceValues, UpdateResult,    TickResult};
+}
+
+bool CompareDeviceValues(std::uint8_t mode) {
+    if (!Main)
+        return false;
+    TReadWriteState state = Main->ReadWriteState();
+    return CompareDeviceValues(mode, state, ReadWriteHost());
+}
+
+void TMain::ReadAllButtonClick() {
+    TraceStep(QStringLiteral("Press PRM-Receive-Button"));
+    ReadAllRequest = true;
+    ConfirmDifferences = true;
+}
+
+void TMain::WriteAllButtonClick() {
+    TraceStep(QStringLiteral("Press PRM-Transmit-Button"));
+    if (PrmComboList) {
+        for (TPrmCombo* row : *PrmComboList) {
+            if (row->FrameIsRed() && row->Item && ValidateRowValue(*row) == kValueRefused)
+                return;
+        }
+    }
+    WriteAllRequest = true;
+    ConfirmDifferences = true;
+}
+
+void TMain::CopyDeviceValuesToPc() {
+    ::CopyDeviceValuesToPc();
+}
+
+void TMain::CopyPcValuesToDevice() {
+    ::CopyPcValuesToDevice();
+}
+
+void TMain::ShowArticleNumber(const QString& text) {
+    const auto shown = ArticleNumberText(text);
+    if (shown && ArtLabel)
+        ArtLabel->setText(*shown);
+    SetLabelsVisible(*this, ArtLabel, "Label6", shown.has_value());
+}
+
+void TMain::ShowSerialNumber(const QString& text) {
+    const auto shown = SerialNumberText(text);
+    if (shown && SerLabel)
+        SerLabel->setText(*shown);
+    SetLabelsVisible(*this, SerLabel, "Label7", shown.has_value());
+}
+
+QString TMain::CheckZQICText(const QString& text) {
+    return ::CheckZQICText(text);
+}
+
+void TMain::Werkseinstellung1Click() {
+    if (AppDialogs().Message(DialogKind::Warning, LanguageText(kMessageFactorySettings),
+                             Yes | No) != Yes)
+        return;
+    if (PrmComboList) {
+        for (TPrmCombo* row : *PrmComboList) {
+            if (!row->Item)
+                continue;
+            const TFactorySetting setting = FactorySetting(*row->Item, row->DefaultValue);
+            if (row->ValueBox && setting.Action != TFactorySetting::Leave) {
+                const QSignalBlocker blocker(row->ValueBox);
+                if (setting.Action == TFactorySetting::SelectIndex)
+                    row->ValueBox->setCurrentIndex(setting.Index);
+                else if (row->ValueBox->isEditable())
+                    row->ValueBox->setEditText(setting.Value);
+            }
+            if (setting.MarkEdited)
+                row->MarkEdited();
+            else
+                row->ClearEdited();
+        }
+    }
+    WriteAllButtonClick();
+}
