@@ -21,7 +21,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -437,6 +442,97 @@ TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
     EXPECT_TRUE(Window->FormClose());
     EXPECT_TRUE(Dialogs.History.isEmpty()) << "the log view closed the window";
     EXPECT_EQ(logReady->property("Tag").toInt(), 0);
+}
+
+// The real library against the device simulator over TCP: online, identified, the type file
+// loaded, cyclic telegrams counted, and the lost link reported when the device goes away.
+class MainOnlineLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                    QStringLiteral("--tcp"), QStringLiteral("0")});
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        QString port;
+        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("TCP port: ")))
+                    port = line.mid(10);
+            }
+        }
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
+
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        Window = std::make_unique<TMain>();
+        SetLanguage(QStringLiteral("ENG"));
+        QDir(Dir.Path()).mkpath("Server");
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Devices/");
+        Config.FileCopyAtStartup = false;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                Config.DevicePath + "SingleTurn.ZQ"));
+        Window->RefreshDeviceList(true);
+        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        Window.reset();
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+    }
+
+    // Ticks every 50 ms until `done` holds or `seconds` passed.
+    template <class Condition> bool TickUntil(Condition done, int seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000)
+                return false;
+            Window->Timer1Timer();
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
+    Window->OnlineButtonClick();
+    ASSERT_TRUE(Window->OnlineActive);
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
+        << "state " << machine.LinkStatus << ", " << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(Window->findChild<QLabel*>("DeviceLabel")->text(), "QSE 58 Singleturn");
+    EXPECT_TRUE(Window->TypeFileLoaded);
+    EXPECT_FALSE(PrmList->IsEmpty());
+    EXPECT_EQ(Window->ComboBox1->currentText(), "QSE 58 Singleturn");
+    ASSERT_TRUE(TickUntil([&] { return machine.GoodTelegrams > 3; }, 10));
+    EXPECT_EQ(Window->SessionMode, Session::Cyclic);
+
+    Simulator.kill();
+    ASSERT_TRUE(Simulator.waitForFinished(5000));
+    ASSERT_TRUE(TickUntil([&] { return !Window->OnlineActive; }, 20));
+    EXPECT_EQ(Window->StatusPanels[0]->text(), "Communication interrupted");
+    EXPECT_TRUE(Window->ComboBox1->isEnabled());
+    EXPECT_TRUE(Window->OnlineButton->isEnabled()) << "the user can go online again";
 }
 
 } // namespace
