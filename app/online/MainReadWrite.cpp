@@ -11,11 +11,13 @@
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 constexpr int kMessageFactorySettings = 204;
@@ -25,6 +27,15 @@ void SetLabelsVisible(TMain& window, QLabel* value, const char* captionName, boo
         value->setVisible(visible);
     if (auto* caption = window.findChild<QLabel*>(QLatin1String(captionName)))
         caption->setVisible(visible);
+}
+template <class Handler> void OnClick(QToolButton* button, QObject* context, Handler handler) {
+    if (button)
+        QObject::connect(button, &QToolButton::clicked, context, handler);
+}
+
+template <class Handler> void OnClick(QAction* action, QObject* context, Handler handler) {
+    if (action)
+        QObject::connect(action, &QAction::triggered, context, handler);
 }
 } // namespace
 
@@ -102,8 +113,15 @@ private:
 };
 
 void TMain::InstallReadWriteAll() {
-    if (!ReadWrite)
+    if (!ReadWrite) {
         ReadWrite = new TMainReadWrite(*this);
+        // The commands exist once the online controls were created.
+        OnClick(ReadAllButton, ReadWrite, [this] { ReadAllButtonClick(); });
+        OnClick(Empfangen1, ReadWrite, [this] { ReadAllButtonClick(); });
+        OnClick(WriteAllButton, ReadWrite, [this] { WriteAllButtonClick(); });
+        OnClick(Senden1, ReadWrite, [this] { WriteAllButtonClick(); });
+        OnClick(Werkseinstellung1, ReadWrite, [this] { Werkseinstellung1Click(); });
+    }
     SetReadWriteAllOps(ReadWrite);
     SetReadWriteHost(ReadWrite);
     if (!ParaChangeForm)

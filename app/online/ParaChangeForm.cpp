@@ -202,6 +202,11 @@ TParaChangeForm::TParaChangeForm(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
+TParaChangeForm::~TParaChangeForm() {
+    if (ParaChangeForm == this)
+        ParaChangeForm = nullptr;
+}
+
 void TParaChangeForm::FormCreate() {
     TraceStep(QStringLiteral("Create ParaChangeForm"));
     TreeView1->clear();

@@ -26,6 +26,7 @@ class TParaChangeForm : public QDialog {
     Q_OBJECT
 public:
     explicit TParaChangeForm(QWidget* parent = nullptr);
+    ~TParaChangeForm() override;
 
     // Captions and line prefixes: mode 1 PC against device, mode 2 old against new data; other
     // modes set only the common captions.

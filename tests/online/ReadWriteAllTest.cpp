@@ -15,6 +15,7 @@
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -899,9 +900,8 @@ protected:
         Dialogs.History.clear();
     }
     void TearDown() override {
-        delete ParaChangeForm;
-        ParaChangeForm = nullptr;
         Window.reset();
+        EXPECT_EQ(ParaChangeForm, nullptr); // went with the window
         Main = nullptr;
         DeviceLinkApi().Unload();
         DllLoaded = false;
@@ -968,7 +968,9 @@ TEST_F(MainReadWriteTest, SendIsRefusedWhileAnEditedRowFailsItsCheck) {
 
     Window->ReadAllRequest = false;
     Window->ConfirmDifferences = false;
-    Window->ReadAllButtonClick();
+    ASSERT_NE(Window->Empfangen1, nullptr);
+    Window->Empfangen1->setEnabled(true); // as going online does
+    Window->Empfangen1->trigger();
     EXPECT_TRUE(Window->ReadAllRequest);
     EXPECT_TRUE(Window->ConfirmDifferences);
 }
