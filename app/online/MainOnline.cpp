@@ -135,9 +135,28 @@ public:
         return label ? label->text() : QString();
     }
     void SetDeviceLabel(const QString& text) override { SetLabel("DeviceLabel", text); }
-    void ShowArticleNumber(const QString& text) override { ArticleNumber = text; }
-    void ShowSerialNumber(const QString& text) override { SerialNumber = text; }
-    void ShowZQIC(const QString& deviceText) override { DeviceZQIC = deviceText; }
+    void ShowArticleNumber(const QString& text) override { Window.ShowArticleNumber(text); }
+    void ShowSerialNumber(const QString& text) override { Window.ShowSerialNumber(text); }
+    QString ArticleText() const override {
+        return Window.ArtLabel ? Window.ArtLabel->text() : QString();
+    }
+    QString SerialText() const override {
+        return Window.SerLabel ? Window.SerLabel->text() : QString();
+    }
+    void ShowZQIC(const QString& deviceText) override {
+        Window.ZQICText = Window.CheckZQICText(deviceText);
+        if (Window.ZQICValue)
+            Window.ZQICValue->setText(Window.ZQICText);
+    }
+    QString ZQICShown() const override {
+        return Window.ZQICValue ? Window.ZQICValue->text() : QString();
+    }
+    void ShowZQICControls() override {
+        if (Window.ZQICButton)
+            Window.ZQICButton->setVisible(true);
+        if (Window.ZQICValue)
+            Window.ZQICValue->setVisible(true);
+    }
     void StopLoadingLastFile() override {
         Config.LoadLastFile = false;
         if (auto* box = Find<QWidget>("AutoLoadCheckBox"))
@@ -209,11 +228,6 @@ public:
     }
     bool Shown = false;
 
-    // Until the article, serial and ZQIC labels are shown by their own operations, the texts the
-    // identification read are kept here.
-    QString ArticleNumber;
-    QString SerialNumber;
-    QString DeviceZQIC;
     bool ControlsCreated = false;
 };
 
@@ -324,6 +338,8 @@ void TMain::CreateOnlineControls() {
             if (action)
                 action->setEnabled(false);
     }
+    // The read-all and write-all passes and their commands.
+    InstallReadWriteAll();
 }
 
 void TMain::FormCreate() {

@@ -98,8 +98,11 @@ protected:
     }
 
     QString Panel(int index) const { return Window->StatusPanels[index]->text(); }
+    // One tick seeing `status`; a read-all pass started in it sees the same status again.
     void Tick(int32_t status) {
         Fake.SetStatus(status);
+        Fake.QueueStatus(status);
+        Fake.QueueStatus(status);
         Window->Timer1Timer();
     }
 
