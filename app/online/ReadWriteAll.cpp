@@ -6,6 +6,7 @@
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/OnlineState.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -39,10 +40,6 @@ constexpr std::uint8_t kParameterStateOk = 5;
 constexpr std::uint8_t kParameterStateNotUpdated = 6;
 constexpr std::uint8_t kParameterStateBlank = 100;
 
-// The brand that names no maker at all.
-constexpr int kBrandWithoutMaker = 5;
-const QString kMakerName = QStringLiteral("Zequent");
-
 constexpr auto kReadAllPoll = std::chrono::milliseconds(10);
 constexpr auto kWriteAllPoll = std::chrono::milliseconds(50);
 constexpr auto kStopCyclePause = std::chrono::milliseconds(100);
@@ -54,7 +51,7 @@ TCamRows* InstalledCams = nullptr;
 TReadWriteHost DefaultHost;
 TReadWriteHost* InstalledHost = nullptr;
 
-std::uint8_t LinkState() {
+std::uint8_t CurrentLinkState() {
     return static_cast<std::uint8_t>(DeviceLinkApi().DLLGetStatus() & 0xFF);
 }
 
@@ -371,18 +368,18 @@ std::uint8_t ReadAllWait(TReadWriteHost& host) {
     host.ShowStatusProgress(kStatusProgressMax, true);
     host.ShowStatusText(LanguageText(kMessageReadAll));
     // No limit of its own: the library ends every pass with 6, or 0 when the link broke.
-    std::uint8_t state = LinkState();
+    std::uint8_t state = CurrentLinkState();
     while (state != kStateCyclic) {
         Pause(kReadAllPoll);
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
-        state = LinkState();
+        state = CurrentLinkState();
         if (state == kStateClosed)
             break;
-        state = LinkState();
+        state = CurrentLinkState();
         if (state == kStateLinkLost)
             break;
-        state = LinkState();
+        state = CurrentLinkState();
     }
     host.SetBusyCursor(false);
     host.ShowStatusProgress(kStatusProgressMax, true);
@@ -423,7 +420,7 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
     std::uint8_t linkState = 0;
     do {
         Pause(kWriteAllPoll);
-        linkState = LinkState();
+        linkState = CurrentLinkState();
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
     } while (linkState != kStateClosed && linkState != kStateLinkLost && linkState != kStateCyclic);
@@ -488,8 +485,10 @@ void FinishReadAll(TReadWriteState& state, TReadWriteHost& host) {
             DialogKind::Error,
             LanguageText(kMessageFirmwareInvalid) + LanguageText(kMessageUpdateNeeded), Ok);
         if (!host.FirmwareButtonOffered()) {
-            AppDialogs().Message(DialogKind::Error,
-                                 WithBrandMakerName(LanguageText(kMessageConsultMaker)), Ok);
+            AppDialogs().Message(
+                DialogKind::Error,
+                ReplaceMakerName(LanguageText(kMessageConsultMaker), BrandIndex, BrandFirmName),
+                Ok);
             host.SetSessionMode(2);
             host.GoOffline();
             host.SetCycleReached(false);
@@ -662,13 +661,6 @@ QString CheckZQICText(const QString& text) {
     for (int i = 2; valid && i < zqic.size(); ++i)
         valid = digit(zqic[i]);
     return valid ? zqic : QStringLiteral("---");
-}
-
-QString WithBrandMakerName(const QString& text) {
-    if (BrandIndex == 0)
-        return text;
-    QString result = text;
-    return result.replace(kMakerName, BrandIndex == kBrandWithoutMaker ? QString() : BrandFirmName);
 }
 
 // ---- Factory settings -------------------------------------------------------------------------

@@ -245,9 +245,6 @@ std::optional<QString> SerialNumberText(const QString& text);
 // The first eight characters when they are two capitals and six digits (as "EB123456"; anything
 // after the eighth character is cut), otherwise "---".
 QString CheckZQICText(const QString& text);
-// A message naming the maker: for brands other than 0 its name is replaced by the brand's firm
-// name, or removed for brand 5.
-QString WithBrandMakerName(const QString& text);
 
 // ---- Factory settings -------------------------------------------------------------------------
 

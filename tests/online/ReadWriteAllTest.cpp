@@ -662,7 +662,7 @@ TEST_F(ReadWriteAllTest, ABootLoaderDeviceIsNotComparedAndGoesOfflineWithoutFirm
     FinishReadAll(State, Host);
 
     EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{LanguageText(132) + LanguageText(133),
-                                                   QStringLiteral("Please consult Fa.Acme !!")}));
+                                                   QStringLiteral("Please consult Acme !!")}));
     EXPECT_EQ(Host.Offline, 1);
     EXPECT_EQ(Host.Session, 2);
     EXPECT_FALSE(Host.CycleReached);
@@ -821,19 +821,6 @@ TEST(DeviceLabels, ZQICTextIsTwoCapitalsAndSixDigits) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(CheckZQICText(QLatin1String(text)), QLatin1String(expected)) << text;
-}
-
-TEST(DeviceLabels, MakerNameFollowsTheBrand) {
-    const QString text = QStringLiteral("Please consult Fa.Zequent !!");
-    BrandFirmName = QStringLiteral("Acme");
-    BrandIndex = 0;
-    EXPECT_EQ(WithBrandMakerName(text), text);
-    BrandIndex = 3;
-    EXPECT_EQ(WithBrandMakerName(text), QStringLiteral("Please consult Fa.Acme !!"));
-    BrandIndex = 5;
-    EXPECT_EQ(WithBrandMakerName(text), QStringLiteral("Please consult Fa. !!"));
-    BrandIndex = 0;
-    BrandFirmName.clear();
 }
 
 TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
