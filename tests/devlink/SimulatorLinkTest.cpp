@@ -89,11 +89,14 @@ const char* NameOf(Line line) {
 }
 
 // Every kind of telegram, each checked against what the device holds.
-void ExchangeEveryTelegramKind(Simulator& simulator, SimLink& link, Line line) {
-    SCOPED_TRACE(NameOf(line));
+void ExchangeEveryTelegramKind(Simulator& simulator, SimLink& link, Line line,
+                               bool adapter = false) {
+    SCOPED_TRACE(std::string(NameOf(line)) + (adapter ? " behind an adapter" : ""));
     TCommThread& thread = *link.Thread;
     EXPECT_EQ(thread.PcCommand(), 1);
-    EXPECT_TRUE(link.EndsWith(" OK, Only Device found"));
+    EXPECT_EQ(thread.MirrorMode(), adapter);
+    EXPECT_TRUE(
+        link.EndsWith(adapter ? " OK, PC-Adapter + Device found" : " OK, Only Device found"));
 
     ASSERT_TRUE(thread.ReadTelegram(0x8000, 0));
     EXPECT_EQ(link.Text(), "SimEncoder 100");
@@ -172,6 +175,10 @@ TEST(SimulatorLink, ExchangesEveryTelegramKindOverTcpAndAPseudoTerminal) {
         auto link = Connect(simulator, line);
         ExchangeEveryTelegramKind(simulator, *link, line);
     }
+    // Behind a PC adapter every request comes back as an echo before the answer.
+    Simulator simulator(Encoder(), {}, {AdapterModel::Echo, 9600});
+    auto link = SimLink::Pty(simulator);
+    ExchangeEveryTelegramKind(simulator, *link, Line::Pty, true);
 }
 
 // Each fault of the device, on each line, with the outcome the protocol gives it: the result, the
