@@ -64,6 +64,17 @@ bool AskContinueWithChanges() {
 
 } // namespace
 
+// The window's own answers to the later parts' hooks until those parts install theirs.
+class TWindowHooks : public TOnlineHooks {
+public:
+    // The PC's tone without blocking the window; the platform has no tone of a given pitch.
+    void Beep(int frequencyHz, int durationMs) override {
+        (void)frequencyHz;
+        (void)durationMs;
+        QApplication::beep();
+    }
+};
+
 // The machine and what it asks of the window, owned by the window as a child object.
 class TMainOnline : public QObject, public TOnlineWindow {
 public:
@@ -75,9 +86,12 @@ public:
                                window.HashDevice, window.HashProgrammingAllowed,
                                window.ReadAllRequest, window.WriteAllRequest,
                                window.CamWriteRequest, window.PendingCamWrite, window.SessionMode},
-                  *this) {}
+                  *this) {
+        Machine.SetHooks(&OwnHooks);
+    }
 
     TMain& Window;
+    TWindowHooks OwnHooks;
     TOnlineMachine Machine;
 
     template <class T> T* Find(const char* name) const {
@@ -243,7 +257,7 @@ TOnlineMachine& TMain::OnlineMachine() {
 }
 
 void TMain::SetOnlineHooks(TOnlineHooks* hooks) {
-    OnlineMachine().SetHooks(hooks);
+    OnlineMachine().SetHooks(hooks ? hooks : &Online->OwnHooks);
 }
 
 void TMain::SetReadWriteAllOps(TReadWriteAllOps* ops) {
@@ -692,8 +706,10 @@ void TMain::ShowOnlineClock() {
     const int64_t elapsed = machine.OnlineStartTime.msecsTo(machine.LastClockTime);
     const QString text = OnlineClockText(elapsed, machine.OnlineSeconds);
     StatusDrawing->ShowOnlineClock(text);
-    QApplication::setApplicationDisplayName(
-        QApplication::activeWindow() ? BrandTitle : BrandTitle + QStringLiteral("   ") + text);
+    // In the background the window's title carries the clock, as the task bar shows it; the next
+    // activation puts the caption back.
+    if (!isActiveWindow())
+        setWindowTitle(BrandTitle + QStringLiteral("   ") + text);
     StatusDrawing->ShowOnlineState(kRedrawLastState);
 }
 

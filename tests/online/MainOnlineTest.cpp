@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -369,6 +370,19 @@ TEST_F(MainOnlineTest, OnlinePanelAndProgressBar) {
     EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 231 * rows);
     Window->ShowStatusProgress(230, true);
     EXPECT_EQ(CountPixels(panels->ParameterImage(), Qt::blue), 0);
+}
+
+TEST_F(MainOnlineTest, LanguageTextsReachTheOnlineControls) {
+    SetLanguage(QStringLiteral("GER"));
+    Window->ApplyLanguageTexts();
+    EXPECT_EQ(Window->DeviceReset1->text(), LanguageText(165));
+    EXPECT_EQ(Window->Werkseinstellung1->text(), LanguageText(203));
+    EXPECT_EQ(Window->Empfangen1->text(), LanguageText(81));
+    EXPECT_EQ(Window->Geraet1->title(), LanguageText(82));
+    EXPECT_EQ(Window->ReadAllButton->toolTip(), LanguageText(72));
+    EXPECT_EQ(Window->WriteAllButton->toolTip(), LanguageText(73));
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    SetLanguage(QStringLiteral("ENG"));
 }
 
 struct StartHooks : TOnlineHooks {
