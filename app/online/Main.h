@@ -168,6 +168,31 @@ public:
     uint8_t TickResult = 0; // what this cyclic tick did: kTickWritePass, kTickWriteSaved, ...
     class TMainReadWrite* ReadWrite = nullptr; // a child object: the passes' window side
 
+    // Parameter pages (MainPages.cpp)
+    // The page control with its general page `TabSheet1` (which takes the device view), the
+    // general page's picture and labels where the form has none, and the page builder as
+    // `TypeFileView` and the rows' host. Call once after the window's controls exist.
+    void CreatePageControl();
+    // `RefreshRow` for every row in list order, without the special rows.
+    void RefreshAllRows(bool clearChanged);
+    // RefreshAllRows (false) when there is a row.
+    void RefreshRowsAfterLoad();
+    // Advances the first "Invertieren" row to its next entry, marked edited.
+    void ToggleInvertRow();
+    // The characteristic-curve picture `n` of the joystick page on `sheet`, when its file exists.
+    void ShowJoystickCurveImage(QWidget* sheet, int32_t n);
+    class QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QLabel* Image1 = nullptr; // device picture; its "Tag" property is 1 while one is shown
+    QLabel* Label5 = nullptr; // caption of DevFileDate
+    QLabel* Bez1 = nullptr;   // in front of the device combo box; hint: the loaded type file
+    // What the parameter-file open dialog offers (set by the load when Graphic1 is visible).
+    QString OpenDialog1Filter;
+    QString OpenDialog1DefaultExt;
+    // The entry the next invert toggle selects; a load starts it at 0 again.
+    int32_t InvertIndex = 0;
+    class TPageBuilder* Pages = nullptr; // a child object
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -1,0 +1,580 @@
+// The parameter pages of the main window, built offscreen from type files chosen in the device
+// combo box: pages and their order, row places, hints, the general page, the buttons and menus
+// the file switches on, the invert toggle across loads and the joystick curve picture.
+//
+// With QNTL_SCREENSHOT_DIR set, the layout test also saves a picture of every page there.
+#include "StartupTestSupport.h"
+
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/TypeFileReader.h"
+#include "app/model/ValueArea.h"
+#include "app/online/Brands.h"
+#include "app/online/Main.h"
+#include "app/online/PageBuilder.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{' << texts.join(QStringLiteral("|")).toStdString() << '}';
+}
+
+namespace {
+
+const QString kDevices = QStringLiteral(QNTL_FIXTURE_DIR "/devices");
+const QString kSingleTurn = QStringLiteral("QSE 58 Singleturn");
+
+// A small type file: one group of rows given as "name,unit" and their keys.
+struct FixtureRow {
+    FixtureRow(QString text, QStringList keys, QStringList choices = {})
+        : Text(std::move(text)), Keys(std::move(keys)), Choices(std::move(choices)) {}
+    QString Text;
+    QStringList Keys;
+    QStringList Choices; // selection texts, values 0, 1, ...
+};
+
+QByteArray TypeFile(const QString& device, const QString& caption,
+                    const std::vector<FixtureRow>& rows) {
+    QStringList lines = {"[Encoder]",    "Name=" + device,
+                         "[FileInfo]",   "Date=01.02.2024",
+                         "[Group1]",     QStringLiteral("Parameter=%1").arg(rows.size()),
+                         "[PrmTextENG]", "1=" + caption};
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        lines << QStringLiteral("1.%1=%2").arg(p).arg(rows[p].Text);
+        for (int s = 0; s < rows[p].Choices.size(); ++s)
+            lines << QStringLiteral("1.%1.%2=%3").arg(p).arg(s).arg(rows[p].Choices[s]);
+    }
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        lines << QStringLiteral("[1.%1]").arg(p) << rows[p].Keys;
+        for (int s = 0; s < rows[p].Choices.size(); ++s)
+            lines << QStringLiteral("[1.%1.%2]").arg(p).arg(s) << QStringLiteral("Value=%1").arg(s);
+    }
+    return EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// The later views as the page steps call them.
+class RecordingViews : public TPageViews {
+public:
+    void SetJoystickSheet(QWidget* sheet) override { JoystickSheets.push_back(sheet); }
+    void SetJoystickParameter(std::uint16_t prmNo, std::uint16_t value) override {
+        JoystickParameters.emplace_back(prmNo, value);
+    }
+    void OpenValueDisplay(TPrmCombo& row) override { ValueDisplays.append(row.Item->Name); }
+    bool LoadFirmwareImage(const TTypeFileSettings& settings) override {
+        FirmwareFiles.append(settings.FirmFileName);
+        return FirmwareLoads;
+    }
+    void ShowFirmwareStartAddress(const QString& text) override { StartLabel = text; }
+
+    std::vector<QWidget*> JoystickSheets;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> JoystickParameters;
+    QStringList ValueDisplays;
+    QStringList FirmwareFiles;
+    bool FirmwareLoads = false;
+    QString StartLabel;
+};
+
+class PagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        Window = std::make_unique<TMain>();
+        SetLanguage(QStringLiteral("ENG"));
+        Config.LanguageCode = QStringLiteral("ENG");
+        for (const char* folder : {"Server", "Devices", "Bmp", "OpManuals"})
+            QDir(Dir.Path()).mkpath(folder);
+        Config.ProgramDir = Dir.Path();
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Devices/");
+        Config.BmpPath = Dir.File("Bmp/");
+        Config.FileCopyAtStartup = false;
+        QFile::copy(kDevices + "/SingleTurn.ZQ", Config.DevicePath + "SingleTurn.ZQ");
+        QImage(120, 80, QImage::Format_RGB32).save(Config.BmpPath + "QSE58.bmp");
+
+        if (!Window->ComboBox1)
+            Window->CreateDeviceComboBox(Window->centralWidget());
+        // The online controls build themselves on first use; the tool buttons of help and
+        // firmware and the manual menus belong to later parts and stand in here where missing.
+        Window->ShowParameterState(0);
+        auto* toolBar = Window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        for (const char* name : {"InfoButton", "FirmwareButton"}) {
+            if (Window->findChild<QToolButton*>(QLatin1String(name)))
+                continue;
+            auto* button = new QToolButton(toolBar ? static_cast<QWidget*>(toolBar) : Window.get());
+            button->setObjectName(QLatin1String(name));
+            button->setCheckable(true);
+        }
+        for (const char* name : {"Betriebsanleitung1", "Steckerbelegung1"}) {
+            if (!Window->findChild<QAction*>(QLatin1String(name)))
+                Window->Hilfe1->addAction(QLatin1String(name))->setObjectName(QLatin1String(name));
+        }
+        Window->CreatePageControl();
+        Window->Pages->AddViews(&Views);
+        Window->RefreshDeviceList(true);
+        Dialogs.History.clear();
+    }
+
+    void AddTypeFile(const QString& file, const QByteArray& text) {
+        QFile out(Config.DevicePath + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        Window->RefreshDeviceList(true);
+    }
+
+    // The user picks the device in the combo box.
+    void Choose(const QString& device) {
+        const int index = Window->ComboBox1->findText(device);
+        ASSERT_GE(index, 0) << device.toStdString();
+        {
+            const QSignalBlocker quiet(Window->ComboBox1);
+            Window->ComboBox1->setCurrentIndex(-1);
+        }
+        Window->ComboBox1->setCurrentIndex(index);
+        ASSERT_TRUE(Window->TypeFileLoaded);
+    }
+
+    QStringList TabCaptions() const {
+        QStringList captions;
+        for (int i = 0; i < Window->PageControl1->count(); ++i)
+            captions << Window->PageControl1->tabText(i);
+        return captions;
+    }
+
+    TPrmCombo* Row(const QString& name) const {
+        for (TPrmCombo* row : *PrmComboList)
+            if (row->Item->Name == name)
+                return row;
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return nullptr;
+    }
+
+    QWidget* Page(int group) const {
+        int index = 1;
+        for (const TPrmTabSheet* sheet : *PrmTabList)
+            if (index++ == group)
+                return sheet->TabSheet;
+        return nullptr;
+    }
+
+    template <class T> T* Control(const char* name) const {
+        return Window->findChild<T*>(QLatin1String(name));
+    }
+
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    RecordingViews Views;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(PagesTest, GroupsBecomePagesInFileOrderAfterTheGeneralPage) {
+    Choose(kSingleTurn);
+    EXPECT_EQ(TabCaptions(),
+              (QStringList{"Basics", "Identification", "Position", "Diagnostics", "Cams"}));
+    std::vector<int> kinds;
+    for (const TPrmTabSheet* sheet : *PrmTabList) {
+        kinds.push_back(sheet->Kind);
+        EXPECT_EQ(Window->PageControl1->indexOf(sheet->TabSheet), int(kinds.size()));
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{kPlainPage, kPlainPage, kPlainPage, kCamPage}));
+    // Only the cam page carries the cam widgets.
+    EXPECT_NE(Page(4)->findChild<QWidget*>(QStringLiteral("UpdateButton")), nullptr);
+    EXPECT_EQ(Page(1)->findChild<QWidget*>(QStringLiteral("UpdateButton")), nullptr);
+    for (int i = 0; i < Window->PageControl1->count(); ++i)
+        EXPECT_TRUE(Window->PageControl1->isTabVisible(i)) << i;
+
+    // Row n shows item n, on the page of its group.
+    ASSERT_EQ(PrmComboList->Count(), 37);
+    auto item = PrmList->begin();
+    for (TPrmCombo* row : *PrmComboList) {
+        EXPECT_EQ(row->Item, *item++);
+        EXPECT_EQ(row->Item->Changed, 0);
+        EXPECT_FALSE(row->FrameIsRed());
+    }
+    EXPECT_EQ(Row("Device label")->ValueBox->parentWidget(), Page(1));
+    EXPECT_EQ(Row("Resolution")->ValueBox->parentWidget(), Page(2));
+    EXPECT_TRUE(TraceList().last().endsWith("Load TypeFile Ready"));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{});
+}
+
+TEST_F(PagesTest, RowsStackDownTheirPageAndStartAgainOnTheNext) {
+    Choose(kSingleTurn);
+    struct Place {
+        const char* Name;
+        int Top;
+    };
+    const Place places[] = {{"Device label", 20},    {"Serial number", 50},
+                            {"Baud rate", 230},      {"Total revolutions", 290},
+                            {"Resolution", 20},      {"Counting direction", 50},
+                            {"Angle", 350},          {"Temperature", 20},
+                            {"Save parameters", 170}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.Name);
+        const TPrmCombo* row = Row(QLatin1String(place.Name));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->NameLabel->pos(), QPoint(20, place.Top));
+        EXPECT_EQ(row->Frame->geometry(), QRect(200, place.Top - 7, 242, 23));
+        EXPECT_EQ(row->ValueBox->geometry(), QRect(201, place.Top - 6, 240, 21));
+    }
+    // The cam rows take the places of their own.
+    EXPECT_EQ(Row("Cam start")->ValueBox->pos(), QPoint(11, 244));
+    EXPECT_EQ(Row("Nocken")->ValueBox->objectName(), "ComboBoxNumber");
+}
+
+TEST_F(PagesTest, CyclicAndComputedRowsOfferTheBigDisplay) {
+    Choose(kSingleTurn);
+    const QString hint = QStringLiteral("on doubleclick big displayed");
+    struct Case {
+        const char* Name;
+        bool Hinted;
+    };
+    // "Operating time" is cyclic (cr), "Speed" (rps) computed from values, "Angle" computed with
+    // a constant, "Control word" cyclic and writable (cx); "Serial number" is only read once.
+    for (const Case& c :
+         {Case{"Operating time", true}, Case{"Angle", true}, Case{"Control word", true},
+          Case{"Serial number", false}, Case{"Resolution", false}}) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Row(QLatin1String(c.Name))->NameLabel->toolTip(), c.Hinted ? hint : QString());
+    }
+    TPrmCombo* speed = nullptr;
+    for (TPrmCombo* row : *PrmComboList)
+        if (row->Item->AccessType == "mathv")
+            speed = row;
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->NameLabel->toolTip(), hint);
+
+    const QPoint at(2, 2);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, Row("Angle")->NameLabel->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Row("Angle")->NameLabel, &twice);
+    QMouseEvent plain(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Row("Serial number")->NameLabel, &plain);
+    EXPECT_EQ(Views.ValueDisplays, QStringList{"Angle"});
+}
+
+TEST_F(PagesTest, HelpTextsBecomeHintsOfHelpButtonsOnPlainPagesOnly) {
+    Choose(kSingleTurn);
+    EXPECT_EQ(Row("Device label")->HelpButton->toolTip(),
+              "Free text stored in the device.\nAt most 32 characters.");
+    EXPECT_EQ(Row("Resolution")->HelpButton->toolTip(),
+              "Steps per revolution.\nPowers of two are exact.\nDefault 4096.");
+    EXPECT_EQ(Row("Serial number")->HelpButton, nullptr);
+    EXPECT_EQ(TypeFileSettings.HelpButtonCount, 3);
+    // The permanent help is off: the info button is offered, up, and the help buttons wait.
+    auto* info = Control<QToolButton>("InfoButton");
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_FALSE(info->isChecked());
+    EXPECT_TRUE(Row("Device label")->HelpButton->isHidden());
+}
+
+TEST_F(PagesTest, HelpOnCamPageGivesNoHelpButton) {
+    AddTypeFile("Cams.ZQ",
+                TypeFile("Cam unit", "Cams,N",
+                         {{"Position", {"PrmNo=0x6000", "AccessType=cr,100", "Type=LONG"}},
+                          {"Cam start", {"PrmNo=0x6001", "AccessType=rw", "Type=LONG"}}}));
+    QFile help(Config.DevicePath + "Cams.ZQ");
+    ASSERT_TRUE(help.open(QIODevice::Append));
+    help.write("[HelpTextENG.1.1]\r\n1=Where the cam starts.\r\n");
+    help.close();
+    Choose("Cam unit");
+    EXPECT_EQ(TabCaptions(), (QStringList{"Basics", "Cams"}));
+    EXPECT_EQ(PrmTabList->Head()->Kind, kCamPage);
+    EXPECT_EQ(Row("Cam start")->HelpButton, nullptr);
+    EXPECT_EQ(TypeFileSettings.HelpButtonCount, 0);
+    EXPECT_TRUE(Control<QToolButton>("InfoButton")->isHidden());
+}
+
+TEST_F(PagesTest, PermanentHelpSetsTheInfoButtonDownAndRunsIt) {
+    Config.AdditionalHelpPermanent = true;
+    auto* info = Control<QToolButton>("InfoButton");
+    int clicks = 0;
+    QObject::connect(info, &QToolButton::clicked, [&clicks] { ++clicks; });
+    Choose(kSingleTurn);
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_TRUE(info->isChecked());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PagesTest, GeneralPageShowsPictureDateAndFileHint) {
+    QFile(Dir.File("OpManuals/Manual_QSE58_EN.pdf")).open(QIODevice::WriteOnly);
+    Choose(kSingleTurn);
+    EXPECT_EQ(Window->PageControl1->widget(0), Window->TabSheet1);
+    EXPECT_TRUE(Window->TabSheet1->isAncestorOf(Window->ComboBox1));
+    EXPECT_FALSE(Window->Image1->isHidden());
+    EXPECT_EQ(Window->Image1->property("Tag").toInt(), 1);
+    EXPECT_EQ(Window->Image1->pixmap().size(), QSize(120, 80));
+    EXPECT_EQ(Window->DevFileDate->text(), "14.03.2023");
+    EXPECT_FALSE(Window->DevFileDate->isHidden());
+    EXPECT_FALSE(Window->Label5->isHidden());
+    EXPECT_EQ(Window->Label5->text(), "from : ");
+    EXPECT_EQ(Window->Bez1->toolTip(), Config.DevicePath + "SingleTurn.ZQ");
+    // The manual exists, the pin assignment does not.
+    EXPECT_TRUE(Control<QAction>("Betriebsanleitung1")->isVisible());
+    EXPECT_FALSE(Control<QAction>("Steckerbelegung1")->isVisible());
+
+    // Without its picture file the device shows none, after telling so.
+    QFile::remove(Config.BmpPath + "QSE58.bmp");
+    AddTypeFile("Other.ZQ",
+                TypeFile("Other", "Values",
+                         {{"Position", {"PrmNo=0x0100", "AccessType=cr,100", "Type=LONG"}}}));
+    Choose(kSingleTurn);
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"BMP-File not found !"});
+    EXPECT_TRUE(Window->Image1->isHidden());
+    EXPECT_EQ(Window->Image1->property("Tag").toInt(), 0);
+}
+
+TEST_F(PagesTest, DeviceCommandsFollowTheFile) {
+    Config.ZQICReadingEnable = true;
+    Window->ZQICButton->hide();
+    Choose(kSingleTurn);
+    EXPECT_TRUE(Control<QAction>("DeviceReset1")->isVisible());
+    EXPECT_TRUE(Control<QAction>("Werkseinstellung1")->isVisible());
+    EXPECT_FALSE(Control<QAction>("FehlerSpeicher1")->isVisible());
+    EXPECT_FALSE(Window->ZQICButton->isHidden());
+    EXPECT_FALSE(Window->ZQICValue->isHidden());
+
+    // A file without the switches hides the commands again; without ZQIC reading the controls
+    // keep what they had.
+    Config.ZQICReadingEnable = false;
+    AddTypeFile("Plain.ZQ",
+                TypeFile("Plain", "Values",
+                         {{"Position", {"PrmNo=0x0100", "AccessType=cr,100", "Type=LONG"}}}));
+    Choose("Plain");
+    EXPECT_FALSE(Control<QAction>("DeviceReset1")->isVisible());
+    EXPECT_FALSE(Control<QAction>("Werkseinstellung1")->isVisible());
+    EXPECT_FALSE(Window->ZQICButton->isHidden());
+}
+
+TEST_F(PagesTest, FirmwareButtonIsOfferedOnlyForALoadedImageOrTheTabSwitch) {
+    auto* firmware = Control<QToolButton>("FirmwareButton");
+    Choose(kSingleTurn);
+    EXPECT_EQ(Views.FirmwareFiles, QStringList{"QSE58_V210.bin"});
+    EXPECT_EQ(Views.StartLabel, "0x2000");
+    EXPECT_TRUE(firmware->isHidden());
+
+    Views.FirmwareLoads = true;
+    Choose(kSingleTurn);
+    EXPECT_FALSE(firmware->isHidden());
+    EXPECT_FALSE(firmware->isEnabled());
+
+    Views.FirmwareLoads = false;
+    StartPrmFlags |= kSwitchTab;
+    AddTypeFile("Plain.ZQ",
+                TypeFile("Plain", "Values",
+                         {{"Position", {"PrmNo=0x0100", "AccessType=cr,100", "Type=LONG"}}}));
+    Choose("Plain");
+    EXPECT_FALSE(firmware->isHidden());
+    EXPECT_FALSE(firmware->isEnabled());
+    StartPrmFlags &= ~kSwitchTab;
+}
+
+TEST_F(PagesTest, OpenDialogTakesTheBrandFilterOnlyWithTheGraphMenu) {
+    Window->Graphic1->setVisible(false);
+    Window->OpenDialog1Filter = "kept";
+    Choose(kSingleTurn);
+    EXPECT_EQ(Window->OpenDialog1Filter, "kept");
+
+    Window->Graphic1->setVisible(true);
+    Choose(kSingleTurn);
+    EXPECT_EQ(Window->OpenDialog1Filter, BrandFileFilter);
+    EXPECT_EQ(Window->OpenDialog1DefaultExt, "*.PRM");
+}
+
+TEST_F(PagesTest, InvertToggleWalksTheEntriesAndStartsOverAfterAShorterReload) {
+    AddTypeFile("Inverter.ZQ",
+                TypeFile("Inverter", "Outputs",
+                         {{"Position", {"PrmNo=0x0100", "AccessType=cr,100", "Type=LONG"}},
+                          {"Output,Invertieren",
+                           {"PrmNo=0x0101", "AccessType=rw", "Select=3", "Type=BYTE"},
+                           {"normal", "inverted", "blinking"}}}));
+    Choose("Inverter");
+    TPrmCombo* output = Row("Output");
+    ASSERT_TRUE(output->SendButton);
+    std::vector<int> picked;
+    for (int i = 0; i < 2; ++i) {
+        Window->ToggleInvertRow();
+        picked.push_back(output->ValueBox->currentIndex());
+    }
+    EXPECT_EQ(picked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(output->Item->Changed, 1);
+    EXPECT_TRUE(output->FrameIsRed());
+    EXPECT_EQ(Window->InvertIndex, 2);
+
+    // The device's own file has two entries: the toggle starts over and wraps at its end.
+    Choose(kSingleTurn);
+    EXPECT_EQ(Window->InvertIndex, 0);
+    output = Row("Output");
+    picked.clear();
+    for (int i = 0; i < 3; ++i) {
+        Window->ToggleInvertRow();
+        picked.push_back(output->ValueBox->currentIndex());
+    }
+    EXPECT_EQ(picked, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(Window->ParameterState, 3);
+
+    // The row's own button toggles too, then asks for the link.
+    output->SendButton->click();
+    EXPECT_EQ(output->ValueBox->currentIndex(), 1);
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"Please start communication first !"});
+}
+
+TEST_F(PagesTest, InvertToggleLeavesRowsWithoutAChoiceAlone) {
+    AddTypeFile(
+        "Single.ZQ",
+        TypeFile("Single", "Outputs",
+                 {{"Position", {"PrmNo=0x0100", "AccessType=cr,100", "Type=LONG"}},
+                  {"Output,Invertieren",
+                   {"PrmNo=0x0101", "AccessType=rw", "Select=1", "Min=0", "Max=0", "Type=BYTE"}}}));
+    Choose("Single");
+    Window->ToggleInvertRow();
+    EXPECT_EQ(Row("Output")->Item->Changed, 0);
+    EXPECT_EQ(Window->InvertIndex, 0);
+
+    Window->ComboBox1->setEditText({});
+    Window->ToggleInvertRow(); // no rows at all
+    EXPECT_EQ(Window->InvertIndex, 0);
+}
+
+TEST_F(PagesTest, JoystickPageGetsItsCurvePictureAndParameters) {
+    QDir(Dir.Path()).mkpath("bmp");
+    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_0.bmp"));
+    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_1.bmp"));
+    AddTypeFile(
+        "Joystick.ZQ",
+        TypeFile("Joystick", "Joystick",
+                 {{"Axis X", {"PrmNo=0x5000", "AccessType=cr,100", "Default=7", "Type=WORD"}},
+                  {"Gain", {"PrmNo=0x5100", "AccessType=rw", "Default=0x12345", "Type=LONG"}},
+                  {"Curve",
+                   {"PrmNo=0x5105", "AccessType=rw", "Select=3", "Type=BYTE"},
+                   {"linear", "progressive", "custom"}},
+                  {"Beep", {"PrmNo=0x0200", "AccessType=rw", "Type=BYTE"}}}));
+    Choose("Joystick");
+    QWidget* page = Page(1);
+    EXPECT_EQ(Views.JoystickSheets, std::vector<QWidget*>{page});
+    EXPECT_EQ(Views.JoystickParameters, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{
+                                            {0x5000, 7}, {0x5100, 0x2345}, {0x5105, 0}}));
+    auto images = page->findChildren<QLabel*>(QStringLiteral("JoystickImage"));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0]->geometry(), QRect(20, 8, 552, 327));
+    EXPECT_EQ(Window->Pages->JoystickImage, images[0]);
+
+    // Choosing a curve shows its picture in place of the old one; a curve without a file
+    // keeps the picture there is.
+    Window->PageControl1->setCurrentWidget(page);
+    Row("Curve")->ValueBox->setCurrentIndex(1);
+    images = page->findChildren<QLabel*>(QStringLiteral("JoystickImage"));
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(Window->Pages->JoystickImage, images[0]);
+    QLabel* shown = images[0];
+    Row("Curve")->ValueBox->setCurrentIndex(2);
+    EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("JoystickImage")), QList<QLabel*>{shown});
+
+    // The picture goes with its page.
+    Choose(kSingleTurn);
+    EXPECT_EQ(Window->Pages->JoystickImage, nullptr);
+}
+
+TEST_F(PagesTest, VisaSwitchShowsHiddenRowsAndTheirButtons) {
+    Choose(kSingleTurn);
+    EXPECT_TRUE(Row("Service value")->NameLabel->isHidden());
+
+    StartPrmFlags |= kSwitchVisa;
+    Choose(kSingleTurn);
+    StartPrmFlags &= ~kSwitchVisa;
+    EXPECT_FALSE(Row("Service value")->NameLabel->isHidden());
+    EXPECT_FALSE(Row("Service value")->ValueBox->isHidden());
+    EXPECT_FALSE(Row("Save parameters")->SendButton->isHidden());
+    EXPECT_FALSE(Row("Output")->SendButton->isHidden());
+}
+
+TEST_F(PagesTest, RefreshAllRowsShowsPcValuesAndClearsEditsOnlyWhenAsked) {
+    Choose(kSingleTurn);
+    TPrmCombo* offset = Row("Offset");
+    TPrmCombo* direction = Row("Counting direction");
+    EXPECT_EQ(offset->ValueBox->currentText(), "-5");
+    StoreValue16(offset->Item->PcValue, 12);
+    StoreValue8(direction->Item->PcValue, 1);
+    offset->MarkEdited();
+
+    Window->RefreshAllRows(false);
+    EXPECT_EQ(offset->ValueBox->currentText(), "12");
+    EXPECT_EQ(direction->ValueBox->currentIndex(), 1);
+    EXPECT_TRUE(offset->FrameIsRed());
+    EXPECT_EQ(offset->Item->Changed, 1);
+
+    Window->RefreshAllRows(true);
+    EXPECT_FALSE(offset->FrameIsRed());
+    EXPECT_EQ(offset->Item->Changed, 0);
+
+    // After a load the rows show their values, edits stay marked.
+    StoreValue16(offset->Item->PcValue, 33);
+    offset->MarkEdited();
+    Window->RefreshRowsAfterLoad();
+    EXPECT_EQ(offset->ValueBox->currentText(), "33");
+    EXPECT_TRUE(offset->FrameIsRed());
+
+    // Without rows there is nothing to refresh.
+    Window->ComboBox1->setEditText({});
+    EXPECT_TRUE(PrmComboList->IsEmpty());
+    Window->RefreshRowsAfterLoad();
+}
+
+TEST_F(PagesTest, RowsOfTheRealisticDeviceNeitherOverlapNorCutTheirTexts) {
+    Choose(kSingleTurn);
+    Window->resize(800, 600);
+    Window->show();
+    for (const TPrmTabSheet* sheet : *PrmTabList) {
+        Window->PageControl1->setCurrentWidget(sheet->TabSheet);
+        QApplication::processEvents();
+        if (sheet->Kind == kCamPage)
+            continue;
+        for (const TPrmCombo* row : *PrmComboList) {
+            if (row->ValueBox->parentWidget() != sheet->TabSheet || !row->Item->Visible)
+                continue;
+            SCOPED_TRACE(row->Item->Name.toStdString());
+            const QRect name = row->NameLabel->geometry();
+            EXPECT_GE(name.width(), row->NameLabel->sizeHint().width());
+            EXPECT_LT(name.right(), row->Frame->geometry().left());
+            if (!row->UnitLabel->isHidden()) {
+                const QRect unit = row->UnitLabel->geometry();
+                EXPECT_GE(unit.width(), row->UnitLabel->sizeHint().width());
+                EXPECT_LE(unit.right(), sheet->TabSheet->width());
+            }
+            EXPECT_LE(row->ValueBox->geometry().bottom(), sheet->TabSheet->height());
+        }
+    }
+    const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        for (int i = 0; i < Window->PageControl1->count(); ++i) {
+            Window->PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            Window->grab().save(QStringLiteral("%1/pages-%2.png").arg(shots).arg(i));
+        }
+    }
+}
+
+} // namespace
