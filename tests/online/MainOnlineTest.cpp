@@ -463,25 +463,32 @@ TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
 
 // The real library against the device simulator over TCP: online, identified, the type file
 // loaded, cyclic telegrams counted, and the lost link reported when the device goes away.
-class MainOnlineLinkTest : public ::testing::Test {
+class MainOnlineLinkTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
         const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
         if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                    QStringLiteral("--tcp"), QStringLiteral("0")});
+        const bool tcp = QLatin1String(GetParam()) == QLatin1String("tcp");
+        QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
+        if (tcp)
+            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
+        else
+            arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
+                      << QStringLiteral("9600");
+        Simulator.start(simulator, arguments);
         ASSERT_TRUE(Simulator.waitForStarted(10000));
+        const QString prefix = tcp ? QStringLiteral("TCP port: ") : QStringLiteral("PTY: ");
         QString port;
         while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
             while (Simulator.canReadLine()) {
                 const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
+                if (line.startsWith(prefix))
+                    port = line.mid(prefix.size());
             }
         }
-        ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
         Window = std::make_unique<TMain>();
@@ -496,8 +503,8 @@ protected:
         ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
-        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.LinkOption = tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
+        Config.PortName = tcp ? QStringLiteral("127.0.0.1:") + port : port;
         Dialogs.History.clear();
     }
     void TearDown() override {
@@ -531,7 +538,7 @@ protected:
     std::unique_ptr<TMain> Window;
 };
 
-TEST_F(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
+TEST_P(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
     Window->OnlineButtonClick();
     ASSERT_TRUE(Window->OnlineActive);
     TOnlineMachine& machine = Window->OnlineMachine();
@@ -551,5 +558,7 @@ TEST_F(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
     EXPECT_TRUE(Window->ComboBox1->isEnabled());
     EXPECT_TRUE(Window->OnlineButton->isEnabled()) << "the user can go online again";
 }
+
+INSTANTIATE_TEST_SUITE_P(OverTcpAndPty, MainOnlineLinkTest, ::testing::Values("tcp", "pty"));
 
 } // namespace
