@@ -10,9 +10,11 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
@@ -53,6 +55,30 @@ void PlaceInFront(QLabel* label, QWidget* control) {
     layout->insertLayout(at, line);
 }
 
+// A page's caption is its tab's text: the window's language texts set the page's "text" property,
+// which the tab follows.
+class TabCaptionFollower : public QObject {
+public:
+    TabCaptionFollower(QWidget* page, QTabWidget* pages) : QObject(page), Page(page), Pages(pages) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Page && event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "text") {
+            const int index = Pages ? Pages->indexOf(Page) : -1;
+            if (index >= 0)
+                Pages->setTabText(index, Page->property("text").toString());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Page;
+    QPointer<QTabWidget> Pages;
+};
+
 } // namespace
 
 void TMain::CreatePageControl() {
@@ -60,7 +86,9 @@ void TMain::CreatePageControl() {
         return;
     PageControl1 = findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     if (!PageControl1) {
-        // The device view becomes the general page, the first page of the page control.
+        // The device texts of going online join the device view, which then becomes the general
+        // page, the first page of the page control.
+        CreateOnlineControls();
         QWidget* deviceView = takeCentralWidget();
         PageControl1 = new QTabWidget(this);
         PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -74,6 +102,8 @@ void TMain::CreatePageControl() {
     }
     if (!TabSheet1)
         TabSheet1 = PageControl1->widget(0);
+    if (TabSheet1)
+        new TabCaptionFollower(TabSheet1, PageControl1);
 
     Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
     if (!Image1 && TabSheet1) {

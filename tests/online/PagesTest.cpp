@@ -30,17 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <utility>
 #include <vector>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-static void PrintTo(const QStringList& texts, std::ostream* out) {
-    *out << '{' << texts.join(QStringLiteral("|")).toStdString() << '}';
-}
 
 namespace {
 
@@ -112,13 +103,14 @@ protected:
         Config.BmpPath = Dir.File("Bmp/");
         Config.FileCopyAtStartup = false;
         QFile::copy(kDevices + "/SingleTurn.ZQ", Config.DevicePath + "SingleTurn.ZQ");
-        QImage(120, 80, QImage::Format_RGB32).save(Config.BmpPath + "QSE58.bmp");
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(Config.BmpPath + "QSE58.bmp");
 
         if (!Window->ComboBox1)
             Window->CreateDeviceComboBox(Window->centralWidget());
-        // The online controls build themselves on first use; the tool buttons of help and
-        // firmware and the manual menus belong to later parts and stand in here where missing.
-        Window->ShowParameterState(0);
+        // The tool buttons of help and firmware and the manual menus belong to later parts and
+        // stand in here where missing.
         auto* toolBar = Window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         for (const char* name : {"InfoButton", "FirmwareButton"}) {
             if (Window->findChild<QToolButton*>(QLatin1String(name)))
@@ -345,6 +337,12 @@ TEST_F(PagesTest, GeneralPageShowsPictureDateAndFileHint) {
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"BMP-File not found !"});
     EXPECT_TRUE(Window->Image1->isHidden());
     EXPECT_EQ(Window->Image1->property("Tag").toInt(), 0);
+
+    // The language texts reach the general page's tab.
+    SetLanguage(QStringLiteral("GER"));
+    Window->ApplyLanguageTexts();
+    EXPECT_EQ(Window->PageControl1->tabText(0), "Grundeinstellungen");
+    EXPECT_EQ(Window->Bez1->text(), QString::fromUtf8("Gerätedatei"));
 }
 
 TEST_F(PagesTest, DeviceCommandsFollowTheFile) {
