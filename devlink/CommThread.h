@@ -3,6 +3,8 @@
 // through the exports. Only the link's own thread calls the telegram operations.
 #pragma once
 
+#include <algorithm>
+
 #include "devlink/LibraryState.h"
 #include "devlink/LinkSettings.h"
 #include "devlink/LogFile.h"
@@ -55,7 +57,10 @@ enum : int32_t {
 class TCommThread {
 public:
     // Bytes an answer can have: header, n up to 255, checksum.
-    static constexpr int kReceiveBufferSize = protocol::kHeaderSize + 255 + 1;
+    // Room for the longest answer a header can announce, and for the echo of the longest request
+    // followed by the answer's header in mirror mode.
+    static constexpr int kReceiveBufferSize =
+        std::max(protocol::kHeaderSize + 255 + 1, protocol::kMaxFrame + protocol::kHeaderSize);
     static constexpr int kIrdaWakeUpBaud = 110;
     static constexpr int kLinkBaud = 9600;
 

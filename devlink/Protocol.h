@@ -13,9 +13,9 @@ constexpr int kHeaderSize = 4;      // start/device, type and n
 constexpr int kRequestOverhead = 5; // header and checksum around the n counted bytes
 // The longest value a read answer carries: n = 252 (number echo and 250 value bytes).
 constexpr int kMaxValueLength = 250;
-// The request buffer; a write request is refused when it would not fit (a parameter value of at
-// most 249 bytes, a cam value of 247).
-constexpr int kMaxFrame = 256;
+// The request buffer: a write request of the longest value (250 bytes behind the number) fits; a
+// longer one is refused.
+constexpr int kMaxFrame = kRequestOverhead + 2 + kMaxValueLength;
 // The receive buffer holds the longest answer a header can announce (n = 255), so that even an
 // answer that is refused afterwards is read off the line whole.
 constexpr int kMaxAnswerFrame = kRequestOverhead + 255;

@@ -459,6 +459,29 @@ TEST_F(ExportsLink, ReadStringNeverWritesPastItsBuffer) {
     EXPECT_EQ(buffer[256], 'z');
 }
 
+TEST_F(ExportsLink, TheLongestStringValueReachesTheDeviceWhole) {
+    // 250 value bytes make a 257-byte write request: it must be sent, not refused.
+    Simulator simulator(Encoder());
+    ASSERT_TRUE(OpenTcp(simulator));
+    ASSERT_TRUE(Lib().WaitFor({3}));
+    const Library& lib = Lib();
+    lib.DLLAddPrmItem(0x2004, 11, 250, 0, 0);
+    const std::string text(249, 'q');
+    ASSERT_TRUE(lib.DLLWriteString(0x2004, text.c_str(), 1));
+    lib.DLLUpdateDevice(1);
+    ASSERT_TRUE(lib.WaitFor({6, 0, 7}));
+    EXPECT_EQ(lib.State(), 6);
+    bool sentWhole = false;
+    for (const auto& request : simulator.requests()) {
+        if (request.isWrite() && request.number == 0x2004) {
+            EXPECT_EQ(request.raw.size(), 257u);
+            EXPECT_EQ(std::string(request.data.begin(), request.data.end()), text + '\0');
+            sentWhole = true;
+        }
+    }
+    EXPECT_TRUE(sentWhole);
+}
+
 TEST_F(ExportsLink, FirmwareGoesOutInBlocksWithTheInfoBlockAndReadsBack) {
     struct Case {
         const char* What;

@@ -114,15 +114,16 @@ TEST(TelegramCodec, BuildsRequestFrames) {
         EXPECT_EQ(Hex(c.Built), Hex(WithChecksum(c.Expected))) << c.What;
 }
 
-TEST(TelegramCodec, RefusesAWriteLongerThanTheRequestBuffer) {
+TEST(TelegramCodec, WritesTheLongestValueAndRefusesLonger) {
     uint8_t out[protocol::kMaxFrame + 16];
     std::memset(out, 0xEE, sizeof out);
     const Bytes block(251, 0xA5);
-    EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 249, out), 256);
+    // The longest value a parameter may register (250 bytes) still goes out whole.
+    EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 250, out), 257);
     EXPECT_EQ(out[protocol::kMaxFrame], 0xEE); // nothing beyond the request buffer
-    EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 250, out), 0);
-    EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 247, out), 256);
-    EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 248, out), 0);
+    EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), 251, out), 0);
+    EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 248, out), 257);
+    EXPECT_EQ(BuildWriteRequest(1, 0x6001, 0, block.data(), 249, out), 0);
     EXPECT_EQ(BuildWriteRequest(1, 0x0200, 0, block.data(), -1, out), 0);
     const Bytes firmwareBlock(240, 0x11); // the largest the protocol sends
     EXPECT_EQ(BuildWriteRequest(1, 0x8042, 0, firmwareBlock.data(), 240, out), 247);
