@@ -1,6 +1,7 @@
 // The common form of the model lists: a singly linked list that owns its elements. The list holds
 // the head, each element its link to the next (`Next`); elements are only ever appended at the
-// tail.
+// tail. The list also remembers its tail, so that building a page of a few thousand rows does not
+// walk the whole list for every row.
 #pragma once
 
 #include <iterator>
@@ -52,20 +53,21 @@ public:
     void Add(T* element) {
         if (!element)
             return;
-        if (!First) {
+        if (!First)
             First = element;
-            return;
-        }
-        T* tail = First;
-        while (tail->Next)
-            tail = tail->Next;
-        tail->Next = element;
+        else
+            Last->Next = element;
+        Last = element;
+        // An element may arrive with links of its own: the tail is the end of that chain.
+        while (Last->Next)
+            Last = Last->Next;
     }
 
     // Frees every element in list order; the link is taken before its element goes.
     void Clear() {
         T* element = First;
         First = nullptr;
+        Last = nullptr;
         while (element) {
             T* next = element->Next;
             delete element;
@@ -78,4 +80,5 @@ public:
 
 private:
     T* First = nullptr;
+    T* Last = nullptr;
 };
