@@ -8,6 +8,7 @@
 #include "app/online/Main.h"
 #include "app/online/PageBuilder.h"
 #include "app/online/StartSwitches.h"
+#include "bench/LargeTypeFile.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 
@@ -26,84 +27,13 @@
 
 namespace {
 
-constexpr int kParameters = 2000;
-constexpr int kParametersPerGroup = 100;
-
-// The same mix as the type-file benchmark's file: every data type and display form, selection
-// lists, cyclic, write-only and computed rows, help texts, send and invert buttons.
-QByteArray GeneratePagesTypeFile(int parameters) {
-    static const char* const types[] = {"BYTE", "WORD",   "DWORD,H", "CHAR",    "SHORT",
-                                        "LONG", "LONG,A", "SHORT,L", "FLOAT,2", "STRING"};
-    static const char* const access[] = {"rw", "ro", "cr,100", "cx,250", "wo", "rw", "mathc"};
-    static const char* const units[] = {"mm", "steps", "SendeButton", "rpm", "Invertieren"};
-    const int groups = (parameters + kParametersPerGroup - 1) / kParametersPerGroup;
-    QStringList lines = {"[Encoder]", "Name=Pages benchmark", "Bitmap=", "[FileInfo]",
-                         "Date=01.06.2024"};
-    for (int g = 1; g <= groups; ++g)
-        lines << QStringLiteral("[Group%1]").arg(g)
-              << QStringLiteral("Parameter=%1")
-                     .arg(
-                         std::min(kParametersPerGroup, parameters - (g - 1) * kParametersPerGroup));
-    lines << "[PrmTextENG]";
-    for (int n = 0; n < parameters; ++n) {
-        const int g = n / kParametersPerGroup + 1;
-        const int p = n % kParametersPerGroup;
-        if (p == 0)
-            lines << QStringLiteral("%1=Group %1%2").arg(g).arg(g == 2 ? ",N" : "");
-        lines << QStringLiteral("%1.%2=Parameter %3,%4").arg(g).arg(p).arg(n).arg(units[n % 5]);
-        if (n % 10 == 3)
-            for (int s = 0; s < 4; ++s)
-                lines << QStringLiteral("%1.%2.%3=Choice %3").arg(g).arg(p).arg(s);
-    }
-    for (int n = 0; n < parameters; ++n) {
-        const int g = n / kParametersPerGroup + 1;
-        const int p = n % kParametersPerGroup;
-        const QString section = QStringLiteral("%1.%2").arg(g).arg(p);
-        lines << "[" + section + "]"
-              << QStringLiteral("PrmNo=0x%1").arg(n + 0x100, 4, 16, QChar('0'))
-              << QStringLiteral("AccessType=%1").arg(access[n % 7])
-              << QStringLiteral("Visible=%1").arg(n % 13 ? "1" : "0") << "Min=0"
-              << QStringLiteral("Max=%1").arg(n % 7 == 6 ? "F:0,5" : "1000") << "Default=1"
-              << QStringLiteral("Select=%1")
-                     .arg(n % 10 == 3   ? 4
-                          : n % 10 == 7 ? 1
-                                        : 0)
-              << QStringLiteral("Type=%1").arg(types[n % 10]);
-        if (n % 10 == 9)
-            lines << "Length=64";
-        if (n % 10 == 3)
-            for (int s = 0; s < 4; ++s)
-                lines << QStringLiteral("[%1.%2]").arg(section).arg(s)
-                      << QStringLiteral("Value=%1").arg(s * 10);
-    }
-    for (int n = 0; n < parameters; n += 3) {
-        const QString section =
-            QStringLiteral("%1.%2").arg(n / kParametersPerGroup + 1).arg(n % kParametersPerGroup);
-        lines << QStringLiteral("[HelpTextENG.%1]").arg(section) << "1=What this parameter sets."
-              << "2=Its unit and range.";
-    }
-    return EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-// The generated file in a folder of its own.
-struct LargeFile {
-    QTemporaryDir Folder;
-
-    LargeFile() {
-        QFile file(Folder.filePath(QStringLiteral("Large.ZQ")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(GeneratePagesTypeFile(kParameters));
-    }
-};
-
-LargeFile& File() {
-    static LargeFile file;
-    return file;
-}
+using bench::kParametersPerGroup;
+using bench::SecondsPer;
+constexpr int kParameters = bench::kLargeFileParameters;
 
 TTypeFileContext Context() {
     TTypeFileContext context;
-    context.TypeFileFolder = File().Folder.path();
+    context.TypeFileFolder = bench::LargeTypeFile::Instance().Folder.path();
     context.ZQICReadingEnable = true;
     return context;
 }
@@ -139,18 +69,6 @@ struct WindowScope {
     WindowScope(const WindowScope&) = delete;
     WindowScope& operator=(const WindowScope&) = delete;
 };
-
-double SecondsPer(auto&& work, int rounds) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The model alone: the reader with lists of its own and no pages.
 struct ModelOnly {
