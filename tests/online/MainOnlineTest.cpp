@@ -19,6 +19,7 @@
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -557,6 +558,49 @@ TEST_P(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
     EXPECT_EQ(Window->StatusPanels[0]->text(), "Communication interrupted");
     EXPECT_TRUE(Window->ComboBox1->isEnabled());
     EXPECT_TRUE(Window->OnlineButton->isEnabled()) << "the user can go online again";
+}
+
+TEST_P(MainOnlineLinkTest, ReadsAllWritesAnEditedValueAndTheDeviceKeepsIt) {
+    Window->OnlineButtonClick();
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20));
+    Dialogs.History.clear(); // the type file's load tells that the fixture has no picture
+    // The rows of the pages, without their controls.
+    TPrmItem* preset = nullptr;
+    for (TPrmItem* item : *PrmList) {
+        auto* row = new TPrmCombo;
+        row->Item = item;
+        PrmComboList->Add(row);
+        if (item->PrmNo == 0x0202)
+            preset = item;
+    }
+    ASSERT_NE(preset, nullptr);
+    // A modal window the test does not expect is closed again, and counted.
+    int modalWindows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modalWindows;
+            modal->close();
+        }
+    });
+    closer.start(200);
+    // As after a type file was loaded without a parameter file.
+    Window->TakeDeviceValues = true;
+    Window->ReadAllButtonClick();
+    ASSERT_TRUE(TickUntil([&] { return !Window->ReadAllRequest; }, 10));
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "the first read takes the device's values";
+
+    StoreValue32(preset->PcValue, 4711);
+    preset->Changed = 1;
+    Window->WriteAllButtonClick();
+    ASSERT_TRUE(Window->WriteAllRequest);
+    ASSERT_TRUE(TickUntil([&] { return !Window->WriteAllRequest; }, 20));
+    EXPECT_EQ(Window->UpdateResult, 0);
+    EXPECT_EQ(ReadValue32(preset->DeviceValue), 4711u) << "read back from the device";
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(171)});
+    EXPECT_TRUE(Window->OnlineActive);
+    EXPECT_EQ(modalWindows, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OverTcpAndPty, MainOnlineLinkTest, ::testing::Values("tcp", "pty"));
