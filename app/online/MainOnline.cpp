@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,6 +56,11 @@ constexpr uint8_t kCodeUsbHid = 11;
 template <class T> T* Named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
     return object;
+}
+
+void ShowFirstPage(QWidget& window) {
+    if (auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+        pages->setCurrentIndex(0);
 }
 
 bool AskContinueWithChanges() {
@@ -123,6 +129,7 @@ public:
         settings.ReadBuildNumberEnabled = TypeFileSettings.ReadBuildNumberEnabled;
         settings.ReadDiagMemoryEnabled = TypeFileSettings.ReadDiagMemoryEnabled;
         settings.GraphSampleTime = Config.GraphSampleTime;
+        settings.StartProgramToolAfterDownload = StartPrmFlags & kSwitchDbe;
         return settings;
     }
 
@@ -378,6 +385,7 @@ void TMain::FormCreate() {
 }
 
 void TMain::FormShow() {
+    ShowFirstPage(*this);
     ApplyLanguageTexts();
 }
 
@@ -602,7 +610,7 @@ void TMain::OnlineButtonClick() {
     }
     ReadAllRequest = true;
     machine.Hooks().EndValueDisplay();
-    machine.Hooks().ShowFirstPage();
+    ShowFirstPage(*this);
     Timer1->start();
     TraceStep(QStringLiteral("DeviceID-Check Enabled"));
 }

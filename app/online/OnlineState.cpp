@@ -346,7 +346,8 @@ void TOnlineMachine::ChangeAction(int32_t state) {
         Window.SetStatusText(0, done);
         if (!Hooks().FirmwareWindowOpenedByRemote()) {
             AppDialogs().Message(DialogKind::Information, done, Ok);
-            Hooks().StartProgramTool();
+            if (Settings.StartProgramToolAfterDownload)
+                Hooks().StartProgramTool();
         }
         Flags.TakeDeviceValues = true;
         break;

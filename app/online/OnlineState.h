@@ -228,7 +228,6 @@ public:
     // or marked closed (going offline).
     virtual void EndValueDisplay() {}
     virtual void MarkValueDisplayClosed() {}
-    virtual void ShowFirstPage() {}
     virtual void ShowSettingsDialog() {}
     // Start-up with a file or a remote switch on the command line.
     virtual void StartRemote(bool overInternet) { (void)overInternet; }
@@ -290,6 +289,7 @@ struct TOnlineSettings {
     bool ReadBuildNumberEnabled = false;
     bool ReadDiagMemoryEnabled = false;
     int32_t GraphSampleTime = 20;
+    bool StartProgramToolAfterDownload = false; // start switch "dbe"
 };
 
 class TOnlineMachine {

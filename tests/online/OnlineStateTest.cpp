@@ -635,6 +635,32 @@ TEST_F(OnlineMachineTest, EndsOfArticleSerialAndZqicWrites) {
     EXPECT_TRUE(window.Events.contains("Article 32113874"));
 }
 
+TEST_F(OnlineMachineTest, FirmwareDownloadEndStartsAFreshIdentification) {
+    struct ToolHooks : RecordingHooks {
+        int Tools = 0;
+        int Done = 0;
+        void StartProgramTool() override { ++Tools; }
+        void FirmwareWriteDone() override { ++Done; }
+    } hooks;
+    Machine->SetHooks(&hooks);
+    for (bool dbe : {false, true}) {
+        Machine->Settings.StartProgramToolAfterDownload = dbe;
+        CycleReached = true;
+        TypeFileLoaded = true;
+        TakeDeviceValues = false;
+        Ticks({9, 11, 13});
+        EXPECT_EQ(Window.Panel0, "Firmware-Download ready !!");
+        EXPECT_FALSE(CycleReached);
+        EXPECT_FALSE(TypeFileLoaded);
+        EXPECT_TRUE(TakeDeviceValues);
+        EXPECT_EQ(hooks.Tools, dbe ? 1 : 0) << "the program tool only with \"dbe\"";
+    }
+    EXPECT_EQ(hooks.Done, 2);
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              (QStringList{"Firmware-Download ready !!", "Firmware-Download ready !!"}));
+    Machine->SetHooks(nullptr);
+}
+
 TEST_F(OnlineMachineTest, BusyTimerReturnsAtOnce) {
     Busy = true;
     Fake.ClearCalls();
