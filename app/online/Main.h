@@ -98,9 +98,12 @@ public:
     bool HashProgrammingAllowed = false;
 
     // Going online and the online timer (MainOnline.cpp)
-    // Builds the online controls (toolbar buttons, menu items, Timer1, the owner-drawn status
-    // panels) and runs the create steps of the window; called once after construction.
+    // The create steps of the window, once after construction: the online controls, then the
+    // library-loading form (when the library is not bound yet).
     void FormCreate();
+    // The online controls (toolbar buttons, menu items, Timer1, the owner-drawn status panels)
+    // and the window's show, activation and close handlers; every member of this block builds
+    // them first when they are missing.
     void CreateOnlineControls();
     void FormShow();
     void FormActivate();
@@ -120,7 +123,8 @@ public:
     void ShowOnlineClock();
     void StatusLinesUpdate();
     void ApplyLanguageTexts();
-    // Later views and the read-all and write-all passes plug in here (not owned; none: no-ops).
+    // Later views and the read-all and write-all passes plug in here (not owned; none: the
+    // window's own, which sound the tone and do nothing else).
     void SetOnlineHooks(class TOnlineHooks* hooks);
     void SetReadWriteAllOps(class TReadWriteAllOps* ops);
     class TOnlineMachine& OnlineMachine();
