@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -325,14 +328,15 @@ void TMain::CreateOnlineControls() {
             ToolBar1->addWidget(WriteAllButton);
         }
         // The device texts the identification fills, where the device view has none yet.
-        QWidget* view = centralWidget();
-        for (const char* name :
-             {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4", "Label6", "Label7"}) {
+        QWidget* view = findChild<QWidget*>(QStringLiteral("DeviceView"));
+        auto* column = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;
+        for (const char* name : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"}) {
             if (!view || findChild<QLabel*>(QLatin1String(name)))
                 continue;
             auto* label = Named(new QLabel(QStringLiteral("---"), view), name);
-            if (view->layout())
-                view->layout()->addWidget(label);
+            // Above the stretch that keeps the device texts together at the top.
+            if (column)
+                column->insertWidget(std::max(0, column->count() - 1), label);
         }
 
         Timer1 = Named(new QTimer(this), "Timer1");

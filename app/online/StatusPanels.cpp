@@ -27,8 +27,8 @@ constexpr int kIconY = 3;
 constexpr int kIconSize = 15;
 constexpr int kParameterTextX = 30;
 constexpr int kClockX = 3;
-constexpr int kOnlineTextX = 44;
-constexpr int kOnlineIconX = 82;
+constexpr int kOnlineTextX = 58;
+constexpr int kOnlineIconX = 110;
 constexpr int kProgressTop = 4;
 constexpr int kProgressBottom = 18;
 
@@ -76,6 +76,8 @@ TStatusPanels::TStatusPanels(QLabel* parameterPanel, QLabel* onlinePanel)
       ParameterCanvas(NewCanvas(kParameterPanelWidth, WindowColour())),
       OnlineCanvas(NewCanvas(kOnlinePanelWidth, WindowColour())) {
     ParameterColour = Qt::black;
+    if (OnlineLabel)
+        OnlineLabel->setFixedWidth(kOnlinePanelWidth);
 }
 
 QColor TStatusPanels::WindowColour() const {

@@ -16,11 +16,12 @@ inline constexpr uint8_t kRedrawLastState = 0xFF;
 class TStatusPanels {
 public:
     static constexpr int kParameterPanelWidth = 240;
-    static constexpr int kOnlinePanelWidth = 100;
+    // Room for a clock of hours, the state text and its picture side by side.
+    static constexpr int kOnlinePanelWidth = 130;
     static constexpr int kPanelHeight = 20;
     static constexpr int kProgressX = 4;
 
-    // The labels of panels 1 and 2 (either may be none).
+    // The labels of panels 1 and 2 (either may be none); panel 2 gets the width it needs.
     TStatusPanels(QLabel* parameterPanel, QLabel* onlinePanel);
 
     // state 0: "Offline!", any other: "Online!"; 0xFF: the last state. State 0 also wipes the
