@@ -1,5 +1,6 @@
 // The main window's side of going online and offline and of the online timer. The rules live in
 // OnlineState; these members read the controls, call the machine and show what it decided.
+#include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
@@ -51,6 +52,9 @@ constexpr int kMsgProgramEnd = 170;
 constexpr int kMsgHidNotReady = 202;
 
 constexpr int kTimer1IntervalMs = 50;
+// The online button's pictures in the image list.
+constexpr int kImageOffline = 16;
+constexpr int kImageOnline = 17;
 // The USB-HID adapter's vendor id; its product id is kept in the settings dialog.
 constexpr int32_t kHidVendorId = 0x0403;
 constexpr uint8_t kParameterStateChanged = 3;
@@ -64,6 +68,14 @@ template <class T> T* Named(T* object, const char* name) {
 void ShowFirstPage(QWidget& window) {
     if (auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1")))
         pages->setCurrentIndex(0);
+}
+
+void ShowOnlineButton(QToolButton* button, bool online) {
+    const QSignalBlocker blocker(button);
+    button->setChecked(online);
+    const QIcon icon = ImageListIcon(online ? kImageOnline : kImageOffline);
+    if (!icon.isNull())
+        button->setIcon(icon);
 }
 
 bool AskContinueWithChanges() {
@@ -608,10 +620,7 @@ void TMain::OnlineButtonClick() {
                              "Werkseinstellung1", "Empfangen1", "Senden1"})
         Online->Enable(name, true);
     machine.Hooks().SetCamPageButtons(true, false);
-    {
-        const QSignalBlocker blocker(OnlineButton);
-        OnlineButton->setChecked(true);
-    }
+    ShowOnlineButton(OnlineButton, true);
     ReadAllRequest = true;
     machine.Hooks().EndValueDisplay();
     ShowFirstPage(*this);
@@ -661,10 +670,7 @@ void TMain::GoOffline() {
         Online->Enable(name, false);
     if (ComboBox1)
         ComboBox1->setEnabled(true);
-    {
-        const QSignalBlocker blocker(OnlineButton);
-        OnlineButton->setChecked(false);
-    }
+    ShowOnlineButton(OnlineButton, false);
     // 7.
     if (StatusPanels[0])
         StatusPanels[0]->setText(LanguageText(kMsgCommunicationStopped));
