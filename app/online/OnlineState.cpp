@@ -52,7 +52,6 @@ void Pause(int milliseconds) {
 
 // Message 95 as the brand shows it: other brands name their own firm, brand 5 nobody.
 QString DeviceFileMissingText(const TOnlineSettings& settings) {
-    QString text = LanguageText(kMsgDeviceFileMissing);
     if (settings.BrandIndex == kBrandWithoutMaker) {
         if (settings.LanguageCode == QLatin1String("GER"))
             return QStringLiteral("Bitte kontaktieren Sie Ihren Lieferanten !!");
@@ -60,9 +59,9 @@ QString DeviceFileMissingText(const TOnlineSettings& settings) {
             return QStringLiteral("Prego conttattare il fornitore !!");
         if (settings.LanguageCode == QLatin1String("ENG"))
             return QStringLiteral("Please contact the supplier !!");
-        return ReplaceMakerName(text, settings.BrandIndex, settings.BrandFirmName);
     }
-    return ReplaceMakerName(text, settings.BrandIndex, settings.BrandFirmName);
+    return ReplaceMakerName(LanguageText(kMsgDeviceFileMissing), settings.BrandIndex,
+                            settings.BrandFirmName);
 }
 
 } // namespace
