@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/OsInfo.h"
@@ -158,6 +159,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     TraceStep(QStringLiteral("CheckStartPrm_4 ready"));
     // 11.
     CreateModelLists(this);
+    InstallCamRowHandlers();
     TraceStep(QStringLiteral("Create NewLists ready"));
     // 12. and 13.
     ReadConfiguration();

@@ -380,8 +380,11 @@ void TMain::CreateOnlineControls() {
 }
 
 void TMain::FormCreate() {
-    OnlineOf(*this);
     TraceStep(QStringLiteral("Create MainForm"));
+    // The device view becomes the general page of the page control that a type file fills; the
+    // online controls join it.
+    CreatePageControl();
+    OnlineOf(*this);
     if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
         remote->hide();
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

@@ -82,6 +82,8 @@ void CreateForms() {
     // TDataStructForm, TNewDLLForm, TLogInForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
+    // The main window's OnCreate: online controls, its timer, and the library-loading form.
+    Main->FormCreate();
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);
