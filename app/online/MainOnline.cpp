@@ -742,7 +742,8 @@ void TMain::StatusLinesUpdate() {
 
 void TMain::ApplyLanguageTexts() {
     OnlineOf(*this);
-    ShowOnlineState(0);
+    // Every activation comes here; while the link is open the panel must keep saying so.
+    ShowOnlineState(OnlineActive ? 1 : 0);
     const auto caption = [this](const char* name, int message) {
         if (auto* action = findChild<QAction*>(QLatin1String(name)))
             action->setText(LanguageText(message));

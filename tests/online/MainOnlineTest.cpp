@@ -386,6 +386,17 @@ TEST_F(MainOnlineTest, LanguageTextsReachTheOnlineControls) {
     SetLanguage(QStringLiteral("ENG"));
 }
 
+TEST_F(MainOnlineTest, ActivatingTheWindowWhileOnlineKeepsTheOnlinePanel) {
+    Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+    Window->OnlineButtonClick();
+    ASSERT_TRUE(Window->OnlineActive);
+    Window->FormActivate();
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Online!");
+    EXPECT_EQ(Window->StatusDrawing->LastOnlineState, 1);
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+}
+
 struct StartHooks : TOnlineHooks {
     QStringList Calls;
     void LoadRecentFile(const QString& path) override { Calls << "LoadRecentFile " + path; }
