@@ -39,6 +39,7 @@ run)
     run_dir="$build_dir/run"
     mkdir -p "$run_dir"
     ln -sfn ../DLLs "$run_dir/DLLs"
+    [ -e "$run_dir/Bmp" ] || ln -s "$root/tests/fixtures/bmp" "$run_dir/Bmp"
     sim_port=${QNTL_SIM_PORT:-54520}
     if [ ! -e "$run_dir/Quantrel.ini" ]; then
         printf '[Program]\r\nLanguage=ENG\r\nComPort=127.0.0.1:%s\r\n[Libraries]\r\nDLL=QNTLDLL\r\nOption=ZQ TCP/IP\r\n[DeviceDir]\r\nDir=%s/\r\n' \
