@@ -163,11 +163,10 @@ QString ComputeMathPairValue(const TPrmItem& item, const TMathSourceLookup& sour
 std::optional<TMathSource> FindSourceRow(const TPrmComboList* rows, int prmNo) {
     if (!rows)
         return std::nullopt;
-    for (const TPrmCombo* row : *rows) {
-        if (row->Item && row->Item->PrmNo == prmNo)
-            return TMathSource{row->Item, row->ValueBox ? row->ValueBox->currentText() : QString()};
-    }
-    return std::nullopt;
+    const TPrmCombo* row = rows->FindByPrmNo(prmNo);
+    if (!row)
+        return std::nullopt;
+    return TMathSource{row->Item, row->ValueBox ? row->ValueBox->currentText() : QString()};
 }
 
 QString ComputeMathValue(const TPrmCombo& row) {

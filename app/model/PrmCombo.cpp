@@ -851,3 +851,24 @@ void InstallCamRowHandlers() {
     CamPageHandlers.CamWriteClick = CamWriteClick;
     CamPageHandlers.CamNumberChange = CamNumberChange;
 }
+
+void TPrmComboList::Add(TPrmCombo* row) {
+    if (row && row->Item && !ByPrmNo.contains(row->Item->PrmNo))
+        ByPrmNo.insert(row->Item->PrmNo, row);
+    TLinkedList<TPrmCombo>::Add(row);
+}
+
+void TPrmComboList::Clear() {
+    ByPrmNo.clear();
+    TLinkedList<TPrmCombo>::Clear();
+}
+
+TPrmCombo* TPrmComboList::FindByPrmNo(int prmNo) const {
+    if (TPrmCombo* row = ByPrmNo.value(prmNo))
+        return row;
+    // A row given its item only after it joined the list is not indexed.
+    for (TPrmCombo* row : *this)
+        if (row->Item && row->Item->PrmNo == prmNo)
+            return row;
+    return nullptr;
+}

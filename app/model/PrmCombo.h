@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -157,7 +158,18 @@ private:
 };
 
 // The rows in creation order.
-class TPrmComboList : public TLinkedList<TPrmCombo> {};
+// The rows in page order. Computed rows look their sources up by parameter number on every
+// online tick, so the list keeps an index of the first row of each number.
+class TPrmComboList : public TLinkedList<TPrmCombo> {
+public:
+    void Add(TPrmCombo* row);
+    void Clear();
+    // The first row whose item has `prmNo`, or none.
+    TPrmCombo* FindByPrmNo(int prmNo) const;
+
+private:
+    QHash<int, TPrmCombo*> ByPrmNo;
+};
 
 // Shows the item's PC value in the row and sets the visibility of the row's controls. A cyclic row
 // being edited keeps its text; the special rows (0x6000 and above) only lose their edited state

@@ -198,3 +198,28 @@ TEST(ModelListsOwnership, FreeModelListsWithRowsAndCamPage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrmComboListLookup, FindsTheFirstRowOfANumberAndForgetsRowsOnClear) {
+    TPrmItem first, second, other;
+    first.PrmNo = second.PrmNo = 0x0205;
+    other.PrmNo = 0x0300;
+    TPrmComboList rows;
+    auto* a = new TPrmCombo;
+    a->Item = &first;
+    auto* b = new TPrmCombo;
+    b->Item = &second;
+    auto* late = new TPrmCombo; // given its item only after it joined the list
+    rows.Add(a);
+    rows.Add(b);
+    rows.Add(late);
+    late->Item = &other;
+    EXPECT_EQ(rows.FindByPrmNo(0x0205), a);
+    EXPECT_EQ(rows.FindByPrmNo(0x0300), late);
+    EXPECT_EQ(rows.FindByPrmNo(0x0999), nullptr);
+    rows.Clear();
+    EXPECT_EQ(rows.FindByPrmNo(0x0205), nullptr);
+}
+
+} // namespace
