@@ -74,71 +74,84 @@ bool IsDirectory(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-void ReadLibraries(IniFile& ini, TConfiguration& c, bool newLibraryAllowed) {
-    const TConfiguration defaults;
-    if (ini.SectionExists(QStringLiteral("Libraries"))) {
-        c.DllName = SectionReader(ini, "Libraries").Text("DLL", defaults.DllName);
-    } else {
-        c.DllName = defaults.DllName;
-        SectionWriter(ini, "Libraries").Text("DLL", c.DllName);
+// One section of the file: when it exists its keys are read, a missing key taking its default;
+// when it is missing every key takes its default and the section is written with them.
+class Section {
+public:
+    Section(IniFile& ini, const char* name)
+        : Exists(ini.SectionExists(QLatin1String(name))), Reader(ini, name), Writer(ini, name) {}
+
+    void Text(const char* key, QString& field, const QString& fallback) {
+        if (Exists) {
+            field = Reader.Text(key, fallback);
+        } else {
+            field = fallback;
+            Writer.Text(key, field);
+        }
     }
+    void Bool(const char* key, bool& field, bool fallback) {
+        if (Exists) {
+            field = Reader.Bool(key, fallback);
+        } else {
+            field = fallback;
+            Writer.Bool(key, field);
+        }
+    }
+    void Number(const char* key, int32_t& field, int32_t fallback) {
+        if (Exists) {
+            field = Reader.Number(key, fallback);
+        } else {
+            field = fallback;
+            Writer.Number(key, field);
+        }
+    }
+    // A number written as "0x" hexadecimal.
+    void Hex(const char* key, int32_t& field, int32_t fallback) {
+        if (Exists) {
+            field = Reader.Number(key, fallback);
+        } else {
+            field = fallback;
+            Writer.Hex(key, field);
+        }
+    }
+
+    const bool Exists;
+
+private:
+    SectionReader Reader;
+    SectionWriter Writer;
+};
+
+void ReadLibraries(IniFile& ini, TConfiguration& c, bool newLibraryAllowed) {
+    const TConfiguration d;
+    Section(ini, "Libraries").Text("DLL", c.DllName, d.DllName);
     // The link option belongs to the settings dialog, which writes it; start-up only reads it.
-    c.LinkOption = SectionReader(ini, "Libraries").Text("Option", defaults.LinkOption);
+    c.LinkOption = SectionReader(ini, "Libraries").Text("Option", d.LinkOption);
     if (!newLibraryAllowed)
         c.DllName = QStringLiteral("QNTL30x");
 }
 
 void ReadDataDir(IniFile& ini, TConfiguration& c) {
-    if (ini.SectionExists(QStringLiteral("DataDir"))) {
-        const SectionReader r(ini, "DataDir");
-        c.DataPath = r.Text("Dir", QString());
-        c.LoadLastFile = r.Bool("LoadLastFile", false);
-    } else {
-        c.DataPath = c.ProgramDir;
-        c.LoadLastFile = false;
-        SectionWriter w(ini, "DataDir");
-        w.Text("Dir", c.DataPath);
-        w.Bool("LoadLastFile", c.LoadLastFile);
-    }
+    Section s(ini, "DataDir");
+    s.Text("Dir", c.DataPath, s.Exists ? QString() : c.ProgramDir);
+    s.Bool("LoadLastFile", c.LoadLastFile, false);
 }
 
 void ReadComDelay(IniFile& ini, TConfiguration& c) {
     const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("COMDelay"))) {
-        const SectionReader r(ini, "COMDelay");
-        c.CmdDelayUs = r.Number("CmdDelay", d.CmdDelayUs);
-        c.CharDelayUs = r.Number("CharDelay", d.CharDelayUs);
-        c.UseDelayedTelegrams = r.Bool("Enabled", d.UseDelayedTelegrams);
-        c.UsbHidCycleMs = r.Number("USBHID_CycleTime", d.UsbHidCycleMs);
-    } else {
-        c.CmdDelayUs = d.CmdDelayUs;
-        c.CharDelayUs = d.CharDelayUs;
-        c.UseDelayedTelegrams = d.UseDelayedTelegrams;
-        c.UsbHidCycleMs = d.UsbHidCycleMs;
-        SectionWriter w(ini, "COMDelay");
-        w.Number("CmdDelay", c.CmdDelayUs);
-        w.Number("CharDelay", c.CharDelayUs);
-        w.Bool("Enabled", c.UseDelayedTelegrams);
-        w.Number("USBHID_CycleTime", c.UsbHidCycleMs);
-    }
+    Section s(ini, "COMDelay");
+    s.Number("CmdDelay", c.CmdDelayUs, d.CmdDelayUs);
+    s.Number("CharDelay", c.CharDelayUs, d.CharDelayUs);
+    s.Bool("Enabled", c.UseDelayedTelegrams, d.UseDelayedTelegrams);
+    s.Number("USBHID_CycleTime", c.UsbHidCycleMs, d.UsbHidCycleMs);
 }
 
 void ReadTabDir(IniFile& ini, TConfiguration& c) {
     const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("TabDir"))) {
-        const SectionReader r(ini, "TabDir");
-        c.TabPath = r.Text("Dir", c.ProgramDir);
-        c.TabStartAddress = r.Number("StartAdr", d.TabStartAddress);
-        c.TabLengthLimit = r.Number("TabLength", d.TabLengthLimit);
-    } else {
-        c.TabPath = c.ProgramDir;
-        c.TabStartAddress = d.TabStartAddress;
-        c.TabLengthLimit = d.TabLengthLimit;
-        SectionWriter w(ini, "TabDir");
-        w.Text("Dir", c.TabPath);
-        w.Hex("StartAdr", c.TabStartAddress);
-        w.Hex("TabLength", c.TabLengthLimit);
-    }
+    Section s(ini, "TabDir");
+    s.Text("Dir", c.TabPath, c.ProgramDir);
+    s.Hex("StartAdr", c.TabStartAddress, d.TabStartAddress);
+    s.Hex("TabLength", c.TabLengthLimit, d.TabLengthLimit);
 }
 
 // An empty Dir key counts as a directory that does not exist: the user is asked rather than the
@@ -168,37 +181,20 @@ void CheckDataDirectories(IniFile& ini, TConfiguration& c) {
 }
 
 void ReadGraphSampleTime(IniFile& ini, TConfiguration& c) {
-    const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("GrafikSampleTime"))) {
-        c.GraphSampleTime =
-            SectionReader(ini, "GrafikSampleTime").Number("SampleTime", d.GraphSampleTime);
-    } else {
-        c.GraphSampleTime = d.GraphSampleTime;
-        SectionWriter(ini, "GrafikSampleTime").Number("SampleTime", c.GraphSampleTime);
-    }
+    Section(ini, "GrafikSampleTime")
+        .Number("SampleTime", c.GraphSampleTime, TConfiguration().GraphSampleTime);
     if (c.GraphSampleTime < 1)
         c.GraphSampleTime = 1;
 }
 
 void ReadRemote(IniFile& ini, TConfiguration& c) {
-    const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("Remote"))) {
-        c.RemoteState = SectionReader(ini, "Remote").Number("State", d.RemoteState);
-    } else {
-        c.RemoteState = d.RemoteState;
-        SectionWriter(ini, "Remote").Number("State", c.RemoteState);
-    }
+    Section(ini, "Remote").Number("State", c.RemoteState, TConfiguration().RemoteState);
     c.BmpPath = c.ProgramDir + QStringLiteral("Bmp/");
     c.LocalDevicePath = c.ProgramDir + QStringLiteral("Devices/");
 }
 
 void ReadDeviceDir(IniFile& ini, TConfiguration& c) {
-    if (ini.SectionExists(QStringLiteral("DeviceDir"))) {
-        c.DevicePath = SectionReader(ini, "DeviceDir").Text("Dir", c.LocalDevicePath);
-    } else {
-        c.DevicePath = c.LocalDevicePath;
-        SectionWriter(ini, "DeviceDir").Text("Dir", c.DevicePath);
-    }
+    Section(ini, "DeviceDir").Text("Dir", c.DevicePath, c.LocalDevicePath);
     if (!IsDirectory(c.DevicePath)) {
         c.DevicePath = c.ProgramDir + QStringLiteral("Devices/");
         SectionWriter(ini, "DeviceDir").Text("Dir", c.DevicePath);
@@ -207,62 +203,28 @@ void ReadDeviceDir(IniFile& ini, TConfiguration& c) {
 }
 
 void ReadSearchRegistry(IniFile& ini, TConfiguration& c) {
-    const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("SearchRegistry"))) {
-        c.SearchRegistryAllowed =
-            SectionReader(ini, "SearchRegistry").Bool("Allowed", d.SearchRegistryAllowed);
-    } else {
-        c.SearchRegistryAllowed = d.SearchRegistryAllowed;
-        SectionWriter(ini, "SearchRegistry").Bool("Allowed", c.SearchRegistryAllowed);
-    }
+    Section(ini, "SearchRegistry")
+        .Bool("Allowed", c.SearchRegistryAllowed, TConfiguration().SearchRegistryAllowed);
 }
 
 void ReadAcknowledge(IniFile& ini, TConfiguration& c) {
     const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("Acknoledge"))) {
-        const SectionReader r(ini, "Acknoledge");
-        c.ParamWriteAcknowledge = r.Bool("ParamWrite", d.ParamWriteAcknowledge);
-        c.ProgramQuitAcknowledge = r.Bool("ProgramQuit", d.ProgramQuitAcknowledge);
-        c.AdditionalHelpPermanent = r.Bool("AddHelpPermanent", d.AdditionalHelpPermanent);
-        c.FileCopyAtStartup = r.Bool("FileCopyAtStartUp", d.FileCopyAtStartup);
-        c.RefreshDeviceListAtStartup = r.Bool("DeviceListStartUp", d.RefreshDeviceListAtStartup);
-        c.CheckProgramUpdate = r.Bool("CheckProgramUpdate", d.CheckProgramUpdate);
-        c.VersionFile = r.Text("VersionFile", d.VersionFile);
-        c.ZQICReadingEnable = r.Bool("ZQICReading", d.ZQICReadingEnable);
-    } else {
-        c.ParamWriteAcknowledge = d.ParamWriteAcknowledge;
-        c.ProgramQuitAcknowledge = d.ProgramQuitAcknowledge;
-        c.AdditionalHelpPermanent = d.AdditionalHelpPermanent;
-        c.FileCopyAtStartup = d.FileCopyAtStartup;
-        c.RefreshDeviceListAtStartup = d.RefreshDeviceListAtStartup;
-        c.CheckProgramUpdate = d.CheckProgramUpdate;
-        c.VersionFile = d.VersionFile;
-        c.ZQICReadingEnable = d.ZQICReadingEnable;
-        SectionWriter w(ini, "Acknoledge");
-        w.Bool("ParamWrite", c.ParamWriteAcknowledge);
-        w.Bool("ProgramQuit", c.ProgramQuitAcknowledge);
-        w.Bool("AddHelpPermanent", c.AdditionalHelpPermanent);
-        w.Bool("FileCopyAtStartUp", c.FileCopyAtStartup);
-        w.Bool("DeviceListStartUp", c.RefreshDeviceListAtStartup);
-        w.Bool("CheckProgramUpdate", c.CheckProgramUpdate);
-        w.Text("VersionFile", c.VersionFile);
-        w.Bool("ZQICReading", c.ZQICReadingEnable);
-    }
+    Section s(ini, "Acknoledge");
+    s.Bool("ParamWrite", c.ParamWriteAcknowledge, d.ParamWriteAcknowledge);
+    s.Bool("ProgramQuit", c.ProgramQuitAcknowledge, d.ProgramQuitAcknowledge);
+    s.Bool("AddHelpPermanent", c.AdditionalHelpPermanent, d.AdditionalHelpPermanent);
+    s.Bool("FileCopyAtStartUp", c.FileCopyAtStartup, d.FileCopyAtStartup);
+    s.Bool("DeviceListStartUp", c.RefreshDeviceListAtStartup, d.RefreshDeviceListAtStartup);
+    s.Bool("CheckProgramUpdate", c.CheckProgramUpdate, d.CheckProgramUpdate);
+    s.Text("VersionFile", c.VersionFile, d.VersionFile);
+    s.Bool("ZQICReading", c.ZQICReadingEnable, d.ZQICReadingEnable);
 }
 
 void ReadAutoSearch(IniFile& ini, TConfiguration& c) {
     const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("AutoSearch"))) {
-        const SectionReader r(ini, "AutoSearch");
-        c.PortAutoSearch = r.Bool("Enabled", d.PortAutoSearch);
-        c.PrinterAutoSearch = r.Bool("Printer", d.PrinterAutoSearch);
-    } else {
-        c.PortAutoSearch = d.PortAutoSearch;
-        c.PrinterAutoSearch = d.PrinterAutoSearch;
-        SectionWriter w(ini, "AutoSearch");
-        w.Bool("Enabled", c.PortAutoSearch);
-        w.Bool("Printer", c.PrinterAutoSearch);
-    }
+    Section s(ini, "AutoSearch");
+    s.Bool("Enabled", c.PortAutoSearch, d.PortAutoSearch);
+    s.Bool("Printer", c.PrinterAutoSearch, d.PrinterAutoSearch);
 }
 
 } // namespace
@@ -279,17 +241,9 @@ QString WithTrailingSlash(const QString& path) {
 
 void ReadProgramSection(IniFile& ini, TConfiguration& c) {
     const TConfiguration d;
-    if (ini.SectionExists(QStringLiteral("Program"))) {
-        const SectionReader r(ini, "Program");
-        c.LanguageCode = r.Text("Language", d.LanguageCode);
-        c.PortName = r.Text("ComPort", d.PortName);
-    } else {
-        c.LanguageCode = d.LanguageCode;
-        c.PortName = d.PortName;
-        SectionWriter w(ini, "Program");
-        w.Text("Language", c.LanguageCode);
-        w.Text("ComPort", c.PortName);
-    }
+    Section s(ini, "Program");
+    s.Text("Language", c.LanguageCode, d.LanguageCode);
+    s.Text("ComPort", c.PortName, d.PortName);
 }
 
 void ReadOtherSections(IniFile& ini, TConfiguration& config, bool newLibraryAllowed) {
