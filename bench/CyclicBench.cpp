@@ -1,8 +1,7 @@
 // Cyclic reading of 50 registered parameters over TCP against the device simulator: telegrams per
 // second as a ratio to what the link's pauses allow (25 ms before each TCP send, 1 ms after each
 // read), and the process's CPU time per telegram.
-#include "devlink/CommThread.h"
-#include "tests/devsim/Simulator.h"
+#include "bench/SimulatedLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,35 +21,17 @@ double CpuSeconds() {
 }
 
 void BM_CyclicReadingOverTcp(benchmark::State& state) {
-    auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
-    if (!typeFile) {
-        state.SkipWithError("no type file");
+    bench::SimulatedLink link;
+    if (link.Error) {
+        state.SkipWithError(link.Error);
         return;
     }
-    qntlsim::Simulator simulator(*typeFile);
-    const auto port = simulator.startTcp(0);
-    if (!port) {
-        state.SkipWithError("no TCP port");
-        return;
-    }
-    const std::string address = "127.0.0.1:" + std::to_string(*port);
-    TLibraryState library;
-    TLinkShared shared;
-    TCommThread thread(MakeLinkSettings(address.c_str(), 10, 0, 0, 10, 1), library);
-    thread.UseShared(shared);
-    thread.OpenTransport();
-    thread.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread.CommState.load() != csReady && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (thread.CommState.load() != csReady) {
-        state.SkipWithError("not identified");
-        return;
-    }
+    TCommThread& thread = *link.Thread;
+    TLinkShared& shared = link.Shared;
     const int16_t numbers[] = {0x1000, 0x1001, 0x1002, 0x1003, 0x2000};
     for (int i = 0; i < kParameters; ++i)
         shared.PrmList.Load()->AddItem(numbers[i % 5], 7, 1, 4, 0);
-    library.CopyFlag = 1;
+    link.Library.CopyFlag = 1;
 
     double telegrams = 0;
     double seconds = 0;
@@ -67,9 +48,6 @@ void BM_CyclicReadingOverTcp(benchmark::State& state) {
         seconds += std::chrono::duration<double>(end - start).count();
         cpu += CpuSeconds() - cpuBefore;
     }
-    thread.Terminate();
-    thread.InterruptTransport();
-    thread.WaitFor();
     const double allowedPerSecond = 1e6 / kPausePerReadUs;
     state.counters["telegrams_per_s"] = seconds > 0 ? telegrams / seconds : 0;
     state.counters["ratio_to_pauses"] = seconds > 0 ? telegrams / seconds / allowedPerSecond : 0;
