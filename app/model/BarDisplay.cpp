@@ -27,9 +27,11 @@ void SetPixel(QImage& bitmap, int x, int y, const QColor& color) {
 
 void FillRect(QImage& bitmap, const QRect& rect, const QColor& color) {
     const QRect clipped = rect.intersected(bitmap.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            bitmap.setPixelColor(x, y, color);
+    if (clipped.isEmpty())
+        return;
+    QPainter painter(&bitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(clipped, color);
 }
 
 } // namespace
@@ -92,8 +94,14 @@ TBarImage::TBarImage(QWidget* parent, const QColor& background)
 
 void TBarImage::UpdatePointer(std::int64_t min, std::int64_t max, std::int64_t value) {
     const int position = BarPointerPosition(min, max, value);
-    PointerTipX = position + kBarOriginX;
-    PointerMiddle = BarPointerInMiddle(position);
+    const int tipX = position + kBarOriginX;
+    const bool middle = BarPointerInMiddle(position);
+    // Cyclic values come every tick; a pointer that stays where it is is not drawn again.
+    if (PointerDrawn && tipX == PointerTipX && middle == PointerMiddle)
+        return;
+    PointerTipX = tipX;
+    PointerMiddle = middle;
+    PointerDrawn = true;
     DrawBarPointer(BarBitmap, PointerTipX, 0, PointerMiddle, BackgroundColor);
     update();
 }

@@ -853,22 +853,36 @@ void InstallCamRowHandlers() {
 }
 
 void TPrmComboList::Add(TPrmCombo* row) {
-    if (row && row->Item && !ByPrmNo.contains(row->Item->PrmNo))
-        ByPrmNo.insert(row->Item->PrmNo, row);
+    if (row && row->Item) {
+        if (!ByPrmNo.contains(row->Item->PrmNo))
+            ByPrmNo.insert(row->Item->PrmNo, row);
+    } else if (row) {
+        ++Unindexed;
+    }
     TLinkedList<TPrmCombo>::Add(row);
 }
 
 void TPrmComboList::Clear() {
     ByPrmNo.clear();
+    Unindexed = 0;
     TLinkedList<TPrmCombo>::Clear();
 }
 
 TPrmCombo* TPrmComboList::FindByPrmNo(int prmNo) const {
     if (TPrmCombo* row = ByPrmNo.value(prmNo))
         return row;
-    // A row given its item only after it joined the list is not indexed.
-    for (TPrmCombo* row : *this)
-        if (row->Item && row->Item->PrmNo == prmNo)
-            return row;
+    // Rows that were given their item only after they joined the list are indexed now; a number
+    // that no row has costs a hash look-up, not a walk through every row.
+    if (Unindexed > 0) {
+        ByPrmNo.clear();
+        Unindexed = 0;
+        for (TPrmCombo* row : *this) {
+            if (!row->Item)
+                ++Unindexed;
+            else if (!ByPrmNo.contains(row->Item->PrmNo))
+                ByPrmNo.insert(row->Item->PrmNo, row);
+        }
+        return ByPrmNo.value(prmNo);
+    }
     return nullptr;
 }

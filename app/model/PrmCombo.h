@@ -168,7 +168,8 @@ public:
     TPrmCombo* FindByPrmNo(int prmNo) const;
 
 private:
-    QHash<int, TPrmCombo*> ByPrmNo;
+    mutable QHash<int, TPrmCombo*> ByPrmNo;
+    mutable int Unindexed = 0; // rows added before they had an item
 };
 
 // Shows the item's PC value in the row and sets the visibility of the row's controls. A cyclic row
