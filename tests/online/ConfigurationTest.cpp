@@ -7,6 +7,8 @@
 
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -231,6 +233,25 @@ TEST(Configuration, ReadOnlyProgramDirectoryKeepsTheOldFileWhole) {
     QFile::setPermissions(dir.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_EQ(c.LanguageCode, QStringLiteral("FRA"));
+    ASSERT_FALSE(dialogs.MessageTexts().isEmpty());
+    EXPECT_TRUE(dialogs.MessageTexts().last().contains(dir.File(QStringLiteral("Quantrel.ini"))));
+    EXPECT_EQ(dir.Read(QStringLiteral("Quantrel.ini")), file);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+}
+
+TEST(Configuration, AFileThatCannotBeWrittenIsNamedAndLeftWhole) {
+    const ProgramDirScope dir;
+    const QByteArray file("[Program]\r\nLanguage=FRA\r\n");
+    dir.Write(QStringLiteral("Quantrel.ini"), file);
+    ScriptedDialogs dialogs;
+    TConfiguration c;
+    {
+        // The missing sections cannot be written: the disk refuses every byte past the 16th.
+        const FileSizeLimit limit(16);
+        c = ReadAll(dir);
+    }
+    EXPECT_EQ(c.LanguageCode, QStringLiteral("FRA"));
+    EXPECT_EQ(c.CmdDelayUs, TConfiguration().CmdDelayUs);
     ASSERT_FALSE(dialogs.MessageTexts().isEmpty());
     EXPECT_TRUE(dialogs.MessageTexts().last().contains(dir.File(QStringLiteral("Quantrel.ini"))));
     EXPECT_EQ(dir.Read(QStringLiteral("Quantrel.ini")), file);

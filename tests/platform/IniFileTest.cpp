@@ -1,13 +1,11 @@
 #include "platform/IniFile.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -118,17 +116,12 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
     const QString path = Write("[A]\nx=1\n");
     IniFile ini(path);
     ini.WriteString("A", "x", QString(200, u'2'));
-    // A file size limit makes the write fail even for root: the old file must stay as it was.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &tiny);
     QString error;
-    const bool written = ini.UpdateFile(&error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const FileSizeLimit limit(16);
+        written = ini.UpdateFile(&error);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Read(path), QByteArray("[A]\nx=1\n"));
