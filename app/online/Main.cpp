@@ -55,6 +55,13 @@ void TMain::CreateControls() {
     Umrechnungaktiv1 =
         Named(Extra1->addAction(QStringLiteral("Umrechnungsfunktion")), "Umrechnungaktiv1");
     Umrechnungaktiv1->setCheckable(true);
+    DeviceListAct1 = Named(Extra1->addMenu(QStringLiteral("Geräteliste")), "DeviceListAct1");
+    Aktualisieren1 =
+        Named(DeviceListAct1->addAction(QStringLiteral("Aktualisieren")), "Aktualisieren1");
+    Deviceimportieren1 =
+        Named(DeviceListAct1->addAction(QStringLiteral("Gerät importieren")), "Deviceimportieren1");
+    connect(Aktualisieren1, &QAction::triggered, this, [this] { Aktualisieren1Click(); });
+    connect(Deviceimportieren1, &QAction::triggered, this, [this] { Deviceimportieren1Click(); });
 
     Hilfe1 = Named(menuBar()->addMenu(QStringLiteral("&Hilfe")), "Hilfe1");
     OnlineHilfe1 = Named(Hilfe1->addAction(QStringLiteral("&Online Hilfe")), "OnlineHilfe1");

@@ -51,6 +51,9 @@ public:
     QMenu* Extra1 = nullptr;
     QAction* Graphic1 = nullptr;
     QAction* Umrechnungaktiv1 = nullptr;
+    QMenu* DeviceListAct1 = nullptr; // device list: refresh and import
+    QAction* Aktualisieren1 = nullptr;
+    QAction* Deviceimportieren1 = nullptr;
     QMenu* Hilfe1 = nullptr;
     QAction* OnlineHilfe1 = nullptr;
     QAction* Hilfedatei1 = nullptr;

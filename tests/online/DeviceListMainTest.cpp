@@ -85,7 +85,8 @@ TEST_F(DeviceListMainTest, ListShowsEveryTypeFileAndIsCached) {
     // Nothing to list any more: box and list are emptied together.
     for (const QString& file : QDir(Config.DevicePath).entryList(QDir::Files))
         QFile::remove(Config.DevicePath + file);
-    Window->RefreshDeviceList(true);
+    // The menu's refresh rebuilds the list at once.
+    Window->Aktualisieren1->trigger();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"No device-type-files found !"});
     EXPECT_TRUE(DeviceList->IsEmpty());
     EXPECT_EQ(Combo->count(), 0);
