@@ -73,12 +73,12 @@ double Generator::valueAt(std::uint64_t k) const {
     return 0;
 }
 
-std::optional<Generator> Generator::parse(const std::string& spec) {
-    const std::size_t colon = spec.find(':');
-    const std::string name = spec.substr(0, colon);
+std::optional<Generator> Generator::parse(const std::string& ruleText) {
+    const std::size_t colon = ruleText.find(':');
+    const std::string name = ruleText.substr(0, colon);
     std::vector<double> numbers;
     if (colon != std::string::npos) {
-        std::stringstream list(spec.substr(colon + 1));
+        std::stringstream list(ruleText.substr(colon + 1));
         std::string item;
         while (std::getline(list, item, ',')) {
             char* end = nullptr;

@@ -115,8 +115,8 @@ std::optional<FaultRule> parseFault(const std::string& text, std::string* error)
     return rule;
 }
 
-bool FaultPlan::add(const std::string& spec, std::string* error) {
-    auto rule = parseFault(spec, error);
+bool FaultPlan::add(const std::string& ruleText, std::string* error) {
+    auto rule = parseFault(ruleText, error);
     if (!rule) {
         return false;
     }

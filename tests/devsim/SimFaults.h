@@ -3,7 +3,7 @@
 // Scripted faults of the simulated device. A rule names what goes wrong and which requests it
 // hits: all of them, those of one number, the n-th of those, or a seeded random share.
 //
-// Spec text: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT]
+// Rule text: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT]
 //   silence            no answer
 //   late:MS            the answer comes MS ms late (default 1000)
 //   badcrc             wrong checksum
@@ -83,7 +83,7 @@ public:
     explicit FaultPlan(unsigned seed = 1) : random_(seed) {}
 
     void add(const FaultRule& rule) { rules_.push_back(rule); }
-    bool add(const std::string& spec, std::string* error = nullptr);
+    bool add(const std::string& ruleText, std::string* error = nullptr);
     void clear() { rules_.clear(); }
     void reseed(unsigned seed) { random_.seed(seed); }
     bool empty() const { return rules_.empty(); }

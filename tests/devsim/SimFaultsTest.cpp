@@ -18,10 +18,10 @@ Request request(const Bytes& frame) {
     return *decodeRequest(frame);
 }
 
-Reply answerWith(const std::string& spec, const Bytes& frame) {
+Reply answerWith(const std::string& ruleText, const Bytes& frame) {
     FaultPlan plan;
     std::string error;
-    EXPECT_TRUE(plan.add(spec, &error)) << error;
+    EXPECT_TRUE(plan.add(ruleText, &error)) << error;
     SimDevice device(fixture(), {}, plan);
     return device.handle(request(frame));
 }

@@ -101,9 +101,9 @@ std::string textOf(const Bytes& answer) {
                        std::find(answer.begin() + 6, answer.end() - 1, std::uint8_t{0}));
 }
 
-FaultPlan plan(const std::string& spec) {
+FaultPlan plan(const std::string& ruleText) {
     FaultPlan faults;
-    EXPECT_TRUE(faults.add(spec));
+    EXPECT_TRUE(faults.add(ruleText));
     return faults;
 }
 

@@ -26,11 +26,11 @@ int usage(const char* message = nullptr) {
     }
     std::cerr
         << "usage: qntlsim TYPEFILE [--tcp PORT] [--pty] [--adapter none|echo|adapteronly]\n"
-           "               [--device-number N] [--fault SPEC]... [--seed N] [--baud RATE]\n"
+           "               [--device-number N] [--fault RULE]... [--seed N] [--baud RATE]\n"
            "               [--gen NUMBER=GENERATOR]... [--hash-device] [--save-result N]\n"
            "               [--save-delay MS] [--loader-busy N]\n"
            "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
-           "  fault SPEC: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
+           "  fault RULE: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
            "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
            "    split, drop, resetsilence, zqiclen\n"
            "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         } else if (option == "--fault") {
             const char* text = next();
             if (!text) {
-                return usage("--fault needs a spec");
+                return usage("--fault needs a ruleText");
             }
             faultSpecs.emplace_back(text);
         } else if (option == "--seed") {
@@ -109,13 +109,14 @@ int main(int argc, char** argv) {
             link.baudRate = static_cast<int>(*value);
         } else if (option == "--gen") {
             const char* text = next();
-            const std::string spec = text ? text : "";
-            const std::size_t equals = spec.find('=');
-            auto parameter =
-                equals == std::string::npos ? std::nullopt : number(spec.substr(0, equals).c_str());
+            const std::string ruleText = text ? text : "";
+            const std::size_t equals = ruleText.find('=');
+            auto parameter = equals == std::string::npos
+                                 ? std::nullopt
+                                 : number(ruleText.substr(0, equals).c_str());
             auto generator = equals == std::string::npos
                                  ? std::nullopt
-                                 : Generator::parse(spec.substr(equals + 1));
+                                 : Generator::parse(ruleText.substr(equals + 1));
             if (!parameter || *parameter < 0 || *parameter > 0xFFFF || !generator) {
                 return usage("--gen needs NUMBER=GENERATOR");
             }
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     FaultPlan faults(seed);
-    for (const std::string& spec : faultSpecs) {
-        if (!faults.add(spec, &error)) {
+    for (const std::string& ruleText : faultSpecs) {
+        if (!faults.add(ruleText, &error)) {
             return usage(error.c_str());
         }
     }
