@@ -56,3 +56,25 @@ bool DisplayFormatSetsNoLowerBound(char format) {
     const bool letter = (format >= 'A' && format <= 'Z') || (format >= 'a' && format <= 'z');
     return letter && format != 'D' && format != 'H';
 }
+
+std::int64_t ReadIntegerValue(const TValueArea& area, std::uint8_t code) {
+    switch (code) {
+    case PrmType::Byte:
+        return ReadValue8(area);
+    case PrmType::Word:
+        return ReadValue16(area);
+    case PrmType::DWord:
+        return ReadValue32(area);
+    case PrmType::Char:
+        return static_cast<std::int8_t>(ReadValue8(area));
+    case PrmType::Short:
+        return static_cast<std::int16_t>(ReadValue16(area));
+    case PrmType::Long:
+        return static_cast<std::int32_t>(ReadValue32(area));
+    case PrmType::Large:
+    case PrmType::Huge:
+        return static_cast<std::int64_t>(ReadValue64(area));
+    default:
+        return 0;
+    }
+}

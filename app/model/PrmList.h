@@ -47,6 +47,10 @@ bool PrmTypeHasRangeCheck(std::uint8_t code);
 // the digits "0" to "9" (decimals of a FLOAT) do not.
 bool DisplayFormatSetsNoLowerBound(char format);
 
+// The value of an integer type (BYTE to HUGE) in `area` as a 64-bit number: unsigned types
+// zero-extended, signed ones sign-extended. Other types give 0.
+std::int64_t ReadIntegerValue(const TValueArea& area, std::uint8_t code);
+
 class TPrmItem {
 public:
     TPrmItem() = default;

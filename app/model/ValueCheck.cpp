@@ -325,25 +325,6 @@ void StoreInteger(TValueArea& area, std::uint8_t type, std::int64_t value) {
     }
 }
 
-std::int64_t ReadInteger(const TValueArea& area, std::uint8_t type) {
-    switch (type) {
-    case PrmType::Byte:
-        return ReadValue8(area);
-    case PrmType::Word:
-        return ReadValue16(area);
-    case PrmType::DWord:
-        return ReadValue32(area);
-    case PrmType::Char:
-        return static_cast<std::int8_t>(ReadValue8(area));
-    case PrmType::Short:
-        return static_cast<std::int16_t>(ReadValue16(area));
-    case PrmType::Long:
-        return static_cast<std::int32_t>(ReadValue32(area));
-    default:
-        return static_cast<std::int64_t>(ReadValue64(area));
-    }
-}
-
 void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
 }
@@ -718,7 +699,7 @@ QString FormatRowValue(TPrmItem& item, bool storeFirst, const QString& text) {
 QString FormatValueText(const TPrmItem& item, const TValueArea& area) {
     const std::uint8_t type = item.PrmDataType;
     if (IsIntegerType(type))
-        return IntegerText(type, item.DisplayFormat, ReadInteger(area, type));
+        return IntegerText(type, item.DisplayFormat, ReadIntegerValue(area, type));
     if (type == PrmType::Float)
         return FloatValueText(item.DisplayFormat, ReadValueFloat(area));
     if (type == PrmType::String)

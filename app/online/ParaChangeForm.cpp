@@ -55,28 +55,13 @@ constexpr std::uint16_t kCamTrackParameter = 0x6004;
 // A value area as the 64-bit number the dialog shows and checks.
 std::int64_t NumberOf(const TPrmItem& item, const TValueArea& area) {
     switch (item.PrmDataType) {
-    case PrmType::Byte:
-        return ReadValue8(area);
-    case PrmType::Word:
-        return ReadValue16(area);
-    case PrmType::DWord:
-        return ReadValue32(area);
-    case PrmType::Char:
-        return static_cast<std::int8_t>(ReadValue8(area));
-    case PrmType::Short:
-        return static_cast<std::int16_t>(ReadValue16(area));
-    case PrmType::Long:
-        return static_cast<std::int32_t>(ReadValue32(area));
-    case PrmType::Large:
-    case PrmType::Huge:
-        return static_cast<std::int64_t>(ReadValue64(area));
     case PrmType::Float: {
         const float value = ReadValueFloat(area);
         return std::isfinite(value) && std::fabs(value) < 9.2e18f ? static_cast<std::int64_t>(value)
                                                                   : 0;
     }
     default:
-        return 0;
+        return ReadIntegerValue(area, item.PrmDataType);
     }
 }
 
