@@ -75,6 +75,33 @@ FAKE_API void FakeClearCalls(void);
 
 #include <dlfcn.h>
 
+#include <string>
+#include <vector>
+
+// The lines of a FakeCalls() text, one export call each.
+inline std::vector<std::string> FakeCallLines(const char* calls) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char* c = calls; c && *c; ++c) {
+        if (*c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    return lines;
+}
+
+// Whether one of the calls begins with `prefix` (a whole call when it ends with ")").
+inline bool FakeCalled(const char* calls, const std::string& prefix) {
+    for (const std::string& line : FakeCallLines(calls))
+        if (line.rfind(prefix, 0) == 0 &&
+            (prefix.empty() || prefix.back() != ')' || line == prefix))
+            return true;
+    return false;
+}
+
 // The control functions of a loaded fake, resolved by name.
 struct TFakeLinkControl {
     decltype(&FakeReset) Reset = nullptr;

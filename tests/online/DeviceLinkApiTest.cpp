@@ -13,20 +13,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const char* text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* c = text; c && *c; ++c) {
-        if (*c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *c;
-        }
-    }
-    return lines;
-}
-
 // Holds a library loaded by the test itself, so that it stays readable after the binding freed it.
 struct ExtraReference {
     explicit ExtraReference(const QString& path)
@@ -202,7 +188,7 @@ TEST_F(DeviceLinkApiTest, EveryBoundExportReachesItsNamesakeWithItsArguments) {
         "DLLGetHashDevice()",
     };
     ASSERT_EQ(expected.size(), static_cast<size_t>(kBoundExportCount));
-    EXPECT_EQ(Lines(fake.Calls()), expected);
+    EXPECT_EQ(FakeCallLines(fake.Calls()), expected);
 }
 
 TEST_F(DeviceLinkApiTest, ResultsOfTheLibraryArriveThroughThePointers) {

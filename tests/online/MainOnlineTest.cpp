@@ -38,27 +38,6 @@
 
 namespace {
 
-std::vector<std::string> CallLines(const char* text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* c = text; c && *c; ++c) {
-        if (*c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *c;
-        }
-    }
-    return lines;
-}
-
-bool Called(const char* calls, const std::string& prefix) {
-    for (const std::string& line : CallLines(calls))
-        if (line.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 // Counts pixels of `colour` in the image.
 int CountPixels(const QImage& image, QColor colour) {
     int count = 0;
@@ -134,7 +113,7 @@ TEST_F(MainOnlineTest, GoingOnlineOpensTheLinkWithTheOptionsCodeAndEnablesTheOnl
         Fake.ClearCalls();
         Window->OnlineButtonClick();
         const std::string open = std::string(c.Expected) + std::to_string(OsClass) + ",1)";
-        EXPECT_TRUE(Called(Fake.Calls(), open)) << Fake.Calls();
+        EXPECT_TRUE(FakeCalled(Fake.Calls(), open)) << Fake.Calls();
         EXPECT_TRUE(Window->OnlineActive);
         EXPECT_TRUE(Window->Online1->isChecked());
         EXPECT_TRUE(Window->OnlineButton->isChecked());
@@ -150,7 +129,7 @@ TEST_F(MainOnlineTest, GoingOnlineOpensTheLinkWithTheOptionsCodeAndEnablesTheOnl
         EXPECT_FALSE(Window->DeviceReset1->isEnabled());
         EXPECT_FALSE(Window->OnlineButton->isChecked());
         EXPECT_EQ(Panel(0), "Communication stopped");
-        EXPECT_EQ(CallLines(Fake.Calls()).back(), "DLLCloseComm()");
+        EXPECT_EQ(FakeCallLines(Fake.Calls()).back(), "DLLCloseComm()");
     }
 }
 
@@ -160,12 +139,12 @@ TEST_F(MainOnlineTest, UsbHidPassesItsCycleAndNeedsTheAdapter) {
     Window->OnlineButtonClick();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(202)});
     EXPECT_FALSE(Window->OnlineActive);
-    EXPECT_FALSE(Called(Fake.Calls(), "DLLOpenComm"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLOpenComm"));
 
     Fake.SetResult("DLLFindTheHID", 1);
     Window->OnlineButtonClick();
-    EXPECT_TRUE(Called(Fake.Calls(), "DLLFindTheHID(41825,1027)"));
-    EXPECT_TRUE(Called(Fake.Calls(), "DLLOpenComm(0xA361,11,11,33,"));
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLFindTheHID(41825,1027)"));
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLOpenComm(0xA361,11,11,33,"));
 }
 
 TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
@@ -173,7 +152,7 @@ TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
     Dialogs.AnswerMessage(No);
     Window->OnlineButtonClick();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(5)});
-    EXPECT_FALSE(Called(Fake.Calls(), "DLLOpenComm"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLOpenComm"));
     EXPECT_FALSE(Window->OnlineButton->isChecked());
 
     Dialogs.AnswerMessage(Yes);
@@ -185,7 +164,7 @@ TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
     Window->OnlineButtonClick();
     EXPECT_TRUE(Window->OnlineActive);
     EXPECT_TRUE(Window->OnlineButton->isChecked());
-    EXPECT_FALSE(Called(Fake.Calls(), "DLLCloseComm"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLCloseComm"));
     Dialogs.AnswerMessage(Yes);
     Window->OnlineButtonClick();
     EXPECT_FALSE(Window->OnlineActive);
@@ -206,7 +185,7 @@ TEST_F(MainOnlineTest, RefusedLinkGoesBackOfflineWithMessage7) {
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(7)});
     EXPECT_FALSE(Window->OnlineActive);
     EXPECT_FALSE(Window->Timer1->isActive());
-    EXPECT_EQ(CallLines(Fake.Calls()).back(), "DLLCloseComm()");
+    EXPECT_EQ(FakeCallLines(Fake.Calls()).back(), "DLLCloseComm()");
 }
 
 TEST_F(MainOnlineTest, DevadrPromptAcceptsOnlyOneToNine) {
@@ -219,8 +198,8 @@ TEST_F(MainOnlineTest, DevadrPromptAcceptsOnlyOneToNine) {
     EXPECT_EQ(Dialogs.History[0].Caption, "New DeviceNo (1 .. 9)");
     EXPECT_EQ(Dialogs.History[0].Text, "DeviceNo : ");
     EXPECT_EQ(Dialogs.History[0].Extra, "1");
-    EXPECT_TRUE(Called(Fake.Calls(),
-                       "DLLOpenComm(127.0.0.1:4000,10,11,22," + std::to_string(OsClass) + ",7)"));
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLOpenComm(127.0.0.1:4000,10,11,22," +
+                                             std::to_string(OsClass) + ",7)"));
     Window->OnlineButtonClick();
 
     Dialogs.AnswerText(QString());
@@ -240,13 +219,13 @@ TEST_F(MainOnlineTest, DeviceResetAsksFirstAndAlwaysGoesOffline) {
     Dialogs.AnswerMessage(No);
     Window->DeviceReset1Click();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(5)});
-    EXPECT_FALSE(Called(Fake.Calls(), "DLLDeviceResetActivate"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLDeviceResetActivate"));
     EXPECT_TRUE(Window->OnlineActive);
 
     Dialogs.AnswerMessage(Yes);
     const auto before = Clock.Now();
     Window->DeviceReset1Click();
-    EXPECT_EQ(CallLines(Fake.Calls()),
+    EXPECT_EQ(FakeCallLines(Fake.Calls()),
               (std::vector<std::string>{"DLLDeviceResetActivate()", "DLLCloseComm()"}));
     EXPECT_GE(Clock.Now() - before, std::chrono::milliseconds(500));
     EXPECT_EQ(Dialogs.History.size(), 2) << "one question for the reset";
@@ -298,7 +277,7 @@ TEST_F(MainOnlineTest, TimerTakesTheLinkFromSearchToCyclicValuesAndReportsItsLos
     EXPECT_EQ(Window->findChild<QLabel*>("DeviceLabel")->text(), "QSE 58 Singleturn");
     EXPECT_EQ(Window->findChild<QLabel*>("FirmwareLabel")->text(), "V1.00");
     EXPECT_FALSE(Window->ComboBox1->isEnabled());
-    EXPECT_TRUE(Called(Fake.Calls(), "DLLAddPrmItem(4096,7,4,1,0)"));
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLAddPrmItem(4096,7,4,1,0)"));
     const int32_t value = 123456;
     Fake.SetValue(0x1000, &value, sizeof value);
     Clock.Advance(std::chrono::seconds(65));
@@ -460,7 +439,7 @@ TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
     Fake.ClearCalls();
     EXPECT_TRUE(Window->FormClose());
     EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{LanguageText(5), LanguageText(5)}));
-    EXPECT_EQ(CallLines(Fake.Calls()), std::vector<std::string>{"DLLCloseComm()"});
+    EXPECT_EQ(FakeCallLines(Fake.Calls()), std::vector<std::string>{"DLLCloseComm()"});
     EXPECT_FALSE(Window->OnlineActive);
 
     Window->ShowParameterState(0);

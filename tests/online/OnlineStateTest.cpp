@@ -154,27 +154,6 @@ TEST(OnlineRules, MakerNameByBrand) {
 // ---- The machine against the fake library
 // ---------------------------------------------------------
 
-std::vector<std::string> CallLines(const char* text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* c = text; c && *c; ++c) {
-        if (*c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *c;
-        }
-    }
-    return lines;
-}
-
-bool Called(const char* calls, const std::string& line) {
-    for (const std::string& call : CallLines(calls))
-        if (call == line)
-            return true;
-    return false;
-}
-
 // Calls other than the status poll, in order.
 std::vector<std::string> WithoutPolls(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
@@ -308,7 +287,7 @@ protected:
             Machine->Tick();
         }
     }
-    std::vector<std::string> Calls() const { return WithoutPolls(CallLines(Fake.Calls())); }
+    std::vector<std::string> Calls() const { return WithoutPolls(FakeCallLines(Fake.Calls())); }
 
     TFakeProgramDir Dir;
     TDeviceLinkApi Api;
@@ -428,7 +407,7 @@ TEST_F(OnlineMachineTest, FailedIdentificationsGoOfflineWithTheirMessages) {
         EXPECT_EQ(SessionMode, Session::Stopped);
         EXPECT_FALSE(TypeFileLoaded);
     }
-    EXPECT_EQ(CallLines(Fake.Calls()).back(), "DLLGetDeviceID()") << "nothing registered";
+    EXPECT_EQ(FakeCallLines(Fake.Calls()).back(), "DLLGetDeviceID()") << "nothing registered";
 }
 
 TEST_F(OnlineMachineTest, HashDeviceNeedsTheLogIn) {
@@ -627,7 +606,7 @@ TEST_F(OnlineMachineTest, EndsOfArticleSerialAndZqicWrites) {
         Fake.SetStatus(status);
         machine.Tick();
     }
-    EXPECT_TRUE(Called(Fake.Calls(), "DLLWriteSerialNo(42)"));
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLWriteSerialNo(42)"));
     EXPECT_EQ(Dialogs.MessageTexts(),
               (QStringList{"R3-No set ready !!\nArt-No = 490-01234\nSer-No = 0042",
                            "ZQIC-No set ready !!\nZQIC-No = EB123456"}));

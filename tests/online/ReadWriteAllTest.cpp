@@ -93,20 +93,6 @@ public:
     std::set<std::pair<int, int>> OutOfRange;
 };
 
-std::vector<std::string> CallLines(const char* calls) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* c = calls; *c; ++c) {
-        if (*c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *c;
-        }
-    }
-    return lines;
-}
-
 class ReadWriteAllTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,7 +153,7 @@ protected:
         return steps;
     }
     bool Called(const std::string& line) const {
-        const auto lines = CallLines(Fake.Calls());
+        const auto lines = FakeCallLines(Fake.Calls());
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
@@ -207,7 +193,7 @@ TEST_F(ReadWriteAllTest, ReadAllWaitGrowsTheBarOnePixelPerPollUntilCyclic) {
     EXPECT_EQ(Host.Texts, (QStringList{LanguageText(13), LanguageText(15) + " (Hash-Device)"}));
     EXPECT_EQ(Host.Cursor, (std::vector<bool>{true, false}));
     EXPECT_EQ(Host.Passes, 1);
-    EXPECT_EQ(CallLines(Fake.Calls()).front(), "DLLUpdateList()");
+    EXPECT_EQ(FakeCallLines(Fake.Calls()).front(), "DLLUpdateList()");
 }
 
 TEST_F(ReadWriteAllTest, ReadAllWaitEndsEarlyOnAClosedOrLostLink) {
@@ -323,7 +309,7 @@ TEST_F(ReadWriteAllTest, OnlyEditedParametersOfAKnownTypeBelowTheCamNumbersAreWr
     WriteAllPass(State, PrmComboList, Host);
 
     std::vector<std::string> writes;
-    for (const std::string& line : CallLines(Fake.Calls())) {
+    for (const std::string& line : FakeCallLines(Fake.Calls())) {
         if (line.rfind("DLLWrite", 0) == 0)
             writes.push_back(line);
     }
@@ -482,7 +468,7 @@ TEST_F(ReadWriteAllTest, WriteAllStopsTheCycleWritesCamsAndPollsEvery50Ms) {
 
     ASSERT_TRUE(WriteAllPass(State, PrmComboList, Host));
 
-    const auto lines = CallLines(Fake.Calls());
+    const auto lines = FakeCallLines(Fake.Calls());
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "DLLStopCycle()");
     EXPECT_EQ(lines[1], "DLLWriteNocken(24577,300,1,513)");
