@@ -86,6 +86,9 @@ QColor ButtonFace() {
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
+    // Rows are refreshed on every online tick: a colour that is already there is not set again.
+    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == colour)
+        return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
@@ -117,7 +120,8 @@ void SetBoxText(QComboBox* box, const QString& text) {
         return;
     const QSignalBlocker blocker(box);
     if (box->isEditable()) {
-        box->setEditText(text);
+        if (box->currentText() != text)
+            box->setEditText(text);
         return;
     }
     const int index = box->findText(text);
