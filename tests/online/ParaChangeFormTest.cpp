@@ -6,6 +6,7 @@
 #include "app/model/ModelLists.h"
 #include "app/online/ReadWriteAll.h"
 #include "platform/Dialogs.h"
+#include "tests/online/TestCamRows.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -33,19 +34,6 @@ public:
     std::uint8_t Session = 1;
     bool AutoProg = false;
     bool Programming = true;
-};
-
-class TestCams : public TCamRows {
-public:
-    int Count() const override { return static_cast<int>(Rows.size()); }
-    TCamRow& Row(int index) override { return Rows[static_cast<size_t>(index)]; }
-    bool CheckCamRange(int kind, int index) const override {
-        if (kind == 3)
-            return CheckCamRange(1, index) && CheckCamRange(2, index);
-        return !OutOfRange.count({kind, index});
-    }
-    std::vector<TCamRow> Rows;
-    std::set<std::pair<int, int>> OutOfRange;
 };
 
 // A node as "text [icon]" with its children indented below it.

@@ -14,6 +14,7 @@
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
+#include "tests/online/TestCamRows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,20 +78,6 @@ public:
     bool HashFile = false;
     std::vector<bool> Reports;
     int Closed = 0;
-};
-
-// A cam table whose range check fails for the (kind, row) pairs named.
-class TestCams : public TCamRows {
-public:
-    int Count() const override { return static_cast<int>(Rows.size()); }
-    TCamRow& Row(int index) override { return Rows[static_cast<size_t>(index)]; }
-    bool CheckCamRange(int kind, int index) const override {
-        if (kind == 3)
-            return CheckCamRange(1, index) && CheckCamRange(2, index);
-        return !OutOfRange.count({kind, index});
-    }
-    std::vector<TCamRow> Rows;
-    std::set<std::pair<int, int>> OutOfRange;
 };
 
 class ReadWriteAllTest : public ::testing::Test {
