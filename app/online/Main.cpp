@@ -170,10 +170,10 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     TraceStep(QStringLiteral("Create NewLists ready"));
     // 12. and 13.
     ReadConfiguration();
-    // 14. The online state display joins here.
+    // 14. The online state panel is drawn by FormCreate, which builds the status panels.
     RefreshDeviceList(false);
     TraceStep(QStringLiteral("DeviceList ready"));
-    // 15. The recent-files list joins here; until it is read the menu stays hidden.
+    // 15. No recent-files list is kept: the menu stays hidden.
     RecentFiles->menuAction()->setVisible(false);
     TraceStep(QStringLiteral("Registry read ready"));
     // 16.
@@ -187,7 +187,6 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     SecurityCopyOn = true;
     ArtLabel->clear();
     SerLabel->clear();
-    // 18. The hash calculator joins here.
 }
 
 void TMain::ReadConfiguration() {

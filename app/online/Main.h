@@ -92,7 +92,7 @@ public:
     class QComboBox* ComboBox1 = nullptr;
     int32_t ComboBox1Tag = 0;    // 0 idle, 1 a key is handled, 2 the user types, 13 Enter
     int32_t ChosenTypeIndex = 0; // the last choice among type files of one device name
-    // The pages and later views that a load builds and calls; not owned. None: trace lines only.
+    // The pages and views that a load builds and calls; not owned. None: trace lines only.
     class TypeFileSink* TypeFileView = nullptr;
     // Online state read and set here
     bool CycleReached = false;
@@ -126,7 +126,7 @@ public:
     void ShowOnlineClock();
     void StatusLinesUpdate();
     void ApplyLanguageTexts();
-    // Later views and the read-all and write-all passes plug in here (not owned; none: the
+    // The views and the read-all and write-all passes plug in here (not owned; none: the
     // window's own, which sound the tone and do nothing else).
     void SetOnlineHooks(class TOnlineHooks* hooks);
     void SetReadWriteAllOps(class TReadWriteAllOps* ops);

@@ -38,7 +38,7 @@ constexpr int kTagKeyHandled = 1;
 constexpr int kTagTyping = 2;
 constexpr int kTagEnter = 13;
 
-// Until the pages and later views provide their sink, a load still leaves its trace lines.
+// A window without pages (`TypeFileView` none) still leaves the trace lines of a load.
 class TracingSink : public TypeFileSink {
 public:
     void Trace(const QString& step) override { TraceStep(step); }

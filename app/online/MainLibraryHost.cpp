@@ -11,6 +11,9 @@
 TMainLibraryHost* MainLibraryHost = nullptr;
 
 void TMainLibraryHost::SetOnlineControlsEnabled(bool enabled) {
+    // While the link is open they stay the user's way offline; going offline applies the state.
+    if (Window.OnlineActive)
+        enabled = true;
     if (auto* item = Window.findChild<QAction*>(QStringLiteral("Online1")))
         item->setEnabled(enabled);
     if (auto* button = Window.findChild<QWidget*>(QStringLiteral("OnlineButton")))

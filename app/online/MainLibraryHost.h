@@ -11,7 +11,8 @@ public:
     explicit TMainLibraryHost(TMain& window) : Window(window) {}
 
     // The online controls (`Online1`, `OnlineButton`) are found by name: they belong to the part
-    // of the main window that goes online, and one not created yet is passed over.
+    // of the main window that goes online, and one not created yet is passed over. While the link
+    // is open they stay enabled, so that the user can always go offline.
     void EnableOnlineFunctions() override { SetOnlineControlsEnabled(true); }
     void DisableOnlineFunctions() override { SetOnlineControlsEnabled(false); }
     void TraceStep(const QString& text) override;

@@ -50,6 +50,8 @@ constexpr int kMsgNotEstablished = 7;
 constexpr int kMsgCommunicationStopped = 8;
 constexpr int kMsgProgramEnd = 170;
 constexpr int kMsgHidNotReady = 202;
+constexpr int kMsgReadAllHint = 72;
+constexpr int kMsgWriteAllHint = 73;
 
 constexpr int kTimer1IntervalMs = 50;
 // The online button's pictures in the image list.
@@ -85,7 +87,8 @@ bool AskContinueWithChanges() {
 
 } // namespace
 
-// The window's own answers to the later parts' hooks until those parts install theirs.
+// The window's own answers to the hooks: the PC's tone; every other operation does nothing unless
+// a view installs hooks of its own (`TMain::SetOnlineHooks`).
 class TWindowHooks : public TOnlineHooks {
 public:
     // The PC's tone without blocking the window; the platform has no tone of a given pitch.
@@ -131,21 +134,6 @@ public:
             widget->setEnabled(enabled);
         else if (auto* menu = Find<QMenu>(name))
             menu->menuAction()->setEnabled(enabled);
-    }
-
-    TOnlineSettings CurrentSettings() const {
-        TOnlineSettings settings;
-        settings.LinkOption = Config.LinkOption;
-        settings.PortName = Config.PortName;
-        settings.LanguageCode = Config.LanguageCode;
-        settings.BrandIndex = BrandIndex;
-        settings.BrandFirmName = BrandFirmName;
-        settings.LoadLastFile = Config.LoadLastFile;
-        settings.ReadBuildNumberEnabled = TypeFileSettings.ReadBuildNumberEnabled;
-        settings.ReadDiagMemoryEnabled = TypeFileSettings.ReadDiagMemoryEnabled;
-        settings.GraphSampleTime = Config.GraphSampleTime;
-        settings.StartProgramToolAfterDownload = StartPrmFlags & kSwitchDbe;
-        return settings;
     }
 
     // TOnlineWindow
@@ -318,18 +306,21 @@ void TMain::CreateOnlineControls() {
             Named(Geraet1->addAction(QStringLiteral("Fehlerspeicher")), "FehlerSpeicher1");
         Werkseinstellung1 =
             Named(Geraet1->addAction(QStringLiteral("Werkseinstellung")), "Werkseinstellung1");
+        // The settings dialog's own caption, the same in every language.
         if (Extra1)
-            Global1 = Named(Extra1->addAction(QStringLiteral("Einstellungen")), "Global1");
+            Global1 = Named(Extra1->addAction(QStringLiteral("Global")), "Global1");
 
         auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
         QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
         OnlineButton = Named(new QToolButton(owner), "OnlineButton");
         OnlineButton->setText(QStringLiteral("Online"));
         OnlineButton->setCheckable(true);
+        // Caption and hint of the read and write buttons are the message table's
+        // (ApplyLanguageTexts).
         ReadAllButton = Named(new QToolButton(owner), "ReadAllButton");
-        ReadAllButton->setText(QStringLiteral("PC <- Gerät"));
+        ReadAllButton->setText(LanguageText(kMsgReadAllHint));
         WriteAllButton = Named(new QToolButton(owner), "WriteAllButton");
-        WriteAllButton->setText(QStringLiteral("PC -> Gerät"));
+        WriteAllButton->setText(LanguageText(kMsgWriteAllHint));
         if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
             layout->insertWidget(0, WriteAllButton);
             layout->insertWidget(0, ReadAllButton);
@@ -527,10 +518,13 @@ void LeaveOnline(TMain& window) {
 
 void TMain::OnlineButtonClick() {
     TOnlineMachine& machine = OnlineMachine();
-    const auto release = [this] {
+    // A refused change leaves the button and the menu item's check mark as the link is.
+    const auto showLink = [this] {
         const QSignalBlocker blocker(OnlineButton);
-        OnlineButton->setChecked(false);
+        OnlineButton->setChecked(OnlineActive);
+        Online1->setChecked(OnlineActive);
     };
+    const auto release = showLink;
     // 1.
     machine.GraphTickCount = 0;
     CamWriteRequest = 0;
@@ -544,8 +538,7 @@ void TMain::OnlineButtonClick() {
     if (OnlineActive) {
         TraceStep(QStringLiteral("Press Button OFFLINE"));
         if (ParameterState == kParameterStateChanged && !AskContinueWithChanges()) {
-            const QSignalBlocker blocker(OnlineButton);
-            OnlineButton->setChecked(true);
+            showLink();
             return;
         }
         LeaveOnline(*this);
@@ -638,8 +631,9 @@ void TMain::GoOffline() {
     if (auto* logFile = findChild<QAction*>(QStringLiteral("LogFile1"));
         logFile && logFile->isChecked())
         machine.Hooks().WriteLogFile();
-    // 2.
-    if (DllLoaded)
+    // 2. Always, also when a type file without cyclic parameters disabled the online functions
+    // while the link was open; only a library that is not bound has nothing to close.
+    if (DeviceLinkApi().IsBound())
         DeviceLinkApi().DLLCloseComm();
     // 3.
     // The passes that set the hourglass put the cursor back themselves.
@@ -674,6 +668,9 @@ void TMain::GoOffline() {
     if (ComboBox1)
         ComboBox1->setEnabled(true);
     ShowOnlineButton(OnlineButton, false);
+    // Online functions disabled while the link was open take effect now that it is closed.
+    OnlineButton->setEnabled(DllLoaded);
+    Online1->setEnabled(DllLoaded);
     // 7.
     if (StatusPanels[0])
         StatusPanels[0]->setText(LanguageText(kMsgCommunicationStopped));
@@ -699,11 +696,15 @@ void TMain::DeviceReset1Click() {
 }
 
 void TMain::Timer1Timer() {
-    TOnlineMachine& machine = OnlineMachine();
-    if (!DllLoaded)
+    // The machine guards itself against re-entry. It runs whether or not a type file has
+    // disabled the online functions since the link was opened: the open link is served until it
+    // is closed. Without a bound library there is no link to serve.
+    if (!DeviceLinkApi().IsBound()) {
+        if (OnlineActive)
+            GoOffline();
         return;
-    machine.Settings = Online->CurrentSettings();
-    machine.Tick();
+    }
+    OnlineMachine().Tick();
 }
 
 void TMain::ShowOnlineState(uint8_t state) {
@@ -742,8 +743,9 @@ void TMain::StatusLinesUpdate() {
 
 void TMain::ApplyLanguageTexts() {
     OnlineOf(*this);
-    // Every activation comes here; while the link is open the panel must keep saying so.
-    ShowOnlineState(OnlineActive ? 1 : 0);
+    // Every activation comes here: the panel shows again what the online timer last drew, so it
+    // says "Online!" only once cyclic reading has started.
+    ShowOnlineState(kRedrawLastState);
     const auto caption = [this](const char* name, int message) {
         if (auto* action = findChild<QAction*>(QLatin1String(name)))
             action->setText(LanguageText(message));
@@ -801,6 +803,10 @@ void TMain::ApplyLanguageTexts() {
     };
     for (const auto& [name, message] : kHints)
         hint(name, message);
+    // The read and write buttons have no picture: they show their hint as their caption.
+    for (QToolButton* button : {ReadAllButton, WriteAllButton})
+        if (button)
+            button->setText(button->toolTip());
     for (const auto& [name, message] : kCaptions)
         caption(name, message);
 }

@@ -6,7 +6,6 @@
 #include "app/model/ValueCheck.h"
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
-#include "app/online/ParaChangeForm.h"
 #include "app/online/ReadWriteAll.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
@@ -124,8 +123,6 @@ void TMain::InstallReadWriteAll() {
     }
     SetReadWriteAllOps(ReadWrite);
     SetReadWriteHost(ReadWrite);
-    if (!ParaChangeForm)
-        ParaChangeForm = new TParaChangeForm(this);
 }
 
 TReadWriteState TMain::ReadWriteState() {

@@ -4,6 +4,9 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/TypeFileReader.h"
+#include "app/online/Brands.h"
+#include "app/online/Configuration.h"
+#include "app/online/StartSwitches.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -51,17 +54,16 @@ void Pause(int milliseconds) {
 }
 
 // Message 95 as the brand shows it: other brands name their own firm, brand 5 nobody.
-QString DeviceFileMissingText(const TOnlineSettings& settings) {
-    if (settings.BrandIndex == kBrandWithoutMaker) {
-        if (settings.LanguageCode == QLatin1String("GER"))
+QString DeviceFileMissingText() {
+    if (BrandIndex == kBrandWithoutMaker) {
+        if (Config.LanguageCode == QLatin1String("GER"))
             return QStringLiteral("Bitte kontaktieren Sie Ihren Lieferanten !!");
-        if (settings.LanguageCode == QLatin1String("ITA"))
+        if (Config.LanguageCode == QLatin1String("ITA"))
             return QStringLiteral("Prego conttattare il fornitore !!");
-        if (settings.LanguageCode == QLatin1String("ENG"))
+        if (Config.LanguageCode == QLatin1String("ENG"))
             return QStringLiteral("Please contact the supplier !!");
     }
-    return ReplaceMakerName(LanguageText(kMsgDeviceFileMissing), settings.BrandIndex,
-                            settings.BrandFirmName);
+    return ReplaceMakerName(LanguageText(kMsgDeviceFileMissing), BrandIndex, BrandFirmName);
 }
 
 } // namespace
@@ -345,7 +347,7 @@ void TOnlineMachine::ChangeAction(int32_t state) {
         Window.SetStatusText(0, done);
         if (!Hooks().FirmwareWindowOpenedByRemote()) {
             AppDialogs().Message(DialogKind::Information, done, Ok);
-            if (Settings.StartProgramToolAfterDownload)
+            if ((StartPrmFlags & kSwitchDbe))
                 Hooks().StartProgramTool();
         }
         Flags.TakeDeviceValues = true;
@@ -427,12 +429,12 @@ void TOnlineMachine::ReadDone() {
 
 void TOnlineMachine::LinkSearchText() {
     QString text;
-    if (Settings.LinkOption == QLatin1String("ZQ TCP/IP"))
-        text = LanguageText(kMsgSearchTcp) + QStringLiteral(" (") + Settings.PortName +
+    if (Config.LinkOption == QLatin1String("ZQ TCP/IP"))
+        text = LanguageText(kMsgSearchTcp) + QStringLiteral(" (") + Config.PortName +
                QStringLiteral(") ");
     else
-        text = LanguageText(kMsgSearchBaudrate) + QStringLiteral(" (") + Settings.PortName +
-               QLatin1Char(',') + Settings.LinkOption + QStringLiteral(") ");
+        text = LanguageText(kMsgSearchBaudrate) + QStringLiteral(" (") + Config.PortName +
+               QLatin1Char(',') + Config.LinkOption + QStringLiteral(") ");
     Window.SetStatusText(0, text + QString(RetryDots, QLatin1Char('.')));
 }
 
@@ -493,7 +495,7 @@ void TOnlineMachine::Identify() {
     Window.ShowZQIC(QString::fromLatin1(Api.DLLReadZQIC()));
     // 6.
     DeviceBuildNumber = static_cast<uint32_t>(Api.DLLReadBuildNumber());
-    if (Settings.ReadBuildNumberEnabled && DeviceBuildNumber != 0)
+    if (TypeFileSettings.ReadBuildNumberEnabled && DeviceBuildNumber != 0)
         Window.ShowFirmware(version + QStringLiteral(" Build:") +
                             QString::number(DeviceBuildNumber));
     // 7.
@@ -527,10 +529,10 @@ bool TOnlineMachine::CheckDevice(const QString& id) {
     if (position < 0) {
         if (label.isEmpty())
             ShowError(LanguageText(kMsgDeviceNotIdentified));
-        else if (Settings.BrandIndex == kBrandWithoutMaker)
-            ShowError(DeviceFileMissingText(Settings));
+        else if (BrandIndex == kBrandWithoutMaker)
+            ShowError(DeviceFileMissingText());
         else
-            ShowError(DeviceFileMissingText(Settings) + label + QStringLiteral(".ZQ"));
+            ShowError(DeviceFileMissingText() + label + QStringLiteral(".ZQ"));
         FailIdentification(kMsgDeviceFileNotAvailable);
         return false;
     }
@@ -553,7 +555,7 @@ bool TOnlineMachine::CheckDevice(const QString& id) {
                 return false;
             }
             Flags.TypeFileLoaded = true;
-            if (Settings.LoadLastFile)
+            if (Config.LoadLastFile)
                 Hooks().LoadLastParameterFile();
         } else {
             Window.ShowDevicePictureIfPresent();
@@ -585,7 +587,7 @@ void TOnlineMachine::RegisterItems() {
                               item->Changed);
         }
     }
-    if (Settings.ReadDiagMemoryEnabled)
+    if (TypeFileSettings.ReadDiagMemoryEnabled)
         Api.DLLAddPrmItem(static_cast<int16_t>(kDiagMemoryLengthPrm), PrmType::Word, 2, 0, 0);
     for (const uint16_t index : Hooks().UsedCamIndexes()) {
         Api.DLLAddNockenItem(static_cast<int16_t>(0x6001), static_cast<int16_t>(index), 0);
@@ -632,7 +634,7 @@ void TOnlineMachine::Cyclic() {
     // 9.
     if (Hooks().HasGraphics() && PrmComboList && !PrmComboList->IsEmpty() &&
         !Flags.ReadAllRequest && Hooks().GraphicSampleCount() < kGraphicSampleLimit) {
-        if (++GraphTickCount >= Settings.GraphSampleTime) {
+        if (++GraphTickCount >= Config.GraphSampleTime) {
             GraphTickCount = 0;
             Hooks().NextGraphicSample();
         }

@@ -2,8 +2,12 @@
 // open. The library's thread runs the telegrams; the program learns everything by polling
 // `DLLGetStatus` and reacts once to every change of the state, plus per-tick work during the link
 // search, the identification and cyclic reading. The rules live here without widgets; the main
-// window answers through `TOnlineWindow`, later views through `TOnlineHooks`, the read-all and
-// write-all passes through `TReadWriteAllOps`.
+// window answers through `TOnlineWindow`, the views it drives (graphs, value display, joystick,
+// firmware window, parameter files) through `TOnlineHooks`, the read-all and write-all passes
+// through `TReadWriteAllOps`. The settings it goes by (link option and port,
+// language, brand, the type file's build-number and diagnostic-memory options, loading the last
+// parameter file, the graph sample time, the "dbe" switch) are read where they live, at the moment
+// they are used: what the identification loads in a tick counts in the same tick.
 #pragma once
 
 #include "app/model/ValueArea.h"
@@ -166,7 +170,7 @@ public:
     }
 };
 
-// Operations of later views that the machine calls; every default does nothing.
+// Operations of the views that the machine calls; every default does nothing.
 class TOnlineHooks {
 public:
     virtual ~TOnlineHooks() = default;
@@ -217,7 +221,7 @@ public:
     virtual void StartProgramTool() {}
     // The cam table's used rows in table order, each as cam number * 256 + track number.
     virtual QList<uint16_t> UsedCamIndexes() const { return {}; }
-    // The main window's operations of later parts, called around going online and offline.
+    // The main window's operations around going online and offline.
     virtual bool CheckUsbAdapterPort() { return true; }
     virtual void WriteLogFile() {}
     virtual void SetCamPageButtons(bool save, bool restore) {
@@ -278,20 +282,6 @@ struct TOnlineFlags {
     uint8_t& SessionMode;
 };
 
-// Settings the machine reads.
-struct TOnlineSettings {
-    QString LinkOption;
-    QString PortName;
-    QString LanguageCode;
-    int BrandIndex = 0;
-    QString BrandFirmName;
-    bool LoadLastFile = false;
-    bool ReadBuildNumberEnabled = false;
-    bool ReadDiagMemoryEnabled = false;
-    int32_t GraphSampleTime = 20;
-    bool StartProgramToolAfterDownload = false; // start switch "dbe"
-};
-
 class TOnlineMachine {
 public:
     TOnlineMachine(const TDeviceLinkFunctions& api, TOnlineFlags flags, TOnlineWindow& window);
@@ -306,8 +296,6 @@ public:
     // The link goes offline or comes up: write requests, pending cam writes and a pending change
     // status are dropped, so nothing reaches the next device before it was compared.
     void ClearWriteRequests();
-
-    TOnlineSettings Settings;
 
     int32_t LinkStatus = 0;
     int32_t LastLinkStatus = 0;

@@ -1,5 +1,7 @@
 #include "app/online/ParaChangeForm.h"
 
+#include "app/online/Main.h"
+
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -442,9 +444,11 @@ bool TParaChangeForm::SetParameterFromRemote(std::uint16_t number, std::int32_t 
 // ---- The dialog as the comparison shows it ------------------------------------------------------
 
 namespace {
+// The start-up creates the dialog; a program part run without the start-up gets it on first use,
+// owned by the main window when there is one.
 TParaChangeForm& TheForm() {
     if (!ParaChangeForm)
-        ParaChangeForm = new TParaChangeForm;
+        ParaChangeForm = new TParaChangeForm(Main);
     return *ParaChangeForm;
 }
 } // namespace

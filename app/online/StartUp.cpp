@@ -7,6 +7,7 @@
 #include "app/online/Main.h"
 #include "app/online/MainLibraryHost.h"
 #include "app/online/NewDLLForm.h"
+#include "app/online/ParaChangeForm.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 
@@ -71,19 +72,17 @@ void PrinterSearch(bool printerAutoSearch, const std::function<bool()>& printerU
         return;
     }
     PrinterAvailable = true;
-    // The two report forms of the parameter and graph print join here once they exist.
 }
 
 void CreateForms() {
-    // The order of creation; forms not built yet join it in their place:
-    // TMain, TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TProgInfo, TGraficOption,
-    // TGrafProgFrm, TFirmUpdForm, THexEditForm, THexEditorForm, TRemoteForm, THelp1, TDirForm,
-    // TDirDlg, TSearchComand, TGrafSelectFrm, TIDSelect, TDiagMemoForm, TBarCodeForm,
-    // TDataStructForm, TNewDLLForm, TLogInForm.
+    // The order of creation: TMain, then the dialogs of the program in this order, each assigned
+    // to its global instance: TParaChangeForm, TLoadDLL, TIDSelect, TNewDLLForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
-    // The main window's OnCreate: online controls, its timer, and the library-loading form.
+    // The main window's OnCreate: online controls, its timer, and the library-loading form, which
+    // binds the library before any further form is created.
     Main->FormCreate();
+    ParaChangeForm = new TParaChangeForm(Main);
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);

@@ -7,7 +7,9 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
+#include "app/online/MainLibraryHost.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
 #include "app/online/StartSwitches.h"
@@ -148,22 +150,33 @@ TEST_F(MainOnlineTest, UsbHidPassesItsCycleAndNeedsTheAdapter) {
 }
 
 TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
+    // The menu item and the button as the user works them; both show the link as it is.
+    const auto linkShown = [this](bool online) {
+        EXPECT_EQ(Window->OnlineActive, online);
+        EXPECT_EQ(Window->OnlineButton->isChecked(), online);
+        EXPECT_EQ(Window->Online1->isChecked(), online);
+    };
     Window->ShowParameterState(3);
     Dialogs.AnswerMessage(No);
-    Window->OnlineButtonClick();
+    Window->Online1->trigger();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(5)});
     EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLOpenComm"));
-    EXPECT_FALSE(Window->OnlineButton->isChecked());
+    linkShown(false);
+    Dialogs.AnswerMessage(No);
+    Window->OnlineButton->click();
+    linkShown(false);
 
     Dialogs.AnswerMessage(Yes);
-    Window->OnlineButtonClick();
-    EXPECT_TRUE(Window->OnlineActive);
+    Window->Online1->trigger();
+    linkShown(true);
 
-    // Going offline asks again; No keeps the link and the button down.
+    // Going offline asks again; No keeps the link, the button down and the check mark.
     Dialogs.AnswerMessage(No);
-    Window->OnlineButtonClick();
-    EXPECT_TRUE(Window->OnlineActive);
-    EXPECT_TRUE(Window->OnlineButton->isChecked());
+    Window->Online1->trigger();
+    linkShown(true);
+    Dialogs.AnswerMessage(No);
+    Window->OnlineButton->click();
+    linkShown(true);
     EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLCloseComm"));
     Dialogs.AnswerMessage(Yes);
     Window->OnlineButtonClick();
@@ -173,9 +186,10 @@ TEST_F(MainOnlineTest, UnsavedChangesAskMessage5First) {
 
 TEST_F(MainOnlineTest, WithoutACompleteBindingNothingIsCalled) {
     DllLoaded = false;
-    Window->OnlineButtonClick();
+    Window->Online1->trigger();
     EXPECT_STREQ(Fake.Calls(), "");
     EXPECT_FALSE(Window->OnlineButton->isChecked());
+    EXPECT_FALSE(Window->Online1->isChecked());
     EXPECT_FALSE(Window->OnlineActive);
 }
 
@@ -298,6 +312,81 @@ TEST_F(MainOnlineTest, TimerTakesTheLinkFromSearchToCyclicValuesAndReportsItsLos
     EXPECT_TRUE(Window->ComboBox1->isEnabled());
 }
 
+// The device folder holds one fixture type file; the device list is built from it.
+void ListOneTypeFile(TMain& window, const ProgramDirScope& dir, const QString& fixture) {
+    QDir(dir.Path()).mkpath("Server");
+    Config.DevicePath = dir.File("Server/");
+    Config.LocalDevicePath = dir.File("Devices/");
+    Config.FileCopyAtStartup = false;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + fixture,
+                            Config.DevicePath + QFileInfo(fixture).fileName()));
+    window.RefreshDeviceList(true);
+}
+
+TEST_F(MainOnlineTest, ATypeFileWithoutCyclicValuesLeavesTheLinkServedAndClosable) {
+    // The pages and the library binding as the start-up builds them: the type file's reader
+    // disables the online functions through them.
+    Window->CreatePageControl();
+    MainLibraryHost = new TMainLibraryHost(*Window);
+    LoadDLL = new TLoadDLL(*MainLibraryHost);
+    ListOneTypeFile(*Window, Dir, "faults/NoCyclic.ZQ");
+    Fake.SetIdentification("DLLGetDeviceID", "QSE No Cyclic");
+
+    Window->OnlineButtonClick();
+    Tick(1);
+    Tick(3);
+    ASSERT_TRUE(Window->TypeFileLoaded);
+    EXPECT_TRUE(Dialogs.MessageTexts().contains(LanguageText(168)));
+    EXPECT_FALSE(DllLoaded) << "the type file disabled the online functions";
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLStartCycle()"));
+    Tick(6 + (1 << 8));
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Online!");
+    EXPECT_EQ(Panel(0), "Read cyclic");
+    EXPECT_EQ(Window->SessionMode, Session::Cyclic);
+
+    // The user's way out: the button, still enabled, closes the link.
+    ASSERT_TRUE(Window->OnlineButton->isEnabled());
+    Fake.ClearCalls();
+    Window->OnlineButton->click();
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLCloseComm()")) << Fake.Calls();
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    // Offline, the online functions are disabled as the type file asked.
+    EXPECT_FALSE(Window->OnlineButton->isEnabled());
+    EXPECT_FALSE(Window->Online1->isEnabled());
+
+    delete LoadDLL;
+    LoadDLL = nullptr;
+    delete MainLibraryHost;
+    MainLibraryHost = nullptr;
+}
+
+TEST_F(MainOnlineTest, WhatTheIdentificationLoadsCountsInTheSameTick) {
+    struct HashHooks : TOnlineHooks {
+        int LastFileLoads = 0;
+        bool HashLogIn() override { return true; }
+        void LoadLastParameterFile() override { ++LastFileLoads; }
+    } hooks;
+    Window->SetOnlineHooks(&hooks);
+    // A hash device whose type file asks for the diagnostic memory, loaded only when identified.
+    TypeFileSettings = TTypeFileSettings();
+    ListOneTypeFile(*Window, Dir, "HashDevice.ZQ");
+    Config.LoadLastFile = true;
+    Fake.SetIdentification("DLLGetDeviceID", "QHE 36 Hash");
+    Fake.SetResult("DLLGetHashDevice", 1);
+
+    Window->OnlineButtonClick();
+    Tick(1);
+    Tick(3);
+    ASSERT_TRUE(Window->TypeFileLoaded);
+    EXPECT_TRUE(TypeFileSettings.ReadDiagMemoryEnabled);
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLAddPrmItem(-32656,3,2,0,0)"))
+        << "the diagnostic-memory length is registered with the type file's parameters";
+    EXPECT_FALSE(Config.LoadLastFile);
+    EXPECT_EQ(hooks.LastFileLoads, 0) << "a hash device never gets its last file loaded";
+    Window->SetOnlineHooks(nullptr);
+}
+
 TEST_F(MainOnlineTest, ParameterPanelStatesAndRedraw) {
     struct Case {
         uint8_t State;
@@ -353,26 +442,40 @@ TEST_F(MainOnlineTest, OnlinePanelAndProgressBar) {
 }
 
 TEST_F(MainOnlineTest, LanguageTextsReachTheOnlineControls) {
-    SetLanguage(QStringLiteral("GER"));
-    Window->ApplyLanguageTexts();
-    EXPECT_EQ(Window->DeviceReset1->text(), LanguageText(165));
-    EXPECT_EQ(Window->Werkseinstellung1->text(), LanguageText(203));
-    EXPECT_EQ(Window->Empfangen1->text(), LanguageText(81));
-    EXPECT_EQ(Window->Geraet1->title(), LanguageText(82));
-    EXPECT_EQ(Window->ReadAllButton->toolTip(), LanguageText(72));
-    EXPECT_EQ(Window->WriteAllButton->toolTip(), LanguageText(73));
-    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    for (const char* language : {"GER", "ENG", "ITA"}) {
+        SetLanguage(QString::fromLatin1(language));
+        Window->ApplyLanguageTexts();
+        EXPECT_EQ(Window->DeviceReset1->text(), LanguageText(165));
+        EXPECT_EQ(Window->Werkseinstellung1->text(), LanguageText(203));
+        EXPECT_EQ(Window->Empfangen1->text(), LanguageText(81));
+        EXPECT_EQ(Window->Geraet1->title(), LanguageText(82));
+        // The read and write buttons show their hint: the table's words, not fixed German ones.
+        EXPECT_EQ(Window->ReadAllButton->toolTip(), LanguageText(72));
+        EXPECT_EQ(Window->WriteAllButton->toolTip(), LanguageText(73));
+        EXPECT_EQ(Window->ReadAllButton->text(), LanguageText(72)) << language;
+        EXPECT_EQ(Window->WriteAllButton->text(), LanguageText(73)) << language;
+        // The settings dialog's own caption.
+        EXPECT_EQ(Window->Global1->text(), "Global");
+        EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    }
     SetLanguage(QStringLiteral("ENG"));
 }
 
-TEST_F(MainOnlineTest, ActivatingTheWindowWhileOnlineKeepsTheOnlinePanel) {
-    Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+TEST_F(MainOnlineTest, ActivationShowsOnlineOnlyOnceCyclicReadingRuns) {
     Window->OnlineButtonClick();
     ASSERT_TRUE(Window->OnlineActive);
+    // Still searching the device (an address that does not answer): not online yet.
+    Tick(1);
+    Window->FormActivate();
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    Tick(6);
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Online!");
     Window->FormActivate();
     EXPECT_EQ(Window->StatusDrawing->OnlineText, "Online!");
     EXPECT_EQ(Window->StatusDrawing->LastOnlineState, 1);
     Window->OnlineButtonClick();
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
+    Window->FormActivate();
     EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
 }
 

@@ -6,7 +6,10 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/TypeFileReader.h"
+#include "app/online/Brands.h"
+#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/StartSwitches.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tests/fakelink/FakeLinkControl.h"
@@ -236,6 +239,12 @@ protected:
         SetLanguage(QStringLiteral("ENG"));
         FreeModelLists();
         CreateModelLists();
+        // The settings the machine reads, as after a start without a configuration file.
+        Config = TConfiguration();
+        TypeFileSettings = TTypeFileSettings();
+        BrandIndex = 0;
+        BrandFirmName.clear();
+        StartPrmFlags = 0;
         AddDevice("QSE 58 Singleturn");
         AddDevice("QME 58 Multiturn");
         Machine = std::make_unique<TOnlineMachine>(
@@ -245,8 +254,8 @@ protected:
                          CamWriteRequest, PendingCamWrite, SessionMode},
             Window);
         Machine->SetHooks(&Hooks);
-        Machine->Settings.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Machine->Settings.PortName = QStringLiteral("127.0.0.1");
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1");
         Fake.SetIdentification("DLLGetDeviceID", "QSE 58 Singleturn");
         Fake.SetIdentification("DLLGetDeviceVersion", "V2.10");
         Fake.SetIdentification("DLLGetDeviceDate", "12.03.2025");
@@ -312,10 +321,10 @@ TEST_F(OnlineMachineTest, IdentificationRunsItsStepsInOrderAndStartsCyclicReadin
     AddItem(0x6001, PrmType::Long, 100);
     AddItem(0x1004, PrmType::String, 0)->Changed = 1;
     Hooks.Cams = {0x0102};
-    Machine->Settings.ReadDiagMemoryEnabled = true;
+    TypeFileSettings.ReadDiagMemoryEnabled = true;
     Window.Choice = QStringLiteral("QSE 58 Singleturn");
     Fake.SetResult("DLLReadBuildNumber", 815);
-    Machine->Settings.ReadBuildNumberEnabled = true;
+    TypeFileSettings.ReadBuildNumberEnabled = true;
     Ticks({1, 2});
     Fake.ClearCalls();
     const auto before = Clock.Now();
@@ -388,9 +397,9 @@ TEST_F(OnlineMachineTest, FailedIdentificationsGoOfflineWithTheirMessages) {
     for (const Case& c : cases) {
         SetLanguage(QString::fromLatin1(c.Language));
         Fake.SetIdentification("DLLGetDeviceID", c.Id);
-        Machine->Settings.BrandIndex = c.Brand;
-        Machine->Settings.BrandFirmName = QStringLiteral("Firm Two");
-        Machine->Settings.LanguageCode = QString::fromLatin1(c.Language);
+        BrandIndex = c.Brand;
+        BrandFirmName = QStringLiteral("Firm Two");
+        Config.LanguageCode = QString::fromLatin1(c.Language);
         Dialogs.History.clear();
         Window.Events.clear();
         TypeFileLoaded = true;
@@ -472,7 +481,7 @@ TEST_F(OnlineMachineTest, LinkSearchShowsGrowingDots) {
     for (int tick = 0; tick < 8; ++tick)
         Ticks({1});
     EXPECT_EQ(Window.Panel0, LanguageText(201) + " (127.0.0.1) ..");
-    Machine->Settings.LinkOption = QStringLiteral("USB");
+    Config.LinkOption = QStringLiteral("USB");
     Ticks({1});
     EXPECT_EQ(Window.Panel0, LanguageText(10) + " (127.0.0.1,USB) ..");
     EXPECT_TRUE(Window.Events.contains("ClearDeviceLabels"));
@@ -623,7 +632,7 @@ TEST_F(OnlineMachineTest, FirmwareDownloadEndStartsAFreshIdentification) {
     } hooks;
     Machine->SetHooks(&hooks);
     for (bool dbe : {false, true}) {
-        Machine->Settings.StartProgramToolAfterDownload = dbe;
+        StartPrmFlags = dbe ? kSwitchDbe : 0;
         CycleReached = true;
         TypeFileLoaded = true;
         TakeDeviceValues = false;

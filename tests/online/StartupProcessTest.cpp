@@ -144,11 +144,16 @@ TEST_F(StartupProcess, FirstStartInAnEmptyFolderWritesTheConfiguration) {
     EXPECT_FALSE(text.contains("[Help]"));
     EXPECT_FALSE(text.contains("Option="));
 
-    // The whole start-up, in order, up to the message loop.
+    // The whole start-up, in order, up to the message loop. What the running program traces
+    // after it (the window's activation, at a moment of the window system's choosing) is not part
+    // of the start-up.
     QStringList steps;
     for (const QString& line : run.Log())
         if (line.startsWith(QLatin1String("trace: ")))
             steps.append(line.mid(line.indexOf(QLatin1String("  = ")) + 4));
+    const qsizetype loopStarts = steps.indexOf(QStringLiteral("Application Run"));
+    ASSERT_GE(loopStarts, 0);
+    steps = steps.mid(0, loopStarts + 1);
     const QStringList expected = {"Start-Time",
                                   "Startup Application",
                                   "Startup Create Forms",
@@ -171,10 +176,18 @@ TEST_F(StartupProcess, FirstStartInAnEmptyFolderWritesTheConfiguration) {
     EXPECT_EQ(steps.mid(0, expected.size()), expected);
     EXPECT_EQ(steps.last(), QStringLiteral("Application Run"));
     EXPECT_EQ(steps[steps.size() - 2], QStringLiteral("Startup Printer Search"));
-    // The other forms are created after the main window, the library-loading form first.
+    // The main window's creation shows the library-loading form, which loads the library; the
+    // other forms follow, the changed-parameters dialog first.
+    const qsizetype mainForm = steps.indexOf(QStringLiteral("Create MainForm"));
     const qsizetype loader = steps.indexOf(QStringLiteral("Create LoadDLLForm"));
-    EXPECT_GT(loader, steps.indexOf(QStringLiteral("Registry read ready")));
-    EXPECT_LT(loader, steps.indexOf(QStringLiteral("Create IDSelectForm")));
+    const qsizetype loading = steps.indexOf(QStringLiteral("Startup LoadAPI"));
+    const qsizetype paraChange = steps.indexOf(QStringLiteral("Create ParaChangeForm"));
+    EXPECT_GT(mainForm, steps.indexOf(QStringLiteral("Registry read ready")));
+    EXPECT_GT(loader, mainForm);
+    EXPECT_GT(loading, loader);
+    EXPECT_GT(paraChange, loading) << steps.join('\n').toStdString();
+    EXPECT_LT(paraChange, steps.lastIndexOf(QStringLiteral("Create LoadDLLForm")));
+    EXPECT_LT(paraChange, steps.indexOf(QStringLiteral("Create IDSelectForm")));
 }
 
 TEST_F(StartupProcess, ALinkNamedAfterABrandSelectsItsConfigurationFile) {
