@@ -594,6 +594,7 @@ void TMain::OnlineButtonClick() {
     const TDeviceLinkApi& api = DeviceLinkApi();
     api.DLLSetZQICEnableState(TypeFileSettings.ReadZQICEnabled);
     api.DLLSetBuildNumberEnableState(TypeFileSettings.ReadBuildNumberEnabled);
+    machine.BuildNumberAskedAtOpen = TypeFileSettings.ReadBuildNumberEnabled;
     // 10.
     const int32_t fourth = code == kCodeUsbHid ? Config.UsbHidCycleMs : Config.CmdDelayUs;
     const bool ok = api.DLLOpenComm(Config.PortName.toLocal8Bit().constData(), code,

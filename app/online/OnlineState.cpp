@@ -31,6 +31,7 @@ constexpr int kMsgInputUserName = 227;
 constexpr int kBrandWithoutMaker = 5;
 
 constexpr uint16_t kDiagMemoryLengthPrm = 0x8070;
+constexpr uint16_t kBuildNumberPrm = 0x8004;
 constexpr uint16_t kJoystickValuePrm = 0x5008;
 
 constexpr int32_t kDotTicks = 4;
@@ -469,6 +470,7 @@ void TOnlineMachine::FailIdentification(int message) {
 void TOnlineMachine::Identify() {
     // 1.
     const QString version = QString::fromLatin1(Api.DLLGetDeviceVersion());
+    FirmwareVersion = version;
     Window.ShowFirmware(version);
     Window.ShowFirmwareDate(QString::fromLatin1(Api.DLLGetDeviceDate()));
     Window.ShowBaudrate(QString::fromLatin1(Api.DLLGetBaudrate()));
@@ -495,9 +497,7 @@ void TOnlineMachine::Identify() {
     Window.ShowZQIC(QString::fromLatin1(Api.DLLReadZQIC()));
     // 6.
     DeviceBuildNumber = static_cast<uint32_t>(Api.DLLReadBuildNumber());
-    if (TypeFileSettings.ReadBuildNumberEnabled && DeviceBuildNumber != 0)
-        Window.ShowFirmware(version + QStringLiteral(" Build:") +
-                            QString::number(DeviceBuildNumber));
+    ShowBuildNumber();
     // 7.
     Pause(100);
     const QString id = QString::fromLatin1(Api.DLLGetDeviceID());
@@ -506,7 +506,9 @@ void TOnlineMachine::Identify() {
     // 8. to 12.
     if (!CheckDevice(id))
         return;
-    // 13.
+    // 13. A type file loaded by this identification may ask for the build number, which the
+    // library was not told to read when the link was opened: the first read-all reads it.
+    BuildNumberFromList = TypeFileSettings.ReadBuildNumberEnabled && !BuildNumberAskedAtOpen;
     RegisterItems();
     // 14.
     Window.EnableFirmwareButtonIfVisible();
@@ -577,6 +579,12 @@ bool TOnlineMachine::CheckDevice(const QString& id) {
     return false;
 }
 
+void TOnlineMachine::ShowBuildNumber() {
+    if (TypeFileSettings.ReadBuildNumberEnabled && DeviceBuildNumber != 0)
+        Window.ShowFirmware(FirmwareVersion + QStringLiteral(" Build:") +
+                            QString::number(DeviceBuildNumber));
+}
+
 void TOnlineMachine::RegisterItems() {
     if (PrmList) {
         for (const TPrmItem* item : *PrmList) {
@@ -589,6 +597,8 @@ void TOnlineMachine::RegisterItems() {
     }
     if (TypeFileSettings.ReadDiagMemoryEnabled)
         Api.DLLAddPrmItem(static_cast<int16_t>(kDiagMemoryLengthPrm), PrmType::Word, 2, 0, 0);
+    if (BuildNumberFromList)
+        Api.DLLAddPrmItem(static_cast<int16_t>(kBuildNumberPrm), PrmType::DWord, 4, 0, 0);
     for (const uint16_t index : Hooks().UsedCamIndexes()) {
         Api.DLLAddNockenItem(static_cast<int16_t>(0x6001), static_cast<int16_t>(index), 0);
         Api.DLLAddNockenItem(static_cast<int16_t>(0x6002), static_cast<int16_t>(index), 0);
@@ -608,6 +618,13 @@ void TOnlineMachine::Cyclic() {
     if (Flags.ReadAllRequest) {
         JoystickLastValue = -1;
         Ops->ReadAllWait();
+        if (BuildNumberFromList) {
+            BuildNumberFromList = false;
+            uint32_t number = 0;
+            Api.DLLReadULong(kBuildNumberPrm, &number);
+            DeviceBuildNumber = number;
+            ShowBuildNumber();
+        }
     }
     // 4.
     if (Flags.WriteAllRequest) {

@@ -309,6 +309,12 @@ public:
     bool HashLogInDone = false;
     QString DeviceSuffix;
     uint32_t DeviceBuildNumber = 0;
+    QString FirmwareVersion; // the device's version text, as the identification read it
+    // The library was told to read the build number when the link was opened (going online sets
+    // it); without that, a build number the identification's type file asks for is registered as
+    // a parameter and taken from the first read-all.
+    bool BuildNumberAskedAtOpen = false;
+    bool BuildNumberFromList = false;
     uint32_t GoodTelegrams = 0;
     uint32_t FailedTelegrams = 0;
     int32_t GraphTickCount = 0;
@@ -326,6 +332,7 @@ private:
     void Identify();
     // Steps 9 to 12: false when the tick ends there.
     bool CheckDevice(const QString& id);
+    void ShowBuildNumber();
     void RegisterItems();
     void Cyclic();
     void CyclicRows();

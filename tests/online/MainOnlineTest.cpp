@@ -387,6 +387,38 @@ TEST_F(MainOnlineTest, WhatTheIdentificationLoadsCountsInTheSameTick) {
     Window->SetOnlineHooks(nullptr);
 }
 
+TEST_F(MainOnlineTest, BuildNumberShowsOnTheConnectionThatLoadsTheTypeFile) {
+    // The type file asks for the build number; it is loaded only when the device is identified,
+    // so the library was not asked to read the number when the link was opened.
+    TypeFileSettings = TTypeFileSettings();
+    ListOneTypeFile(*Window, Dir, "SingleTurn.ZQ");
+    Fake.SetIdentification("DLLGetDeviceVersion", "V1.32");
+    const uint32_t build = 1207;
+    Fake.SetValue(0x8004, &build, sizeof build);
+    QLabel* firmware = Window->findChild<QLabel*>("FirmwareLabel");
+
+    Window->OnlineButtonClick();
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLSetBuildNumberEnableState(0)"));
+    Tick(1);
+    Tick(3);
+    ASSERT_TRUE(TypeFileSettings.ReadBuildNumberEnabled);
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLAddPrmItem(-32764,4,4,0,0)"));
+    Tick(6 + (1 << 8));
+    EXPECT_EQ(firmware->text(), "V1.32 Build:1207");
+    EXPECT_EQ(Window->OnlineMachine().DeviceBuildNumber, build);
+
+    // The next connection asks the library, whose identification reads it.
+    Window->OnlineButtonClick();
+    Fake.ClearCalls();
+    Fake.SetResult("DLLReadBuildNumber", 1208);
+    Window->OnlineButtonClick();
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLSetBuildNumberEnableState(1)"));
+    Tick(1);
+    Tick(3);
+    EXPECT_EQ(firmware->text(), "V1.32 Build:1208");
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLAddPrmItem(-32764"));
+}
+
 TEST_F(MainOnlineTest, ParameterPanelStatesAndRedraw) {
     struct Case {
         uint8_t State;

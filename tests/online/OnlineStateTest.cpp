@@ -325,6 +325,7 @@ TEST_F(OnlineMachineTest, IdentificationRunsItsStepsInOrderAndStartsCyclicReadin
     Window.Choice = QStringLiteral("QSE 58 Singleturn");
     Fake.SetResult("DLLReadBuildNumber", 815);
     TypeFileSettings.ReadBuildNumberEnabled = true;
+    Machine->BuildNumberAskedAtOpen = true;
     Ticks({1, 2});
     Fake.ClearCalls();
     const auto before = Clock.Now();
