@@ -35,15 +35,20 @@ run)
     build
     # The program works in its current directory: configuration, device list and DLLs/ live there.
     # A first run gets a configuration for the TCP/IP link to a simulated single-turn encoder on
-    # loopback, so the whole road (online, identified, pages filled, cyclic values) shows at once.
+    # loopback and a device folder with one type file per device: one press of the Online button
+    # identifies the device, fills its pages and shows its cyclic values.
     run_dir="$build_dir/run"
     mkdir -p "$run_dir"
     ln -sfn ../DLLs "$run_dir/DLLs"
     [ -e "$run_dir/Bmp" ] || ln -s "$root/tests/fixtures/bmp" "$run_dir/Bmp"
     sim_port=${QNTL_SIM_PORT:-54520}
+    device_dir="$root/tests/fixtures/rundevices/"
     if [ ! -e "$run_dir/Quantrel.ini" ]; then
-        printf '[Program]\r\nLanguage=ENG\r\nComPort=127.0.0.1:%s\r\n[Libraries]\r\nDLL=QNTLDLL\r\nOption=ZQ TCP/IP\r\n[DeviceDir]\r\nDir=%s/\r\n' \
-            "$sim_port" "$root/tests/fixtures/devices" >"$run_dir/Quantrel.ini"
+        printf '[Program]\r\nLanguage=ENG\r\nComPort=127.0.0.1:%s\r\n[Libraries]\r\nDLL=QNTLDLL\r\nOption=ZQ TCP/IP\r\n[DeviceDir]\r\nDir=%s\r\n' \
+            "$sim_port" "$device_dir" >"$run_dir/Quantrel.ini"
+    else
+        # A run folder of an earlier build listed the test fixtures, two type files of one device.
+        sed -i "s|^Dir=$root/tests/fixtures/devices/\r\?$|Dir=$device_dir\r|" "$run_dir/Quantrel.ini"
     fi
     # The simulator runs while its standard input stays open; it ends with the program.
     coproc SIMULATOR { exec "$build_dir/qntlsim" "$root/tests/fixtures/devices/SingleTurn.ZQ" \
