@@ -87,8 +87,8 @@ bool AskContinueWithChanges() {
 
 } // namespace
 
-// The window's own answers to the hooks: the PC's tone; every other operation does nothing unless
-// a view installs hooks of its own (`TMain::SetOnlineHooks`).
+// The window's own answers to the hooks; an operation it does not answer does nothing. Hooks set
+// with `TMain::SetOnlineHooks` take their place.
 class TWindowHooks : public TOnlineHooks {
 public:
     // The PC's tone without blocking the window; the platform has no tone of a given pitch.
