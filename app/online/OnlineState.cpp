@@ -348,7 +348,7 @@ void TOnlineMachine::ChangeAction(int32_t state) {
         Window.SetStatusText(0, done);
         if (!Hooks().FirmwareWindowOpenedByRemote()) {
             AppDialogs().Message(DialogKind::Information, done, Ok);
-            if ((StartPrmFlags & kSwitchDbe))
+            if (StartPrmFlags & kSwitchDbe)
                 Hooks().StartProgramTool();
         }
         Flags.TakeDeviceValues = true;
