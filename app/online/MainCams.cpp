@@ -206,6 +206,8 @@ void TMain::CamGraphClick() {
     if (!chartView || !chartView->chart())
         return;
     chartView->setVisible(!listShown);
+    // Over the name labels of the rows behind it.
+    chartView->raise();
     QChart* chart = chartView->chart();
     chart->setTitle(trackName + QLatin1Char(' ') + QString::number(track + 1));
     const TCamChart graph = CamChartOfTrack(track, lo, hi);
