@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+class QWidget;
+
 // The lines of the cam page's two lists for the cams the table was built with.
 struct TCamListLines {
     QStringList ListBox;    // "Bahn 1, Nocken  2": track name, track, cam name, two blanks, cam
@@ -80,5 +82,4 @@ void BuildCamList();
 void ShowCamControls(bool editing);
 
 // The first page of kind 1, or none.
-class QWidget;
 QWidget* CamPage();
