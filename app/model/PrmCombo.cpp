@@ -1,5 +1,6 @@
 #include "app/model/PrmCombo.h"
 
+#include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/MathValue.h"
@@ -393,6 +394,34 @@ QString GroupedDecimal(std::int64_t value) {
 
 QColor TPrmComboHost::WindowColour() const {
     return QPalette().color(QPalette::Window);
+}
+
+std::optional<TPrmComboHost::TCamEnds> TPrmComboHost::FindCam(int cam, int track) const {
+    const auto row = FindCamRow(cam, track);
+    if (!row)
+        return std::nullopt;
+    return TCamEnds{CamTable[*row].Start, CamTable[*row].End};
+}
+
+bool TPrmComboHost::StoreCamStart(int cam, int track, std::int32_t start) {
+    const auto row = FindCamRow(cam, track);
+    if (row)
+        CamTable[*row].Start = start;
+    return row.has_value();
+}
+
+bool TPrmComboHost::StoreCamEnd(int cam, int track, std::int32_t end) {
+    const auto row = FindCamRow(cam, track);
+    if (row)
+        CamTable[*row].End = end;
+    return row.has_value();
+}
+
+bool TPrmComboHost::MarkCamChanged(int cam, int track) {
+    const auto row = FindCamRow(cam, track);
+    if (row)
+        CamTable[*row].Changed = 1;
+    return row.has_value();
 }
 
 TPrmComboHost& PrmComboHost() {

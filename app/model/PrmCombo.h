@@ -70,34 +70,17 @@ public:
     virtual QColor WindowColour() const;
 
     // The cam table: start and end of the used cam with this number and track (the search stops
-    // at the first free row), their change, its changed mark.
+    // at the first free row), their change, its changed mark. By default the program's
+    // `CamTable`.
     struct TCamEnds {
         std::int32_t Start = 0;
         std::int32_t End = 0;
     };
-    virtual std::optional<TCamEnds> FindCam(int cam, int track) const {
-        (void)cam;
-        (void)track;
-        return std::nullopt;
-    }
+    virtual std::optional<TCamEnds> FindCam(int cam, int track) const;
     // False when the cam has no table row.
-    virtual bool StoreCamStart(int cam, int track, std::int32_t start) {
-        (void)cam;
-        (void)track;
-        (void)start;
-        return false;
-    }
-    virtual bool StoreCamEnd(int cam, int track, std::int32_t end) {
-        (void)cam;
-        (void)track;
-        (void)end;
-        return false;
-    }
-    virtual bool MarkCamChanged(int cam, int track) {
-        (void)cam;
-        (void)track;
-        return false;
-    }
+    virtual bool StoreCamStart(int cam, int track, std::int32_t start);
+    virtual bool StoreCamEnd(int cam, int track, std::int32_t end);
+    virtual bool MarkCamChanged(int cam, int track);
     // The online state's cam write request (`CamWriteRequest` := 8) and `ConfirmDifferences`.
     virtual void RaiseCamWriteRequest() {}
     virtual void SetConfirmDifferences(bool confirm) { (void)confirm; }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QStyle>
 #include <QValueAxis>
 
 TCamPageHandlers CamPageHandlers;
@@ -56,11 +57,38 @@ void CallMainHandler(MainHandler handler) {
         call();
 }
 
+// The glyph of a cam-page button: the main window's image, or, while the window has registered
+// none, a picture of the platform's style that says the same, so that no button of the page is
+// blank (the read and write buttons of the group box have no caption).
+QIcon CamPageGlyph(const QWidget* parent, int image) {
+    QIcon icon = ImageListIcon(image);
+    if (!icon.isNull())
+        return icon;
+    QStyle::StandardPixmap standard;
+    switch (image) {
+    case kImageRead:
+        standard = QStyle::SP_ArrowDown;
+        break;
+    case kImageWrite:
+        standard = QStyle::SP_ArrowUp;
+        break;
+    case kImageUpdate:
+        standard = QStyle::SP_DialogApplyButton;
+        break;
+    case kImageGraph:
+        standard = QStyle::SP_FileDialogContentsView;
+        break;
+    default:
+        return icon;
+    }
+    return parent->style()->standardIcon(standard);
+}
+
 QPushButton* GlyphButton(QWidget* parent, const QString& name, const QRect& place, int image) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     button->setGeometry(place);
-    button->setIcon(ImageListIcon(image));
+    button->setIcon(CamPageGlyph(parent, image));
     return button;
 }
 

@@ -58,6 +58,7 @@ struct TCamPageHandlers {
     std::function<void(TPrmComboList*)> CamNumberChange; // "NockenNumberList"
     std::function<void()> CamUpdateClick;                // "UpdateButton"
     std::function<void()> CamGraphClick;                 // "NockenGrafButton"
+    std::function<void()> CamListDblClick;               // "ListBox" (built with the cam list)
 };
 
 extern TCamPageHandlers CamPageHandlers;

@@ -200,6 +200,15 @@ public:
     int32_t InvertIndex = 0;
     class TPageBuilder* Pages = nullptr; // a child object
 
+    // Cam table (MainCams.cpp)
+    // The cam table and lists of a new type file; the cam page's list, update and graph controls
+    // get their handlers, and the page shows its editing or its list controls whenever it becomes
+    // the active page (editing while the read-all button is enabled).
+    void BuildCamList();
+    void CamListDblClick();
+    void CamUpdateClick();
+    void CamGraphClick();
+
 private:
     void CreateControls();
     void ReadConfiguration();

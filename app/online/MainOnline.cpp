@@ -1,5 +1,6 @@
 // The main window's side of going online and offline and of the online timer. The rules live in
 // OnlineState; these members read the controls, call the machine and show what it decided.
+#include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -91,6 +92,7 @@ bool AskContinueWithChanges() {
 // with `TMain::SetOnlineHooks` take their place.
 class TWindowHooks : public TOnlineHooks {
 public:
+    QList<uint16_t> UsedCamIndexes() const override { return ::UsedCamIndexes(); }
     // The PC's tone without blocking the window; the platform has no tone of a given pitch.
     void Beep(int frequencyHz, int durationMs) override {
         (void)frequencyHz;

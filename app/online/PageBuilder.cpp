@@ -118,6 +118,8 @@ public:
     }
     bool InfoButtonDown() const override { return InfoButton && InfoButton->isChecked(); }
     QColor WindowColour() const override { return Window.palette().color(QPalette::Window); }
+    void RaiseCamWriteRequest() override { Window.CamWriteRequest = 8; }
+    void SetConfirmDifferences(bool confirm) override { Window.ConfirmDifferences = confirm; }
 
 private:
     TMain& Window;
@@ -353,6 +355,7 @@ void TPageBuilder::DisableOnlineFunctions() {
 }
 
 void TPageBuilder::BuildCamList() {
+    Window.BuildCamList();
     for (TPageViews* view : Views)
         view->BuildCamList();
 }

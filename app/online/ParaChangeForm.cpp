@@ -335,24 +335,25 @@ bool TParaChangeForm::CheckNockenList(int firstIndex) {
         const TCamRow& changed = cams->Row(r);
         if (!changed.Changed)
             continue;
-        const int track = changed.Track;
+        const int track = changed.TrackNumber;
         bool unlisted = false;
         for (int i = 0; i < count; ++i)
-            unlisted = unlisted || (cams->Row(i).Track == track && !cams->Row(i).Listed);
+            unlisted = unlisted || (cams->Row(i).TrackNumber == track && !cams->Row(i).Listed);
         if (!unlisted)
             continue;
         QTreeWidgetItem* trackNode =
             AddNode(camList, trackLabel + QString::number(track + 1), cams->CheckCamRange(3, r));
         for (int i = 0; i < count; ++i) {
-            if (cams->Row(i).Track == track)
+            if (cams->Row(i).TrackNumber == track)
                 cams->Row(i).Listed = true;
         }
         for (int i = 0; i < count; ++i) {
             const TCamRow& cam = cams->Row(i);
-            if (cam.Track != track || !cam.Changed)
+            if (cam.TrackNumber != track || !cam.Changed)
                 continue;
-            QTreeWidgetItem* camNode = AddNode(trackNode, camLabel + QString::number(cam.Cam + 1),
-                                               cams->CheckCamRange(3, i));
+            QTreeWidgetItem* camNode =
+                AddNode(trackNode, camLabel + QString::number(cam.CamNumber + 1),
+                        cams->CheckCamRange(3, i));
             if (cam.Start != cam.DeviceStart) {
                 const bool valid = cams->CheckCamRange(1, i);
                 AddNode(

@@ -1,5 +1,6 @@
 #include "app/online/ReadWriteAll.h"
 
+#include "app/model/CamList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
@@ -121,8 +122,22 @@ QString CyclicText(const TReadWriteHost& host) {
 
 // ---- Cams and host ------------------------------------------------------------------------------
 
+namespace {
+
+// The program's cam table as the passes see it.
+class TCamTableRows : public TCamRows {
+public:
+    int Count() const override { return UsedCamRows(); }
+    TCamRow& Row(int index) override { return CamTable[index]; }
+    bool CheckCamRange(int kind, int index) const override { return ::CheckCamRange(kind, index); }
+};
+
+TCamTableRows ProgramCams;
+
+} // namespace
+
 TCamRows* CamRows() {
-    return InstalledCams;
+    return InstalledCams ? InstalledCams : &ProgramCams;
 }
 
 void SetCamRows(TCamRows* rows) {
@@ -408,8 +423,8 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
             const TCamRow& cam = cams->Row(i);
             if (!cam.Changed)
                 continue;
-            api.DLLWriteNocken(kCamStartNumber, &cam.Start, 1, cam.Index());
-            api.DLLWriteNocken(kCamEndNumber, &cam.End, 1, cam.Index());
+            api.DLLWriteNocken(kCamStartNumber, &cam.Start, 1, CamIndex(cam));
+            api.DLLWriteNocken(kCamEndNumber, &cam.End, 1, CamIndex(cam));
         }
     }
 
@@ -472,8 +487,8 @@ void FinishReadAll(TReadWriteState& state, TReadWriteHost& host) {
         for (int i = 0; i < cams->Count(); ++i) {
             TCamRow& cam = cams->Row(i);
             cam.Changed = false;
-            api.DLLReadNocken(kCamStartNumber, &cam.DeviceStart, cam.Index());
-            api.DLLReadNocken(kCamEndNumber, &cam.DeviceEnd, cam.Index());
+            api.DLLReadNocken(kCamStartNumber, &cam.DeviceStart, CamIndex(cam));
+            api.DLLReadNocken(kCamEndNumber, &cam.DeviceEnd, CamIndex(cam));
         }
     }
     host.SetBusyCursor(false);

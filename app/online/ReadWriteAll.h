@@ -18,6 +18,7 @@
 // write requests, so nothing is written to the next device before it was compared.
 #pragma once
 
+#include "app/model/CamTable.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 
@@ -53,21 +54,6 @@ inline constexpr std::uint16_t kFirstProgramParameter = 0x5000;
 
 // ---- Cams ------------------------------------------------------------------------------------
 
-// One used row of the cam table as the passes and the comparison see it.
-struct TCamRow {
-    std::int32_t Cam = 0;
-    std::int32_t Track = 0;
-    std::int32_t Start = 0;
-    std::int32_t End = 0;
-    std::int32_t DeviceStart = 0;
-    std::int32_t DeviceEnd = 0;
-    bool Changed = false;
-    bool Listed = false; // the changed-parameters dialog has shown the row's track
-
-    // Towards the library a cam is parameter 0x6001 / 0x6002 with this index.
-    std::int32_t Index() const { return static_cast<std::uint16_t>(Cam * 256 + Track); }
-};
-
 // The used rows of the cam table, in table order (up to the first free row).
 class TCamRows {
 public:
@@ -79,9 +65,10 @@ public:
     virtual bool CheckCamRange(int kind, int index) const = 0;
 };
 
-// The cam table in use, none while the program has no cam table: then no cam is read, compared,
-// written or listed.
+// The cam table in use: the program's `CamTable` unless another one is installed (tests). A table
+// without used rows reads, compares, writes and lists no cam.
 TCamRows* CamRows();
+// Installs `rows` (not owned); none restores the program's table.
 void SetCamRows(TCamRows* rows);
 
 // ---- What the passes need of the main window --------------------------------------------------

@@ -179,10 +179,16 @@ TEST(QntlsimProgram, RefusesBadArguments) {
           {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"},
           {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--fault", "gremlin"},
           {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--adapter", "usb"},
-          {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "70000"}}) {
+          {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "70000"},
+          {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--cam", "0x6001=5"},
+          {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--cam", "0x1000:0=5"}}) {
         Program program(arguments);
         EXPECT_EQ(program.waitForExit(), 2);
     }
     Program missingFile({"/nonexistent/Nothing.ZQ", "--tcp", "0"});
     EXPECT_EQ(missingFile.waitForExit(), 1);
+    // Cam 5 of a device with four cams per track.
+    Program missingCam(
+        {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--cam", "0x6001:0x0400=5"});
+    EXPECT_EQ(missingCam.waitForExit(), 1);
 }

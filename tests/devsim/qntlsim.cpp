@@ -5,6 +5,7 @@
 #include "tests/devsim/Simulator.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,13 +29,15 @@ int usage(const char* message = nullptr) {
         << "usage: qntlsim TYPEFILE [--tcp PORT] [--pty] [--adapter none|echo|adapteronly]\n"
            "               [--device-number N] [--fault RULE]... [--seed N] [--baud RATE]\n"
            "               [--gen NUMBER=GENERATOR]... [--hash-device] [--save-result N]\n"
-           "               [--save-delay MS] [--loader-busy N]\n"
+           "               [--save-delay MS] [--loader-busy N] [--cam NUMBER:INDEX=VALUE]...\n"
            "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
            "  fault RULE: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
            "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
            "    split, drop, resetsilence, zqiclen\n"
            "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
-           "    counter | static\n";
+           "    counter | static\n"
+           "  --cam: a cam value the device holds, NUMBER 0x6001 (start) or 0x6002 (end),\n"
+           "    INDEX cam * 256 + track\n";
     return 2;
 }
 
@@ -57,6 +60,12 @@ int main(int argc, char** argv) {
     DeviceConfig config;
     std::vector<std::string> faultSpecs;
     std::vector<std::pair<std::uint16_t, Generator>> generators;
+    struct CamPreset {
+        std::uint16_t number;
+        std::uint16_t index;
+        std::int32_t value;
+    };
+    std::vector<CamPreset> cams;
     unsigned seed = 1;
 
     for (int i = 1; i < argc; ++i) {
@@ -121,6 +130,25 @@ int main(int argc, char** argv) {
                 return usage("--gen needs NUMBER=GENERATOR");
             }
             generators.emplace_back(static_cast<std::uint16_t>(*parameter), *generator);
+        } else if (option == "--cam") {
+            const char* text = next();
+            const std::string camText = text ? text : "";
+            const std::size_t colon = camText.find(':');
+            const std::size_t equals = camText.find('=');
+            const bool shaped =
+                colon != std::string::npos && equals != std::string::npos && colon < equals;
+            auto camNumber = shaped ? number(camText.substr(0, colon).c_str()) : std::nullopt;
+            auto camIndex = shaped ? number(camText.substr(colon + 1, equals - colon - 1).c_str())
+                                   : std::nullopt;
+            auto camValue = shaped ? number(camText.substr(equals + 1).c_str()) : std::nullopt;
+            if (!camNumber || !hasCamIndex(static_cast<std::uint16_t>(*camNumber)) || !camIndex ||
+                *camIndex < 0 || *camIndex > 0xFFFF || !camValue || *camValue < INT32_MIN ||
+                *camValue > INT32_MAX) {
+                return usage("--cam needs NUMBER:INDEX=VALUE with NUMBER 0x6001 or 0x6002");
+            }
+            cams.push_back({static_cast<std::uint16_t>(*camNumber),
+                            static_cast<std::uint16_t>(*camIndex),
+                            static_cast<std::int32_t>(*camValue)});
         } else if (option == "--hash-device") {
             config.probeResult = 72;
         } else if (option == "--save-result") {
@@ -175,6 +203,12 @@ int main(int argc, char** argv) {
     for (const auto& [parameter, generator] : generators) {
         if (!simulator.device().setGenerator(parameter, generator)) {
             std::cerr << "qntlsim: parameter " << parameter << " is not in the type file\n";
+            return 1;
+        }
+    }
+    for (const CamPreset& cam : cams) {
+        if (!simulator.device().setCamValue(cam.number, cam.index, cam.value)) {
+            std::cerr << "qntlsim: the type file has no cam " << cam.index << "\n";
             return 1;
         }
     }

@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         SetLanguage(QStringLiteral("ENG"));
         CreateModelLists();
+        ClearCamTable(); // cams of a type file loaded by an earlier test
         SetReadWriteHost(&Host);
         ParaChangeStatus = kParaChangeNone;
     }
@@ -189,9 +190,9 @@ TEST_F(ParaChangeFormTest, ChangedCamsHangUnderTheirTrackInTheCamList) {
     Add("Track", 0x6004, PrmType::Word, 0, 0).Changed = 0;
     TestCams cams;
     cams.Rows = {
-        {0, 0, 10, 20, 10, 20, false, false}, {1, 0, 30, 40, 31, 40, true, false},
-        {0, 1, 50, 60, 50, 66, true, false},  {1, 1, 70, 80, 71, 81, true, false},
-        {2, 2, 90, 95, 90, 95, false, false},
+        {1, 0, 0, 10, 20, 10, 20, false, false}, {1, 1, 0, 30, 40, 31, 40, true, false},
+        {1, 0, 1, 50, 60, 50, 66, true, false},  {1, 1, 1, 70, 80, 71, 81, true, false},
+        {1, 2, 2, 90, 95, 90, 95, false, false},
     };
     cams.OutOfRange = {{2, 3}};
     SetCamRows(&cams);
@@ -213,7 +214,7 @@ TEST_F(ParaChangeFormTest, ChangedCamsHangUnderTheirTrackInTheCamList) {
                       }));
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(131)});
     for (const TCamRow& row : cams.Rows)
-        EXPECT_EQ(row.Listed, row.Track <= 1);
+        EXPECT_EQ(row.Listed != 0, row.TrackNumber <= 1);
 
     // Nothing changed: no cam branch.
     for (TCamRow& row : cams.Rows)
@@ -226,7 +227,7 @@ TEST_F(ParaChangeFormTest, ChangedCamsHangUnderTheirTrackInTheCamList) {
 TEST_F(ParaChangeFormTest, TakingTheDeviceDataCopiesItAndClearsTheMarks) {
     TPrmItem& item = Add("Gain", 0x1001, PrmType::Long, 7, 9);
     TestCams cams;
-    cams.Rows = {{0, 0, 10, 20, 11, 20, true, false}};
+    cams.Rows = {{1, 0, 0, 10, 20, 11, 20, true, false}};
     SetCamRows(&cams);
     Show(1);
     Host.States.clear();
@@ -291,7 +292,7 @@ TEST_F(ParaChangeFormTest, InAutoProgOnlyStoringThePcDataClosesTheDialog) {
 TEST_F(ParaChangeFormTest, PlusExpandsEveryNodeAndMinusCollapsesTheTopNodes) {
     Add("Gain", 0x1001, PrmType::Long, 7, 9);
     TestCams cams;
-    cams.Rows = {{0, 0, 10, 20, 11, 20, true, false}};
+    cams.Rows = {{1, 0, 0, 10, 20, 11, 20, true, false}};
     SetCamRows(&cams);
     Show(1);
 

@@ -92,6 +92,7 @@ protected:
         SetReadWriteHost(&Host);
         SetLanguage(QStringLiteral("ENG"));
         CreateModelLists();
+        ClearCamTable(); // cams of a type file loaded by an earlier test
         ParaChangeStatus = kParaChangeNone;
         Config = TConfiguration();
     }
@@ -445,7 +446,8 @@ TEST_F(ReadWriteAllTest, WriteAllResultsDecideHowTheTickGoesOn) {
 
 TEST_F(ReadWriteAllTest, WriteAllStopsTheCycleWritesCamsAndPollsEvery50Ms) {
     TestCams cams;
-    cams.Rows = {{1, 0, 100, 200, 100, 200, false, false}, {2, 1, 300, 400, 0, 0, true, false}};
+    cams.Rows = {{1, 1, 0, 100, 200, 100, 200, false, false},
+                 {1, 2, 1, 300, 400, 0, 0, true, false}};
     SetCamRows(&cams);
     DeviceLinkApi().DLLAddNockenItem(0x6001, 2 * 256 + 1, 0);
     DeviceLinkApi().DLLAddNockenItem(0x6002, 2 * 256 + 1, 0);
@@ -578,7 +580,7 @@ TEST_F(ReadWriteAllTest, WritableDifferencesOpenTheDialogUnlessNoParameterFileGo
 
 TEST_F(ReadWriteAllTest, ChangedCamsAreReadBackComparedAndTakenWithTheDeviceValues) {
     TestCams cams;
-    cams.Rows = {{0, 0, 10, 20, 0, 0, true, false}, {1, 0, 30, 40, 0, 0, false, false}};
+    cams.Rows = {{1, 0, 0, 10, 20, 0, 0, true, false}, {1, 1, 0, 30, 40, 0, 0, false, false}};
     SetCamRows(&cams);
     for (int index : {0, 256}) {
         DeviceLinkApi().DLLAddNockenItem(0x6001, static_cast<int16_t>(index), 0);
@@ -857,6 +859,7 @@ protected:
         DllLoaded = true;
         Window->CreateOnlineControls();
         Window->InstallReadWriteAll();
+        ClearCamTable();
         Dialogs.History.clear();
     }
     void TearDown() override {

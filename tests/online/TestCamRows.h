@@ -2,6 +2,7 @@
 // (kind, row) pairs named in `OutOfRange`.
 #pragma once
 
+#include "app/model/CamList.h"
 #include "app/online/ReadWriteAll.h"
 
 #include <set>
