@@ -200,6 +200,15 @@ public:
     int32_t InvertIndex = 0;
     class TPageBuilder* Pages = nullptr; // a child object
 
+    // Parameter options dialog (OptionsFrm.cpp)
+    // Lists every parameter in the options dialog and shows it modally; without parameters
+    // message 18.
+    void Optionen1Click();
+    // The rows' help buttons of parameter `tag` enabled or disabled; a disabled one is also
+    // hidden.
+    void EnableHelpInfoButton(int32_t tag, bool enable);
+    QAction* Optionen1 = nullptr;
+
 private:
     void CreateControls();
     void ReadConfiguration();
