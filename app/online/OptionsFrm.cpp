@@ -177,10 +177,11 @@ TOptionsFrm::TOptionsFrm(TMain& window)
     AllReadOnlyButton =
         Named(new QPushButton(QStringLiteral("Alles Read only"), buttons), "AllReadOnlyButton");
     Button1 = Named(new QPushButton(QStringLiteral("Original"), buttons), "Button1");
-    grid->addWidget(NoGrafButton, 0, 0);
-    grid->addWidget(AllVisibleButton, 0, 1);
-    grid->addWidget(AllReadOnlyButton, 1, 0);
-    grid->addWidget(Button1, 1, 1);
+    // The graph button goes last: where graphs are not offered it leaves no gap.
+    grid->addWidget(AllVisibleButton, 0, 0);
+    grid->addWidget(AllReadOnlyButton, 0, 1);
+    grid->addWidget(Button1, 1, 0);
+    grid->addWidget(NoGrafButton, 1, 1);
     options->addWidget(ButtonPanel);
 
     Button2 = Named(new QPushButton(QStringLiteral("OK"), panel), "Button2");
@@ -250,7 +251,7 @@ TOptionsGraphics& TOptionsFrm::Graphics() {
 
 TPrmItem* TOptionsFrm::SelectedItem() const {
     const QListWidgetItem* line = ListBox1->currentItem();
-    return line ? FindOptionsItem(PrmList, line->text()) : nullptr;
+    return line ? FindOptionsItem(PrmList, ListBox1->row(line), line->text()) : nullptr;
 }
 
 QWidget* TOptionsFrm::FindRemoteForm() const {
@@ -344,7 +345,7 @@ void TOptionsFrm::CheckBoxVisibleClick() {
     // The pictures that stand in for a row's value box or unit follow the box at once; the rows'
     // own controls follow at the refresh on closing.
     for (TPrmCombo* row : *PrmComboList) {
-        if (!row->Item || row->Item->Name != item->Name)
+        if (row->Item != item)
             continue;
         if (HasActionButton(*row->Item))
             ShowPlaced(row->SendButton, visible);

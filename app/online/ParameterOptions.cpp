@@ -98,6 +98,20 @@ TPrmItem* FindOptionsItem(const TPrmList* list, const QString& name) {
     return nullptr;
 }
 
+TPrmItem* FindOptionsItem(const TPrmList* list, int line, const QString& name) {
+    if (!list)
+        return nullptr;
+    int place = 0;
+    for (TPrmItem* item : *list) {
+        if (place++ == line) {
+            if (item->Name == name)
+                return item;
+            break;
+        }
+    }
+    return FindOptionsItem(list, name);
+}
+
 QString ParameterNumberText(std::uint16_t prmNo) {
     return QStringLiteral("Parameter - Nr : ") +
            QStringLiteral("%1").arg(prmNo, 4, 16, QChar(u'0')).toUpper();

@@ -19,9 +19,12 @@ inline constexpr std::int32_t kOptionsCycleTime = 50;
 // The cycle time the graph recording puts back when it forgets its graphs.
 inline constexpr std::int32_t kClearedGraphCycleTime = 150;
 
-// The selected parameter: the first item whose name equals the selected line; none when no item
-// has it.
+// The first item whose name equals `name`; none when no item has it.
 TPrmItem* FindOptionsItem(const TPrmList* list, const QString& name);
+// The parameter of line `line` (counted from 0) of a list filled with every name in list order:
+// the item at that place when it carries the line's name, so that of two parameters with one name
+// each line reaches its own; otherwise the first item of that name.
+TPrmItem* FindOptionsItem(const TPrmList* list, int line, const QString& name);
 
 // "Parameter - Nr : " and the number as four upper-case hexadecimal digits.
 QString ParameterNumberText(std::uint16_t prmNo);

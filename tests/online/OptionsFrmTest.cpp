@@ -17,6 +17,7 @@
 #include "app/online/OptionsFrm.h"
 #include "app/online/PageBuilder.h"
 #include "app/online/ParameterOptions.h"
+#include "app/online/Trace.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -198,6 +200,21 @@ TEST(ParameterOptionsTest, TypeLimitsAndActualValueTexts) {
     bounds.PrmDataType = PrmType::Long;
     EXPECT_EQ(MinLabelText(bounds), "Min-Value : -2");
     EXPECT_EQ(ParameterNumberText(0x20ab), "Parameter - Nr : 20AB");
+}
+
+TEST(ParameterOptionsTest, EachLineReachesItsOwnParameterAlsoWhenTwoShareAName) {
+    TPrmList list;
+    for (const char* name : {"Speed", "Position", "Speed"}) {
+        auto item = Item(PrmType::Short, "cr", 100);
+        item->Name = QLatin1String(name);
+        list.Add(item.release());
+    }
+    TPrmItem* second = list.Head()->Next->Next;
+    EXPECT_EQ(FindOptionsItem(&list, 2, "Speed"), second);
+    EXPECT_EQ(FindOptionsItem(&list, 0, "Speed"), list.Head());
+    EXPECT_EQ(FindOptionsItem(&list, 1, "Speed"), list.Head()) << "a line out of step: by name";
+    EXPECT_EQ(FindOptionsItem(&list, 7, "Position"), list.Head()->Next);
+    EXPECT_EQ(FindOptionsItem(&list, 0, "Angle"), nullptr);
 }
 
 TEST(ParameterOptionsTest, ApplyGivesTheFirstRowOfANumberTheItemsOptions) {
@@ -474,6 +491,41 @@ TEST_F(OptionsFrmTest, MenuListsEveryParameterAndShowsTheFirstOnesData) {
         form.Button2->click();
     });
     EXPECT_TRUE(Dialogs.History.isEmpty());
+    const QStringList trace = TraceList();
+    const auto created = std::find_if(trace.begin(), trace.end(), [](const QString& line) {
+        return line.endsWith(QLatin1String("= Create OptionsForm"));
+    });
+    ASSERT_NE(created, trace.end());
+    EXPECT_TRUE(std::next(created) != trace.end() &&
+                std::next(created)->endsWith(QLatin1String("= Show Options-Form")));
+}
+
+TEST_F(OptionsFrmTest, RemoteButtonOpensTheRemoteFormInServiceModeWithRemoteOn) {
+    QDialog remote;
+    remote.setObjectName(QStringLiteral("RemoteForm"));
+    struct Case {
+        std::uint16_t Switches;
+        std::int32_t RemoteState;
+        bool Offered;
+    };
+    for (const Case c :
+         {Case{kSwitchHex, 1, true}, Case{kSwitchHex, 0, false}, Case{0, 1, false}}) {
+        StartPrmFlags = c.Switches;
+        Config.RemoteState = c.RemoteState;
+        bool remoteShown = false;
+        WithDialog([&](TOptionsFrm& form) {
+            EXPECT_EQ(form.RemoteButton->isVisible(), c.Offered) << c.Switches << c.RemoteState;
+            if (c.Offered) {
+                QTimer::singleShot(0, &remote, [&] {
+                    remoteShown = remote.isVisible();
+                    remote.reject();
+                });
+                form.RemoteButton->click();
+                EXPECT_TRUE(remoteShown);
+            }
+            form.close();
+        });
+    }
 }
 
 TEST_F(OptionsFrmTest, WithoutParametersTheMenuAsksToStartCommunication) {
@@ -538,6 +590,20 @@ TEST_F(OptionsFrmTest, LeavingNoCyclicParameterKeepsTheDialogOpenUntilOneIsMadeC
     EXPECT_EQ(Views.ValueDisplays, (QStringList{"Preset", "Preset"}));
     EXPECT_EQ(Item("Speed")->Cyclic, 0);
     EXPECT_EQ(Item("Preset")->Cyclic, 1);
+}
+
+TEST_F(OptionsFrmTest, OfTwoParametersWithOneNameTheSecondLineChangesTheSecond) {
+    TPrmItem* temperature = Item("Temperature");
+    temperature->Name = QStringLiteral("Speed");
+    WithDialog([&](TOptionsFrm& form) {
+        form.ListBox1->setCurrentRow(4);
+        EXPECT_EQ(form.Label1->text(), "Parameter - Nr : 1004");
+        form.CheckBoxReadOnly->click();
+        form.Button2->click();
+    });
+    EXPECT_EQ(temperature->AccessType, "ro");
+    EXPECT_EQ(Item("Speed")->AccessType, "cr");
+    EXPECT_EQ(Item("Speed")->PrmNo, 0x1000);
 }
 
 TEST_F(OptionsFrmTest, AllReadOnlyLeavesNothingCyclic) {
