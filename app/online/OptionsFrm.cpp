@@ -454,11 +454,11 @@ bool TOptionsFrm::FormClose() {
     // 2.
     TOptionsGraphics& graphics = Graphics();
     if (PrmList) {
-        for (const TPrmItem* item : *PrmList)
+        for (const TPrmItem* item : *PrmList) {
             Window.EnableHelpInfoButton(item->PrmNo, item->Visible != 0);
-        for (const TPrmItem* item : *PrmList)
             if (item->CycleTime == kGraphCycleTime)
                 graphics.AddGraphic(item->Name, item->PrmNo);
+        }
     }
     // 3.
     Window.RefreshAllRows(false);
