@@ -156,6 +156,15 @@ public:
     class TStatusPanels* StatusDrawing = nullptr;
     class TMainOnline* Online = nullptr; // a child object: the machine and its window side
 
+    // Parameter options dialog (OptionsFrm.cpp)
+    // Lists every parameter in the options dialog and shows it modally; without parameters
+    // message 18.
+    void Optionen1Click();
+    // The rows' help buttons of parameter `tag` enabled or disabled; a disabled one is also
+    // hidden.
+    void EnableHelpInfoButton(int32_t tag, bool enable);
+    QAction* Optionen1 = nullptr;
+
     // Reading all, writing all and comparing (MainReadWrite.cpp)
     // The receive and send commands only raise requests (`ReadAllRequest`, `WriteAllRequest`);
     // the online timer serves them through the operations InstallReadWriteAll hands it. See

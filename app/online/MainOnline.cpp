@@ -367,6 +367,11 @@ void TMain::CreateOnlineControls() {
         for (QAction* action : {Empfangen1, Senden1})
             if (action)
                 action->setEnabled(false);
+        // The parameter options dialog.
+        if (Extra1) {
+            Optionen1 = Named(Extra1->addAction(QStringLiteral("&Optionen")), "Optionen1");
+            connect(Optionen1, &QAction::triggered, this, [this] { Optionen1Click(); });
+        }
     }
     // The read-all and write-all passes and their commands.
     InstallReadWriteAll();
