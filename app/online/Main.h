@@ -200,6 +200,10 @@ public:
     int32_t InvertIndex = 0;
     class TPageBuilder* Pages = nullptr; // a child object
 
+    // Settings dialog (Global.cpp)
+    // Fills the settings dialog's summary lists (also copied into the log file).
+    void BuildSettingsSummary();
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/IDSelect.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
@@ -84,6 +85,7 @@ void CreateForms() {
     MainLibraryHost = new TMainLibraryHost(*Main);
     // The main window's OnCreate: online controls, its timer, and the library-loading form.
     Main->FormCreate();
+    Global = new TGlobal();
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);
@@ -102,6 +104,7 @@ void FreeForms() {
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);
+    Free(Global);
     Free(Main);
     Free(MainLibraryHost);
 }
