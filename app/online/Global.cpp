@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -181,7 +182,7 @@ void TGlobal::CreateControls() {
     bold.setBold(true);
     COMPortLabel->setFont(bold);
     SpeedButton1 = Named(new QToolButton(GroupBox3), "SpeedButton1");
-    SpeedButton1->setText(QStringLiteral("?"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     EditTCPIP = Named(new QLineEdit(GroupBox3), "EditTCPIP");
     auto* portRow = new QHBoxLayout(GroupBox3);
     portRow->addWidget(ComboBox1, 1);
@@ -251,7 +252,7 @@ void TGlobal::CreateControls() {
     grid->setColumnStretch(1, 2);
     layout->addLayout(grid);
     layout->addWidget(ListBox1, 1);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(CheckListBox1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn3);
     buttons->addWidget(BitBtn1);
@@ -601,6 +602,9 @@ void TGlobal::BuildSettingsSummary() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(flags[i] ? Qt::Checked : Qt::Unchecked);
     }
+    // Every flag in view at once.
+    CheckListBox1->setMinimumHeight(CheckListBox1->sizeHintForRow(0) * kOptionFlagCount +
+                                    2 * CheckListBox1->frameWidth() + 4);
 }
 
 bool TGlobal::InSettingsView() const {
