@@ -237,7 +237,6 @@ void TGlobal::CreateControls() {
     BitBtn3->setFlat(true);
 
     ListBox1 = Named(new QListWidget(this), "ListBox1");
-    ListBox1->setToolTip(LanguageText(kMsgSelectWithDoubleClick));
     CheckListBox1 = Named(new QListWidget(this), "CheckListBox1");
     ListBox1->hide();
     CheckListBox1->hide();
@@ -328,6 +327,7 @@ void TGlobal::FormActivate() {
     AutoLoadCheckBox->setChecked(Config.LoadLastFile);
     AutoLoadCheckBox->setText(LanguageText(kMsgAutoLoad));
     SpeedButton1->setToolTip(LanguageText(kMsgShowsComPorts));
+    ListBox1->setToolTip(LanguageText(kMsgSelectWithDoubleClick));
     // 6.
     const int option = ComboBox3->currentIndex();
     if (option == kLinkOptionTcpIp || option == kLinkOptionUsbHid) {
