@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -51,6 +52,8 @@ constexpr int kMsgNotHidOption = 219;
 constexpr int kMsgAddressChanged = 220;
 constexpr int kMsgAddressRange = 221;
 
+// The pixels per inch the form was laid out for.
+constexpr int kDesignDpi = 96;
 // The brand row without a choice of library.
 constexpr int kBrandWithoutLibraryChoice = 5;
 // Shown in the port list when no port can be opened.
@@ -280,12 +283,23 @@ void TGlobal::CreateControls() {
 
 void TGlobal::FormCreate() {
     TraceStep(QStringLiteral("Create SettingsForm"));
+    if (const QScreen* screen = this->screen())
+        ScaleForDpi(qRound(screen->logicalDotsPerInch()));
     TraceStep(QStringLiteral("Start UpdateCommPortList"));
     UpdateCommPortList();
     TraceStep(QStringLiteral("End UpdateCommPortList"));
     ComboBox3->clear();
     ComboBox3->addItems(OfferedDllOptions(NewLibraryAllowedNow()));
     EditTCPIP->setText(Config.PortName);
+}
+
+void TGlobal::ScaleForDpi(int dpi) {
+    if (dpi <= kDesignDpi)
+        return;
+    QFont scaled = font();
+    if (scaled.pointSizeF() > 0)
+        scaled.setPointSizeF(scaled.pointSizeF() * kDesignDpi / dpi);
+    setFont(scaled);
 }
 
 void TGlobal::showEvent(QShowEvent* event) {

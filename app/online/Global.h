@@ -29,6 +29,9 @@ public:
     ~TGlobal() override;
 
     void FormCreate();
+    // On a screen of more than 96 pixels per inch the form's text is scaled by 96/dpi, so that the
+    // form keeps its proportions as the system enlarges it.
+    void ScaleForDpi(int dpi);
     // Shows the dialog's current state; runs whenever the dialog is shown.
     void FormActivate();
     void ComboBox1Change();

@@ -332,6 +332,17 @@ TEST_F(GlobalTest, AutomaticLoadIsWrittenAtOnceAndTheFileButtonOpensAFile) {
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(GlobalTest, HighDensityScreensScaleTheFormsText) {
+    TGlobal& form = Open();
+    const double size = form.font().pointSizeF();
+    form.ScaleForDpi(96);
+    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), size);
+    form.ScaleForDpi(120);
+    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), size * 96 / 120);
+    EXPECT_DOUBLE_EQ(form.COMPortLabel->font().pointSizeF(), size * 96 / 120)
+        << "the bold labels follow";
+}
+
 TEST_F(GlobalTest, ButtonsWithoutATargetDoNotPretendToAct) {
     TGlobal& form = Open();
     EXPECT_FALSE(form.BitBtn1->isVisible()) << "no directories dialog";
