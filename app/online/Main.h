@@ -218,6 +218,10 @@ public:
     void CamUpdateClick();
     void CamGraphClick();
 
+    // Settings dialog (Global.cpp)
+    // Fills the settings dialog's summary lists (also copied into the log file).
+    void BuildSettingsSummary();
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -9,6 +9,7 @@
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/Global.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
 #include "app/online/MainLibraryHost.h"
@@ -99,6 +100,8 @@ public:
         (void)durationMs;
         QApplication::beep();
     }
+    bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
+    void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.

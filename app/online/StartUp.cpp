@@ -2,11 +2,13 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/IDSelect.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
 #include "app/online/MainLibraryHost.h"
 #include "app/online/NewDLLForm.h"
+#include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
@@ -76,12 +78,15 @@ void PrinterSearch(bool printerAutoSearch, const std::function<bool()>& printerU
 
 void CreateForms() {
     // The order of creation: TMain, then the dialogs of the program in this order, each assigned
-    // to its global instance: TParaChangeForm, TLoadDLL, TIDSelect, TNewDLLForm.
+    // to its global instance: TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TIDSelect,
+    // TNewDLLForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
     // The main window's OnCreate: online controls, its timer, and the library-loading form, which
     // binds the library before any further form is created.
     Main->FormCreate();
+    Global = new TGlobal();
+    OptionsForm(*Main);
     ParaChangeForm = new TParaChangeForm(Main);
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
@@ -101,6 +106,7 @@ void FreeForms() {
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);
+    Free(Global);
     Free(Main);
     Free(MainLibraryHost);
 }
