@@ -48,12 +48,18 @@ TEST(OpenTransport, WithoutABusTheI2CLinkEndsWithItsMessage) {
     EXPECT_EQ(bus.OpenBus(), TI2CBus::kLibraryFailed);
 
     TLibraryState library;
-    std::string shown;
-    library.ShowError = [&shown](const std::string& text) { shown = text; };
+    TLinkShared shared;
     TCommThread thread(MakeLinkSettings("", 9, 0, 0, 10, 1), library);
+    thread.UseShared(shared);
+    ::testing::internal::CaptureStderr();
     thread.OpenTransport();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CgosLibInitialize() failed!\n");
     EXPECT_EQ(thread.CommState.load(), csClosed);
-    EXPECT_EQ(shown, "CgosLibInitialize() failed!");
+    // The thread ends at once; its log keeps the message for the program, also with logging off.
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_NE(shared.Log.Load(), nullptr);
+    EXPECT_EQ(shared.Log.Load()->GetLine(0), "CgosLibInitialize() failed!");
 }
 
 TEST(OpenTransport, ABusDeviceThatCannotBeOpenedFailsTheBoard) {
