@@ -74,6 +74,7 @@ void TCommThread::OpenTransport() {
         if (!m_Library.HidForm)
             m_Library.HidForm = std::make_shared<TUSB_HID_Form>();
         m_Hid = m_Library.HidForm;
+        m_Hid->Resume(); // the last link's closing interrupted it
         m_Transport = m_Hid.get();
         if (!m_Hid->FindTheHID(TUSB_HID_Form::ProductIdOf(m_Settings.Port),
                                TUSB_HID_Form::kVendorId)) {
@@ -85,6 +86,7 @@ void TCommThread::OpenTransport() {
         return;
     }
     case LinkKind::Tcp: {
+        m_Library.HidForm.reset(); // a link of another kind discards the HID object
         auto socket = std::make_unique<TTcpTransport>(m_Settings.Port);
         const bool connected = socket->Open();
         const bool broken = socket->Broken();
@@ -96,6 +98,7 @@ void TCommThread::OpenTransport() {
     }
     case LinkKind::Serial:
     case LinkKind::Irda: {
+        m_Library.HidForm.reset(); // a link of another kind discards the HID object
         auto port = std::make_unique<TSerialTransport>(m_Settings.Port);
         const bool opened = port->Open();
         m_Transport = port.get();
@@ -107,8 +110,6 @@ void TCommThread::OpenTransport() {
         if (m_Settings.Kind != LinkKind::Irda)
             m_Transport->SetLines(false, true); // receive direction
         SetReadTimeout(m_Settings.Profile->WorkingReadTimeoutMs);
-        if (m_Library.HidForm)
-            m_Library.HidForm->SetReadTimeout(m_Settings.Profile->WorkingReadTimeoutMs);
         CommState = csLinkSearch;
         return;
     }

@@ -1,6 +1,8 @@
 // The built libraries, loaded with dlopen, against the device simulator over TCP and over a
 // pseudo-terminal: every activity the caller starts through the exports, and the faults that end a
 // link.
+#include "FakeHidapi.h"
+
 #include "devlink/QntlExports.h"
 #include "tests/devsim/Simulator.h"
 
@@ -853,4 +855,30 @@ TEST_F(ExportsLink, ClosingEndsEveryLongStateOnAPseudoTerminalAtOnce) {
         closing.wait();
         EXPECT_EQ(lib.DLLGetStatus(), 0) << c.What;
     }
+}
+
+TEST_F(ExportsLink, HidQuestionsWhileTheLinkSearchesItsDeviceAgain) {
+    fakehid::Reset();
+    fakehid::Device device;
+    device.Descriptor = fakehid::Descriptor(64, 64);
+    fakehid::Attach(device); // it never answers: the link probes and searches it again and again
+    const Library& lib = Lib();
+    ASSERT_TRUE(lib.DLLFindTheHID(0xA361, 0x0403));
+    EXPECT_STREQ(lib.DLLReadHIDDeviceInfo(), "/dev/hidraw-fake0");
+    ASSERT_TRUE(lib.DLLOpenComm("0xA361", 11, 0, 10, 10, 1));
+    const int opensBefore = fakehid::Opens();
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (fakehid::Opens() < opensBefore + 3 && std::chrono::steady_clock::now() < end) {
+        lib.DLLFindTheHID(0xA361, 0x0403);
+        const std::string path = lib.DLLReadHIDDeviceInfo();
+        EXPECT_TRUE(path.empty() || path == "/dev/hidraw-fake0") << path;
+    }
+    EXPECT_GE(fakehid::Opens(), opensBefore + 3);
+    EXPECT_EQ(lib.State(), 1);
+    lib.DLLCloseComm();
+    // A link of another kind discards the HID object and what it had found.
+    Simulator simulator(Encoder());
+    ASSERT_TRUE(OpenTcp(simulator));
+    EXPECT_STREQ(lib.DLLReadHIDDeviceInfo(), "");
+    fakehid::Reset();
 }

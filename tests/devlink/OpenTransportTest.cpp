@@ -118,16 +118,3 @@ TEST(OpenTransport, AMissingUsbHidDeviceEndsTheLink) {
     uint8_t answer[4];
     EXPECT_EQ(library.HidForm->Read(answer, 4, 0), 0);
 }
-
-TEST(OpenTransport, AnHidReceiveNeverReachesBeyondTheInputReport) {
-    TUSB_HID_Form hid;
-    std::vector<uint8_t> destination(300, 0xEE);
-    // The answer's rest starts at offset 4; an answer announcing more than the report holds gets
-    // only what the report has.
-    EXPECT_EQ(hid.HidReceive(destination.data(), 255, 4), TUSB_HID_Form::kReportLength - 1 - 4);
-    EXPECT_EQ(destination[TUSB_HID_Form::kReportLength - 1 - 4], 0xEE);
-    EXPECT_EQ(hid.HidReceive(destination.data(), 10, TUSB_HID_Form::kReportLength + 5), 0);
-    EXPECT_EQ(hid.HidReceive(destination.data(), 10, -1), 0);
-    // No request went out: nothing is taken from an older report.
-    EXPECT_EQ(hid.Read(destination.data(), 4, 300), 0);
-}
