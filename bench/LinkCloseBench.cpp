@@ -59,6 +59,9 @@ void BM_CloseABusyLinkOnAPseudoTerminal(benchmark::State& state) {
         return;
     }
     const Busy busy = BusyOf(activity);
+    static const char* const kNames[] = {"list read", "save wait", "firmware loader wait",
+                                         "memory read"};
+    state.SetLabel(kNames[state.range(0)]);
     std::vector<uint8_t> buffer(0x10000);
     double worstMs = 0;
     double totalMs = 0;
