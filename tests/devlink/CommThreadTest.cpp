@@ -151,7 +151,6 @@ private:
 };
 
 TEST(CommThread, TheFirmwareInfoBlockIsDatedByTheLinksClock) {
-    // Noon, so that the local date is the same day in every time zone within eleven hours.
     std::tm noon{};
     noon.tm_year = 2031 - 1900;
     noon.tm_mon = 1;
@@ -169,7 +168,13 @@ TEST(CommThread, TheFirmwareInfoBlockIsDatedByTheLinksClock) {
     link.Thread->CommState = csFwStart;
     ASSERT_TRUE(link.WaitFor(csFwDone, 30s));
     const std::array<uint8_t, 32> block = simulator.device().firmwareInfo();
-    EXPECT_EQ(std::string(block.begin() + 4, block.begin() + 12), "05.02.31");
+    // The local date of that instant: 5 February 2031 in most time zones.
+    std::tm local{};
+    localtime_r(&when, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%d.%m.%y", &local);
+    EXPECT_EQ(std::string(block.begin() + 4, block.begin() + 12), date);
+    EXPECT_EQ(std::string(date).substr(3), "02.31");
 }
 
 TEST(CommThread, TheFirmwareStatesWaitWhileLinkReadyIsCleared) {
