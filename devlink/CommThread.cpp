@@ -7,6 +7,7 @@
 #include "devlink/UsbHid.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace protocol;
@@ -24,7 +25,6 @@ constexpr int kModernOsClass = 5; // Windows 2000 and later write frames in one 
 constexpr int kNtOsClass = 3;     // NT 3.x/4 spaces the characters itself
 constexpr int64_t kMirrorSettleUs = 100;
 constexpr int kHidRetryPauseMs = 40;
-constexpr const char* kI2CFailedText = "CgosLibInitialize() failed!";
 } // namespace
 
 TCommThread::TCommThread(const TLinkSettings& settings, TLibraryState& library, TLinkClock& clock)
@@ -59,8 +59,11 @@ void TCommThread::OpenTransport() {
         m_Transport = bus.get();
         m_OwnedTransport = std::move(bus);
         if (!static_cast<TI2CBus*>(m_Transport)->IsOpen()) {
-            if (m_Library.ShowError)
-                m_Library.ShowError(kI2CFailedText);
+            // The one message the library gives itself. Without a window of its own it goes to
+            // standard error and into the link's log, where the program finds it after the
+            // failed opening.
+            std::fprintf(stderr, "%s\n", kOpenFailureText);
+            m_OpenFailure = kOpenFailureText;
             CommState = csClosed;
             return;
         }
@@ -71,6 +74,7 @@ void TCommThread::OpenTransport() {
         if (!m_Library.HidForm)
             m_Library.HidForm = std::make_shared<TUSB_HID_Form>();
         m_Hid = m_Library.HidForm;
+        m_Hid->Resume(); // the last link's closing interrupted it
         m_Transport = m_Hid.get();
         if (!m_Hid->FindTheHID(TUSB_HID_Form::ProductIdOf(m_Settings.Port),
                                TUSB_HID_Form::kVendorId)) {
@@ -82,6 +86,7 @@ void TCommThread::OpenTransport() {
         return;
     }
     case LinkKind::Tcp: {
+        m_Library.HidForm.reset(); // a link of another kind discards the HID object
         auto socket = std::make_unique<TTcpTransport>(m_Settings.Port);
         const bool connected = socket->Open();
         const bool broken = socket->Broken();
@@ -93,6 +98,7 @@ void TCommThread::OpenTransport() {
     }
     case LinkKind::Serial:
     case LinkKind::Irda: {
+        m_Library.HidForm.reset(); // a link of another kind discards the HID object
         auto port = std::make_unique<TSerialTransport>(m_Settings.Port);
         const bool opened = port->Open();
         m_Transport = port.get();
@@ -104,8 +110,6 @@ void TCommThread::OpenTransport() {
         if (m_Settings.Kind != LinkKind::Irda)
             m_Transport->SetLines(false, true); // receive direction
         SetReadTimeout(m_Settings.Profile->WorkingReadTimeoutMs);
-        if (m_Library.HidForm)
-            m_Library.HidForm->SetReadTimeout(m_Settings.Profile->WorkingReadTimeoutMs);
         CommState = csLinkSearch;
         return;
     }
@@ -150,11 +154,11 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
     const LinkKind kind = m_Settings.Kind;
     const bool irda = kind == LinkKind::Irda;
     if (kind == LinkKind::I2C || kind == LinkKind::Tcp) {
-        m_Clock.Wait(kBusPreSendUs);
+        m_Clock.Wait(kBusPreSendUs, &m_Stop);
     } else {
         if (!irda && m_Transport)
             m_Transport->SetLines(true, false); // send direction
-        m_Clock.Wait(m_Baud == kFastBaud ? kFastPreSendUs : kSerialPreSendUs);
+        m_Clock.Wait(m_Baud == kFastBaud ? kFastPreSendUs : kSerialPreSendUs, &m_Stop);
     }
 
     LogStart(logword::kPcCmd);
@@ -172,7 +176,7 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
         return true;
     case LinkKind::I2C:
         m_Transport->Send(bytes, count);
-        m_Clock.Wait(static_cast<int64_t>(count) * kI2CByteUs);
+        m_Clock.Wait(static_cast<int64_t>(count) * kI2CByteUs, &m_Stop);
         return true;
     case LinkKind::Serial:
     case LinkKind::Irda:
@@ -191,7 +195,7 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
             for (int i = 0; i < count; ++i) {
                 const bool accepted = m_Transport->Send(bytes + i, 1) == 1;
                 if (m_Settings.OsClass == kNtOsClass)
-                    m_Clock.Wait(charDelay);
+                    m_Clock.Wait(charDelay, &m_Stop);
                 if (accepted)
                     m_Transport->WaitTransmitterEmpty();
             }
@@ -200,13 +204,13 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
         if (m_Settings.ByteWrite) {
             for (int i = 0; i < count; ++i) {
                 m_Transport->Send(bytes + i, 1);
-                m_Clock.Wait(spacedByte);
+                m_Clock.Wait(spacedByte, &m_Stop);
             }
         } else {
             const int written = std::max(0, m_Transport->Send(bytes, count));
             for (int i = written; i < count; ++i) {
                 m_Transport->Send(bytes + i, 1);
-                m_Clock.Wait(spacedByte);
+                m_Clock.Wait(spacedByte, &m_Stop);
             }
         }
         extraWait = count > kLongFrame && !m_Settings.BlockWrite ? kLongFrameUs : count * charDelay;
@@ -214,7 +218,7 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
     extraWait /= m_Settings.ExtraWaitDivisor;
     if (m_Baud == kFastBaud)
         extraWait = 0;
-    m_Clock.Wait(m_CmdDelayCopy + extraWait);
+    m_Clock.Wait(m_CmdDelayCopy + extraWait, &m_Stop);
     if (!irda)
         m_Transport->SetLines(false, true); // back to receive
     return true;
@@ -228,13 +232,13 @@ void TCommThread::IrdaWakeUp() {
     CopyCmdDelay();
     const uint8_t zero = 0;
     SendRequest(&zero, 1);
-    m_Clock.Sleep(100);
+    m_Clock.Sleep(100, &m_Stop);
     SetBaudRate(kLinkBaud);
     CopyCmdDelay();
     m_Transport->SetLines(true, true);
-    m_Clock.Sleep(100);
+    m_Clock.Sleep(100, &m_Stop);
     m_Transport->SetLines(true, false);
-    m_Clock.Sleep(1);
+    m_Clock.Sleep(1, &m_Stop);
     m_Transport->SetLines(true, true);
 }
 
@@ -307,7 +311,7 @@ int TCommThread::ReadHeader(bool isRead) {
         const int wanted = m_RequestLength + kHeaderSize;
         const int got = ReadFromLink(m_Receive, wanted);
         if (isRead)
-            m_Clock.Wait(kMirrorSettleUs);
+            m_Clock.Wait(kMirrorSettleUs, &m_Stop);
         if (got != wanted)
             return 0;
         LogHex(m_Receive, m_RequestLength);
@@ -333,6 +337,9 @@ bool TCommThread::Telegram(bool isRead, uint16_t number, uint16_t index, const u
     const bool i2c = m_Settings.Kind == LinkKind::I2C && !m_Mirror;
     m_LastRead = nullptr;
     m_BytesRead = 0;
+    // A link that is being closed sends nothing more; the failure counts nowhere.
+    if (m_Terminated.load())
+        return false;
     if (send) {
         const int requestLength =
             isRead ? telegram::BuildReadRequest(m_Settings.DeviceNumber, number, index, m_Request)
@@ -414,7 +421,7 @@ bool TCommThread::NoAnswer(bool isRead, Kind kind, bool countMissing) {
         }
     }
     if (isRead && kind == Kind::Ordinary && m_Settings.Kind == LinkKind::UsbHid)
-        m_Clock.Sleep(kHidRetryPauseMs);
+        m_Clock.Sleep(kHidRetryPauseMs, &m_Stop);
     LogHex(m_LastRead, m_BytesRead);
     LogText(logword::kCmdTimeOut, true);
     return false;

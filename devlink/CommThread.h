@@ -63,6 +63,8 @@ public:
         std::max(protocol::kHeaderSize + 255 + 1, protocol::kMaxFrame + protocol::kHeaderSize);
     static constexpr int kIrdaWakeUpBaud = 110;
     static constexpr int kLinkBaud = 9600;
+    // What the library reports when the I2C board cannot be opened.
+    static constexpr const char* kOpenFailureText = "CgosLibInitialize() failed!";
 
     TCommThread(const TLinkSettings& settings, TLibraryState& library,
                 TLinkClock& clock = TLinkClock::Real());
@@ -173,7 +175,7 @@ private:
 
     // Waits ms on the idle event; Terminate ends the wait early.
     void Idle(int ms);
-    void Pause(int64_t us) { m_Clock.Wait(us); }
+    void Pause(int64_t us) { m_Clock.Wait(us, &m_Stop); }
     // A USB-HID device that went away and cannot be found again ends the link.
     bool DeviceLost();
     // Counts a failed telegram of a list pass; true while the pass may try again.
@@ -181,7 +183,7 @@ private:
     bool Usb() const { return m_Settings.Kind == LinkKind::UsbHid && m_Settings.Profile->UsbHid; }
     bool Ready() const { return m_Library.LinkReady.load() != 0; }
     void SetText(Text which, const std::string& text);
-    void StoreReversedBlock(int32_t offset);
+    void StoreReversedBlock(int64_t offset);
 
     void LogStart(const char* text);
     void LogText(const char* text, bool store);
@@ -196,11 +198,14 @@ private:
     std::shared_ptr<TLogFile> m_Log;
     std::shared_ptr<QNTLDLLComm::TPrmList> m_PrmList;
 
+    // The message of a failed opening; the link's log gets it when the thread starts.
+    std::string m_OpenFailure;
+
     bool m_Mirror = false;
     int32_t m_MissingAnswers = 0;
     std::atomic<uint16_t> m_ValidAnswers{0};
     int m_Baud = 0;
-    int32_t m_CmdDelayCopy = 0;
+    int64_t m_CmdDelayCopy = 0;
     int m_ReadTimeoutMs = 300;
 
     uint8_t m_Receive[kReceiveBufferSize] = {};
@@ -220,8 +225,7 @@ private:
     std::thread m_Thread;
     std::atomic<bool> m_Terminated{false};
     std::atomic<int32_t> m_EndState{-1};
-    std::mutex m_WakeLock;
-    std::condition_variable m_Wake;
+    TWaitStop m_Stop; // raised with m_Terminated: every wait of the thread ends at once
     // Loop state of the thread.
     int m_BaudIndex = 4;
     int32_t m_Attempts = 0;

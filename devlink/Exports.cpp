@@ -5,6 +5,7 @@
 #include "devlink/QntlExports.h"
 #include "devlink/UsbHid.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,36 @@ TLinkShared g_Shared;
 std::mutex g_LinkLock;
 std::unique_ptr<TCommThread> g_Thread;
 
-// Texts handed out stay valid until the next call on the same thread.
+// The log line and the HID device path stay valid until the next call on the same thread.
 const char* ThreadText(const std::string& text) {
     thread_local std::string buffer;
     buffer = text;
     return buffer.c_str();
+}
+
+// The identification and link texts each have a buffer of their own that is never freed or moved:
+// a text handed out stays readable while the caller asks for the others. Asking for the same text
+// again refreshes it in place.
+enum TextSlot {
+    kSlotLink,
+    kSlotDeviceId,
+    kSlotVersion,
+    kSlotDate,
+    kSlotSerial,
+    kSlotArticle,
+    kSlotZqic,
+    kSlotCount
+};
+constexpr size_t kSlotCapacity = 32; // identification texts keep at most 32 characters
+char g_TextSlots[kSlotCount][kSlotCapacity + 1];
+
+// Called with g_LinkLock held.
+const char* SlotText(TextSlot slot, const std::string& text) {
+    char* buffer = g_TextSlots[slot];
+    const size_t length = std::min(text.size(), kSlotCapacity);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return buffer;
 }
 
 template <class Result, class Body> Result Guarded(Result failed, Body body) noexcept {
@@ -113,9 +139,10 @@ template <class T> bool WriteTyped(int32_t number, const T* value, int32_t write
     return WriteBytes(number, value, sizeof(T), writePending);
 }
 
-std::string ThreadTextOf(TCommThread::Text which) {
-    return WithThread<std::string>(std::string(),
-                                   [which](TCommThread& thread) { return thread.GetText(which); });
+// The text of the open link in its own buffer; "" without a link.
+const char* LinkText(TextSlot slot, TCommThread::Text which) {
+    return WithThread<const char*>(
+        "", [=](TCommThread& thread) { return SlotText(slot, thread.GetText(which)); });
 }
 
 } // namespace
@@ -146,6 +173,10 @@ bool DLLOpenComm(const char* port, uint8_t interfaceCode, int32_t charDelayUs, i
             port, interfaceCode, charDelayUs, cmdDelayUs, osClass, deviceNumber, kProfile);
         g_Shared.OnlyOne = 0;
         g_Shared.OnlyOneNumber = 0;
+        // The counters of the last link do not carry over into this one.
+        g_Shared.BlockCounter = 0;
+        g_Shared.GoodReads = 0;
+        g_Shared.FailedReads = 0;
         g_Library.CopyFlag = 1;
         auto thread = std::make_unique<TCommThread>(settings, g_Library);
         thread->UseShared(g_Shared);
@@ -177,47 +208,38 @@ int32_t DLLGetStatus(void) {
 }
 
 int32_t DLLGetFWStatus(void) {
-    return g_Shared.BlockCounter.load();
+    return WithThread<int32_t>(0, [](TCommThread&) { return g_Shared.BlockCounter.load(); });
 }
 
 const char* DLLGetBaudrate(void) {
-    return Guarded<const char*>("",
-                                [] { return ThreadText(ThreadTextOf(TCommThread::Text::Link)); });
+    return LinkText(kSlotLink, TCommThread::Text::Link);
 }
 
 const char* DLLGetDeviceID(void) {
-    return Guarded<const char*>(
-        "", [] { return ThreadText(ThreadTextOf(TCommThread::Text::DeviceId)); });
+    return LinkText(kSlotDeviceId, TCommThread::Text::DeviceId);
 }
 
 const char* DLLGetDeviceVersion(void) {
-    return Guarded<const char*>(
-        "", [] { return ThreadText(ThreadTextOf(TCommThread::Text::Version)); });
+    return LinkText(kSlotVersion, TCommThread::Text::Version);
 }
 
 const char* DLLGetDeviceDate(void) {
-    return Guarded<const char*>("",
-                                [] { return ThreadText(ThreadTextOf(TCommThread::Text::Date)); });
+    return LinkText(kSlotDate, TCommThread::Text::Date);
 }
 
 const char* DLLGetDeviceSerialNo(void) {
-    return Guarded<const char*>("",
-                                [] { return ThreadText(ThreadTextOf(TCommThread::Text::Serial)); });
+    return LinkText(kSlotSerial, TCommThread::Text::Serial);
 }
 
 const char* DLLGetDeviceArticleNo(void) {
-    return Guarded<const char*>(
-        "", [] { return ThreadText(ThreadTextOf(TCommThread::Text::Article)); });
+    return LinkText(kSlotArticle, TCommThread::Text::Article);
 }
 
 const char* DLLReadZQIC(void) {
-    return Guarded<const char*>("", [] {
-        const std::string zqic = WithThread<std::string>(std::string(), [](TCommThread& thread) {
-            const std::array<uint8_t, 10> bytes = thread.Zqic();
-            const auto* text = reinterpret_cast<const char*>(bytes.data());
-            return std::string(text, strnlen(text, 8));
-        });
-        return ThreadText(zqic);
+    return WithThread<const char*>("", [](TCommThread& thread) {
+        const std::array<uint8_t, 10> bytes = thread.Zqic();
+        const auto* text = reinterpret_cast<const char*>(bytes.data());
+        return SlotText(kSlotZqic, std::string(text, strnlen(text, 8)));
     });
 }
 
@@ -244,14 +266,16 @@ void DLLSetDeviceSerialNo(int32_t number) {
 }
 
 int32_t DLLGetTelegrams(int32_t which) {
-    switch (which) {
-    case 0:
-        return g_Shared.GoodReads.load();
-    case 1:
-        return g_Shared.FailedReads.load();
-    default:
-        return 0;
-    }
+    return WithThread<int32_t>(0, [which](TCommThread&) {
+        switch (which) {
+        case 0:
+            return g_Shared.GoodReads.load();
+        case 1:
+            return g_Shared.FailedReads.load();
+        default:
+            return 0;
+        }
+    });
 }
 
 // ---- Lists
@@ -475,7 +499,7 @@ int32_t DLLStartFWRead(int32_t startAddress, int32_t sizeValue, uint8_t* buffer)
         g_Shared.FwStartAddress = startAddress;
         g_Shared.FwSizeValue = sizeValue;
         g_Shared.ReadBuffer = buffer;
-        g_Shared.ReadBufferSize = sizeValue < 0 ? 0 : sizeValue + 1;
+        g_Shared.ReadBufferSize = sizeValue < 0 ? 0 : int64_t{sizeValue} + 1;
         return StartActivity(csFwReadStart);
     });
 }

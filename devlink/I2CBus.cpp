@@ -47,9 +47,13 @@ bool TI2CBus::Open() {
 }
 
 int TI2CBus::Send(const uint8_t* bytes, int count) {
+    if (m_Interrupted.load())
+        return 0;
     return WriteBytes(protocol::kI2CWriteAddress, bytes, count) ? count : 0;
 }
 
 int TI2CBus::Read(uint8_t* destination, int count, int /*timeoutMs*/) {
+    if (m_Interrupted.load())
+        return 0;
     return ReadBytes(protocol::kI2CReadAddress, destination, count) ? count : 0;
 }

@@ -3,6 +3,7 @@
 
 #include "devlink/Transport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -27,10 +28,13 @@ public:
     void Close() override {} // the board stays open for the next link
     int Send(const uint8_t* bytes, int count) override;
     int Read(uint8_t* destination, int count, int timeoutMs) override;
+    // The bus transfers are short; after an interruption none is started any more.
+    void Interrupt() override { m_Interrupted = true; }
 
 private:
     std::string m_BoardName = kBoardName;
     int32_t m_Bus = -1;
     uint32_t m_Handle = 0;
     bool m_Ok = false;
+    std::atomic<bool> m_Interrupted{false};
 };

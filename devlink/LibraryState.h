@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 
 class TUSB_HID_Form;
 
@@ -17,6 +15,4 @@ struct TLibraryState {
     std::atomic<uint8_t> CopyFlag{0};
     // The USB-HID object: created on first need, kept for later HID links.
     std::shared_ptr<TUSB_HID_Form> HidForm;
-    // The one message the library shows itself (the I2C board failed); the caller decides how.
-    std::function<void(const std::string&)> ShowError;
 };

@@ -54,7 +54,7 @@ TLinkSettings MakeLinkSettings(const char* port, uint8_t interfaceCode, int32_t 
     }
     link.CharDelay = charDelay < kMinDelay ? kDefaultDelay : charDelay;
     if (link.Kind == LinkKind::UsbHid)
-        link.CmdDelay = cmdDelay < 10 ? 0 : (cmdDelay - 10) * 1000; // argument: HID cycle in ms
+        link.CmdDelay = cmdDelay < 10 ? 0 : (int64_t{cmdDelay} - 10) * 1000; // HID cycle in ms
     else
         link.CmdDelay = cmdDelay < kMinDelay ? kDefaultDelay : cmdDelay;
     return link;

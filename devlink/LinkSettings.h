@@ -18,7 +18,7 @@ struct TLinkSettings {
     int ExtraWaitDivisor =
         1; // code 6 halves the frame's character time, codes 7 and 8 take a third
     int32_t CharDelay = 1000; // us
-    int32_t CmdDelay = 1000;  // us; on USB-HID the pause of the HID cycle
+    int64_t CmdDelay = 1000;  // us; on USB-HID the pause of the HID cycle (up to 2^31 ms)
     int32_t OsClass = 10;
     uint8_t DeviceNumber = 1;
     const TBuildProfile* Profile = &kNewerBuild;

@@ -93,6 +93,11 @@ void TLogFile::CommitLine() {
     StoreLocked(m_CurrentLine);
 }
 
+void TLogFile::AddNotice(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    StoreLocked(text.substr(0, kMaxLineLength));
+}
+
 void TLogFile::StoreLocked(const std::string& line) {
     m_Lines.push_back(line);
 }

@@ -29,6 +29,8 @@ public:
     void AddText(bool replace, bool store, const std::string& text);
     void AddHex(const uint8_t* bytes, int count);
     void CommitLine();
+    // Stores text as a line of its own also while logging is off: a failure the user must learn of.
+    void AddNotice(const std::string& text);
     std::string GetLine(int index) const; // empty past the end
     int LineCount() const;
     std::string CurrentLine() const;

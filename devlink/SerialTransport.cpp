@@ -79,8 +79,12 @@ bool TSerialTransport::Open() {
     }
     // The port is ours alone while the link lasts.
     ioctl(fd, TIOCEXCL);
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The port stays non-blocking: every wait on it is a poll that an interruption ends.
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
 
     m_SavedSettings = settings;
     m_Working = settings;
@@ -92,9 +96,13 @@ bool TSerialTransport::Open() {
     m_Working.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &m_Working) != 0) {
         ::close(fd);
+        ::close(wake[0]);
+        ::close(wake[1]);
         return false;
     }
     m_Fd = fd;
+    m_WakeRead = wake[0];
+    m_WakeWrite = wake[1];
     m_Baud = 0;
     return true;
 }
@@ -106,16 +114,40 @@ void TSerialTransport::Close() {
     ioctl(m_Fd, TIOCNXCL);
     ::close(m_Fd);
     m_Fd = -1;
+    ::close(m_WakeRead);
+    ::close(m_WakeWrite);
+    m_WakeRead = m_WakeWrite = -1;
+}
+
+void TSerialTransport::Interrupt() {
+    if (m_WakeWrite >= 0) {
+        const uint8_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(m_WakeWrite, &one, 1);
+    }
 }
 
 int TSerialTransport::Send(const uint8_t* bytes, int count) {
     if (m_Fd < 0 || count <= 0)
         return 0;
-    ssize_t written;
-    do {
-        written = ::write(m_Fd, bytes, static_cast<size_t>(count));
-    } while (written < 0 && errno == EINTR);
-    return written < 0 ? 0 : static_cast<int>(written);
+    // Like a blocking write, but a full line that never drains cannot hold the link's thread.
+    int written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(m_Fd, bytes + written, static_cast<size_t>(count - written));
+        if (n > 0) {
+            written += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            break;
+        pollfd waitFor[2] = {{m_Fd, POLLOUT, 0}, {m_WakeRead, POLLIN, 0}};
+        if (::poll(waitFor, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (waitFor[1].revents != 0 || (waitFor[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
+            break;
+    }
+    return written;
 }
 
 int TSerialTransport::Read(uint8_t* destination, int count, int timeoutMs) {
@@ -131,18 +163,18 @@ int TSerialTransport::Read(uint8_t* destination, int count, int timeoutMs) {
                 break;
             waitMs = static_cast<int>((leftUs + 999) / 1000); // never wake before the deadline
         }
-        pollfd waitFor{m_Fd, POLLIN, 0};
-        const int ready = ::poll(&waitFor, 1, waitMs);
+        pollfd waitFor[2] = {{m_Fd, POLLIN, 0}, {m_WakeRead, POLLIN, 0}};
+        const int ready = ::poll(waitFor, 2, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready <= 0 || waitFor[1].revents != 0)
             break;
         const ssize_t n = ::read(m_Fd, destination + got, static_cast<size_t>(count - got));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0) {
             // A hang-up (the other end of a pseudo-terminal went away): nothing more will come.
-            if (waitFor.revents & (POLLHUP | POLLERR))
+            if (waitFor[0].revents & (POLLHUP | POLLERR))
                 break;
             continue;
         }

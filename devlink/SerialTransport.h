@@ -22,6 +22,8 @@ public:
     bool SetBaud(int baud) override;
     void SetLines(bool rts, bool dtr) override;
     void WaitTransmitterEmpty() override;
+    // Ends a read or write that waits, and every later one, at once (the link is being closed).
+    void Interrupt() override;
 
     bool IsOpen() const { return m_Fd >= 0; }
     int Baud() const { return m_Baud; }
@@ -29,6 +31,9 @@ public:
 private:
     std::string m_Path;
     int m_Fd = -1;
+    // A pipe that becomes readable when the link is interrupted; polled beside the port.
+    int m_WakeRead = -1;
+    int m_WakeWrite = -1;
     int m_Baud = 0;
     termios m_SavedSettings{};
     termios m_Working{};

@@ -98,6 +98,22 @@ void TTcpTransport::Close() {
     m_Connected = false;
 }
 
+bool TTcpTransport::Broken() const {
+    if (m_Broken.load())
+        return true;
+    const int fd = m_Socket.load();
+    if (fd < 0)
+        return false;
+    pollfd probe{fd, 0, 0};
+    if (::poll(&probe, 1, 0) > 0 && (probe.revents & POLLERR) != 0) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+            m_Broken = true;
+    }
+    return m_Broken.load();
+}
+
 void TTcpTransport::Interrupt() {
     // Wakes a receive that is waiting; the descriptor stays valid until Close.
     const int fd = m_Socket.load();

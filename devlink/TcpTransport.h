@@ -26,7 +26,9 @@ public:
     // Gathers bytes until count have arrived, the time-out has passed or the peer has closed.
     int Read(uint8_t* destination, int count, int timeoutMs) override;
     void Interrupt() override;
-    bool Broken() const override { return m_Broken.load(); }
+    // A send or receive has failed, or the socket reports an error (the peer reset it) while the
+    // link is idle. A clean close by the peer is no error.
+    bool Broken() const override;
 
     bool Connected() const { return m_Connected.load(); }
 
@@ -34,5 +36,5 @@ private:
     std::string m_Address;
     std::atomic<int> m_Socket{-1};
     std::atomic<bool> m_Connected{false};
-    std::atomic<bool> m_Broken{false};
+    mutable std::atomic<bool> m_Broken{false};
 };

@@ -190,7 +190,8 @@ std::array<uint8_t, 32> BuildFirmwareInfoBlock(const FirmwareInfo& info) {
     std::memcpy(block.data() + 4, date, 8);
 
     putBig(12, static_cast<uint32_t>(info.StartAddress) & 0xFFFF, 2);
-    putBig(14, static_cast<uint32_t>(info.StartAddress + info.SizeValue) & 0xFFFF, 2);
+    // Only the low 16 bits go out; the sum itself may exceed 32 bits.
+    putBig(14, static_cast<uint32_t>(int64_t{info.StartAddress} + info.SizeValue) & 0xFFFF, 2);
     putBig(16, static_cast<uint32_t>(info.Checksum) & 0xFFFF, 2);
     if (info.InfoBytes)
         std::memcpy(block.data() + 18, info.InfoBytes, 10);

@@ -85,7 +85,7 @@ struct TLinkShared {
     std::atomic<uint8_t> FwWithInfo{0};
     TSharedBytes<10> FwInfo;
     std::atomic<uint8_t*> ReadBuffer{nullptr};
-    std::atomic<int32_t> ReadBufferSize{0}; // bytes the caller's read buffer holds
+    std::atomic<int64_t> ReadBufferSize{0}; // bytes the caller's read buffer holds
     std::atomic<int32_t> BlockCounter{0};
 
     // Cyclic telegram counters.

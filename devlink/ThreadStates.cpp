@@ -54,18 +54,18 @@ void TCommThread::Start() {
     m_Shared->NockenList.Store(std::make_shared<TNockenList>());
     // The new log replaces the last link's, which stayed readable until now.
     m_Log = std::make_shared<TLogFile>();
+    if (!m_OpenFailure.empty())
+        m_Log->AddNotice(m_OpenFailure);
     m_Shared->Log.Store(m_Log);
     m_Terminated = false;
+    m_Stop.Lower();
     m_EndState = -1;
     m_Thread = std::thread([this] { Execute(); });
 }
 
 void TCommThread::Terminate() {
-    {
-        std::lock_guard<std::mutex> lock(m_WakeLock);
-        m_Terminated = true;
-    }
-    m_Wake.notify_all();
+    m_Terminated = true;
+    m_Stop.Raise();
 }
 
 void TCommThread::WaitFor() {
@@ -74,8 +74,7 @@ void TCommThread::WaitFor() {
 }
 
 void TCommThread::Idle(int ms) {
-    std::unique_lock<std::mutex> lock(m_WakeLock);
-    m_Wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Terminated.load(); });
+    m_Stop.SleepUntil(MicroClock() + Ms(ms));
 }
 
 void TCommThread::Execute() {
@@ -110,6 +109,11 @@ void TCommThread::Pass() {
     if (state > m_Settings.Profile->LastCommState) {
         state = csIdentify;
         CommState = state;
+    }
+    // A socket error ends the link here, whatever the state; a clean close by the peer does not.
+    if (m_Transport && m_Transport->Broken()) {
+        EndLink(csClosed);
+        return;
     }
     const bool ready = Ready();
     switch (state) {
@@ -289,7 +293,7 @@ void TCommThread::LinkSearch() {
         if (Usb() && m_Hid && probe == kProbesPerRate - 1) {
             if (m_Hid->FindTheHID(TUSB_HID_Form::ProductIdOf(m_Settings.Port),
                                   TUSB_HID_Form::kVendorId))
-                m_Clock.Sleep(10);
+                m_Clock.Sleep(10, &m_Stop);
         }
         const uint8_t result = PcCommand();
         if (hashAccepted)
@@ -411,7 +415,8 @@ void TCommThread::ReadList() {
     bool gaveUp = false;
     if (m_NockenList) {
         TNockenItem cam;
-        for (int position = 0; !gaveUp && m_NockenList->ItemAt(position, cam);) {
+        for (int position = 0;
+             !gaveUp && !m_Terminated.load() && m_NockenList->ItemAt(position, cam);) {
             if (ReadTelegram(static_cast<uint16_t>(cam.Number), static_cast<uint16_t>(cam.Index))) {
                 m_Attempts = 0;
                 m_NockenList->StoreDeviceValue(position, m_DataArea);
@@ -425,7 +430,8 @@ void TCommThread::ReadList() {
     m_Attempts = 0;
     if (m_PrmList) {
         QNTLDLLComm::TPrmItem item;
-        for (int position = 0; !gaveUp && m_PrmList->ItemAt(position, item);) {
+        for (int position = 0;
+             !gaveUp && !m_Terminated.load() && m_PrmList->ItemAt(position, item);) {
             if (ReadTelegram(static_cast<uint16_t>(item.Number), 0)) {
                 m_Attempts = 0;
                 m_PrmList->StoreDeviceValue(position, m_DataArea, false);
@@ -449,7 +455,8 @@ void TCommThread::WriteList() {
     // A write that got no answer is not sent again: the retries listen for its late answer.
     if (m_NockenList) {
         TNockenItem cam;
-        for (int position = 0; !gaveUp && m_NockenList->ItemAt(position, cam);) {
+        for (int position = 0;
+             !gaveUp && !m_Terminated.load() && m_NockenList->ItemAt(position, cam);) {
             if (cam.WritePending == 1) {
                 success = WriteTelegram(static_cast<uint16_t>(cam.Number), cam.Value,
                                         static_cast<uint16_t>(cam.Index), success, 4);
@@ -465,7 +472,8 @@ void TCommThread::WriteList() {
     }
     if (m_PrmList) {
         QNTLDLLComm::TPrmItem item;
-        for (int position = 0; !gaveUp && m_PrmList->ItemAt(position, item);) {
+        for (int position = 0;
+             !gaveUp && !m_Terminated.load() && m_PrmList->ItemAt(position, item);) {
             if (item.WritePending == 1) {
                 const uint16_t length = std::min<uint16_t>(item.Length, kDataAreaSize);
                 success = WriteTelegram(static_cast<uint16_t>(item.Number), item.Value, 0, success,
@@ -487,7 +495,7 @@ void TCommThread::WriteList() {
     m_SaveResult = kSaveNotAnswered;
     m_Attempts = 0;
     SetReadTimeout(m_Settings.Profile->SaveReadTimeoutMs);
-    while (!gaveUp) {
+    while (!gaveUp && !m_Terminated.load()) {
         if (ReadTelegram(kSaveParameters, 0)) {
             m_SaveResult = static_cast<uint16_t>(m_DataArea[0] | m_DataArea[1] << 8);
             m_Attempts = 0;
@@ -497,13 +505,14 @@ void TCommThread::WriteList() {
     }
     Pause(Ms(20));
     SetReadTimeout(m_Settings.Profile->WorkingReadTimeoutMs);
-    if (gaveUp)
+    if (gaveUp || m_Terminated.load())
         return;
 
     m_Attempts = 0;
     if (m_PrmList) {
         QNTLDLLComm::TPrmItem item;
-        for (int position = 0; !gaveUp && m_PrmList->ItemAt(position, item);) {
+        for (int position = 0;
+             !gaveUp && !m_Terminated.load() && m_PrmList->ItemAt(position, item);) {
             if (ReadTelegram(static_cast<uint16_t>(item.Number), 0)) {
                 m_Attempts = 0;
                 m_PrmList->StoreDeviceValue(position, m_DataArea, true);
@@ -516,7 +525,7 @@ void TCommThread::WriteList() {
     }
     if (gaveUp || m_Terminated.load() || CommState.load() != csWriteList)
         return;
-    m_Clock.Sleep(50);
+    m_Clock.Sleep(50, &m_Stop);
     m_Library.LinkReady = 1;
     m_Library.CopyFlag = 1;
     int32_t expected = csWriteList;
@@ -638,7 +647,7 @@ void TCommThread::FirmwareInfo() {
     const std::string article = GetText(Text::Article);
     const std::string serial = GetText(Text::Serial);
     const std::array<uint8_t, 10> infoBytes = m_Shared->FwInfo.Get();
-    std::time_t now = std::time(nullptr);
+    std::time_t now = m_Clock.WallClock();
     std::tm local{};
     localtime_r(&now, &local);
     telegram::FirmwareInfo info;
@@ -666,13 +675,13 @@ void TCommThread::MemoryReadStart() {
     }
 }
 
-void TCommThread::StoreReversedBlock(int32_t offset) {
+void TCommThread::StoreReversedBlock(int64_t offset) {
     uint8_t* buffer = m_Shared->ReadBuffer.load();
-    const int32_t size = m_Shared->ReadBufferSize.load();
+    const int64_t size = m_Shared->ReadBufferSize.load();
     if (!buffer)
         return;
     // Never past the caller's buffer: the rest of a last block is dropped.
-    for (int i = 0; i < kMemoryBlockSize && int64_t{offset} + i < size; ++i)
+    for (int i = 0; i < kMemoryBlockSize && offset + i < size; ++i)
         buffer[offset + i] = m_DataArea[kMemoryBlockSize - 1 - i];
 }
 
@@ -683,7 +692,7 @@ void TCommThread::MemoryReadData() {
         return;
     }
     const int32_t counter = m_Shared->BlockCounter.load();
-    StoreReversedBlock(counter * kMemoryBlockSize);
+    StoreReversedBlock(int64_t{counter} * kMemoryBlockSize);
     m_Shared->BlockCounter = counter + 1;
     if (counter + 1 > m_Shared->FwSizeValue.load() / kMemoryBlockSize)
         CommState = csFwReadDone;

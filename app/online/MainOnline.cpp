@@ -42,6 +42,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +64,8 @@ constexpr int kImageOnline = 17;
 constexpr int32_t kHidVendorId = 0x0403;
 constexpr uint8_t kParameterStateChanged = 3;
 constexpr uint8_t kCodeUsbHid = 11;
+// The one message the device-link library gives itself (its I2C board failed).
+constexpr const char* kLibraryOpenFailure = "CgosLibInitialize() failed!";
 
 template <class T> T* Named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
@@ -614,6 +617,17 @@ void TMain::OnlineButtonClick() {
         SessionMode = Session::GoingOnline;
     // 11.
     if (!ok) {
+        // The library has no window of its own: its report of a board that cannot be opened
+        // stands in the new link's telegram log and is shown first, as the library's own box.
+        for (int32_t line = 0;; ++line) {
+            const char* text = api.DLLReadLogFileLine(line);
+            if (!text || !*text)
+                break;
+            if (std::strcmp(text, kLibraryOpenFailure) == 0) {
+                AppDialogs().Message(DialogKind::Error, QString::fromLatin1(text), Ok);
+                break;
+            }
+        }
         GoOffline();
         AppDialogs().Message(DialogKind::Error, LanguageText(kMsgNotEstablished), Ok);
         return;

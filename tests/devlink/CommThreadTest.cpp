@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace qntlsim;
 using namespace std::chrono_literals;
@@ -28,12 +32,13 @@ FaultPlan Plan(const char* rule) {
 
 // A running thread on a TCP link to the simulator.
 struct RunningLink {
-    explicit RunningLink(Simulator& simulator) {
+    explicit RunningLink(Simulator& simulator, const TBuildProfile& profile = kNewerBuild,
+                         TLinkClock& clock = TLinkClock::Real()) {
         const auto port = simulator.startTcp(0);
         EXPECT_TRUE(port.has_value());
         const std::string address = "127.0.0.1:" + std::to_string(port.value_or(1));
-        Thread = std::make_unique<TCommThread>(MakeLinkSettings(address.c_str(), 10, 0, 0, 10, 1),
-                                               Library);
+        Thread = std::make_unique<TCommThread>(
+            MakeLinkSettings(address.c_str(), 10, 0, 0, 10, 1, profile), Library, clock);
         Thread->UseShared(Shared);
         Thread->OpenTransport();
         Thread->Start();
@@ -108,15 +113,68 @@ TEST(CommThread, IdentificationTextsKeepAtMost32Characters) {
     EXPECT_EQ(link.Thread->GetText(TCommThread::Text::DeviceId), std::string(32, 'D'));
 }
 
-TEST(CommThread, AStateAboveTheLastIsReplacedByIdentification) {
+TEST(CommThread, AStateAboveTheBuildsLastIsReplacedByIdentification) {
+    struct Case {
+        const char* What;
+        const TBuildProfile& Profile;
+        int32_t State;
+        uint16_t FirstNumber; // of the next pass
+    };
+    const Case cases[] = {
+        {"newer, 30", kNewerBuild, 30, 0x8000},
+        {"newer, 23", kNewerBuild, csWriteZqic, 0x8048},
+        {"older, 23", kOlderBuild, csWriteZqic, 0x8000},
+        {"older, 22", kOlderBuild, csDeviceReset, 0x8060},
+    };
+    for (const Case& c : cases) {
+        Simulator simulator(Encoder());
+        RunningLink link(simulator, c.Profile);
+        ASSERT_TRUE(link.WaitFor(csReady)) << c.What;
+        simulator.clearRequests();
+        link.Thread->CommState = c.State;
+        ASSERT_TRUE(simulator.waitForRequests(1, 5s)) << c.What;
+        EXPECT_EQ(simulator.requests().front().number, c.FirstNumber) << c.What;
+        if (c.FirstNumber == 0x8000) {
+            EXPECT_TRUE(link.WaitFor(csReady)) << c.What;
+        }
+    }
+}
+
+// A clock whose calendar stands at one instant; its waits are real.
+class FixedDateClock : public TLinkClock {
+public:
+    explicit FixedDateClock(std::time_t now) : m_Now(now) {}
+    std::time_t WallClock() override { return m_Now; }
+
+private:
+    std::time_t m_Now;
+};
+
+TEST(CommThread, TheFirmwareInfoBlockIsDatedByTheLinksClock) {
+    std::tm noon{};
+    noon.tm_year = 2031 - 1900;
+    noon.tm_mon = 1;
+    noon.tm_mday = 5;
+    noon.tm_hour = 12;
+    const std::time_t when = timegm(&noon);
+    FixedDateClock clock(when);
     Simulator simulator(Encoder());
-    RunningLink link(simulator);
+    RunningLink link(simulator, kNewerBuild, clock);
     ASSERT_TRUE(link.WaitFor(csReady));
-    simulator.clearRequests();
-    link.Thread->CommState = 30;
-    ASSERT_TRUE(simulator.waitForRequests(5, 5s));
-    ASSERT_TRUE(link.WaitFor(csReady));
-    EXPECT_EQ(simulator.requests().front().number, 0x8000);
+    const std::vector<uint8_t> image(32, 0x5A);
+    link.Shared.FwImage = image.data();
+    link.Shared.FwSizeValue = 31;
+    link.Shared.FwWithInfo = 1;
+    link.Thread->CommState = csFwStart;
+    ASSERT_TRUE(link.WaitFor(csFwDone, 30s));
+    const std::array<uint8_t, 32> block = simulator.device().firmwareInfo();
+    // The local date of that instant: 5 February 2031 in most time zones.
+    std::tm local{};
+    localtime_r(&when, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%d.%m.%y", &local);
+    EXPECT_EQ(std::string(block.begin() + 4, block.begin() + 12), date);
+    EXPECT_EQ(std::string(date).substr(3), "02.31");
 }
 
 TEST(CommThread, TheFirmwareStatesWaitWhileLinkReadyIsCleared) {

@@ -1,6 +1,8 @@
 // The built libraries, loaded with dlopen, against the device simulator over TCP and over a
 // pseudo-terminal: every activity the caller starts through the exports, and the faults that end a
 // link.
+#include "FakeHidapi.h"
+
 #include "devlink/QntlExports.h"
 #include "tests/devsim/Simulator.h"
 
@@ -11,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -164,6 +168,16 @@ std::vector<uint16_t> Numbers(const Simulator& simulator) {
     return numbers;
 }
 
+// The local date as the firmware info block writes it.
+std::string Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%d.%m.%y", &local);
+    return date;
+}
+
 int CountOf(const Simulator& simulator, uint16_t number) {
     int count = 0;
     for (uint16_t n : Numbers(simulator))
@@ -246,7 +260,7 @@ TEST_F(ExportsLink, EveryExportIsSafeWithoutALink) {
         const Library& lib = Lib();
         lib.DLLCloseComm();
         EXPECT_EQ(lib.DLLGetStatus(), 0);
-        EXPECT_EQ(lib.DLLGetFWStatus(), lib.DLLGetFWStatus());
+        EXPECT_EQ(lib.DLLGetFWStatus(), 0);
         for (auto text :
              {lib.DLLGetBaudrate, lib.DLLGetDeviceID, lib.DLLGetDeviceVersion, lib.DLLGetDeviceDate,
               lib.DLLGetDeviceSerialNo, lib.DLLGetDeviceArticleNo, lib.DLLReadZQIC})
@@ -499,6 +513,7 @@ TEST_F(ExportsLink, FirmwareGoesOutInBlocksWithTheInfoBlockAndReadsBack) {
             image[i] = static_cast<uint8_t>(i * 7 + 3);
         const uint8_t info[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
         const int32_t start = 0x1000;
+        const std::string dayBefore = Today();
         ASSERT_EQ(lib.DLLStartFW(start, c.Length - 1, 0xBEEF, image.data(), info, 1), 9);
         ASSERT_TRUE(lib.WaitFor({13, 0, 7}, 30s)) << c.What;
         ASSERT_EQ(lib.State(), 13) << c.What;
@@ -514,12 +529,9 @@ TEST_F(ExportsLink, FirmwareGoesOutInBlocksWithTheInfoBlockAndReadsBack) {
 
         const std::array<uint8_t, 32> block = simulator.device().firmwareInfo();
         EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), (Bytes{0x00, 0x01, 0x87, 0x68}));
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char date[16];
-        std::strftime(date, sizeof date, "%d.%m.%y", &local);
-        EXPECT_EQ(std::string(block.begin() + 4, block.begin() + 12), date);
+        // The day of the write lies between the start of the test and now (midnight may pass).
+        const std::string dated(block.begin() + 4, block.begin() + 12);
+        EXPECT_TRUE(dated == dayBefore || dated == Today()) << dated;
         const int end = start + c.Length - 1;
         EXPECT_EQ(Bytes(block.begin() + 12, block.begin() + 18),
                   (Bytes{0x10, 0x00, static_cast<uint8_t>(end >> 8), static_cast<uint8_t>(end),
@@ -693,4 +705,180 @@ TEST_F(ExportsLink, ALateWriteAnswerIsCaughtByListeningAgain) {
     // Sent once; the read-back is the second telegram of that number.
     EXPECT_EQ(CountOf(simulator, 0x2000), 2);
     EXPECT_EQ(simulator.device().integerValue(0x2000), 1024);
+}
+
+TEST_F(ExportsLink, EachTextStaysReadableWhileTheOthersAreAskedFor) {
+    Simulator simulator(Encoder());
+    const Library& lib = Lib();
+    lib.DLLSetZQICEnableState(1);
+    ASSERT_TRUE(OpenPty(simulator));
+    ASSERT_TRUE(lib.WaitFor({3}));
+    lib.DLLSetZQICEnableState(0);
+    const char* baud = lib.DLLGetBaudrate();
+    const char* id = lib.DLLGetDeviceID();
+    const char* version = lib.DLLGetDeviceVersion();
+    const char* date = lib.DLLGetDeviceDate();
+    const char* serial = lib.DLLGetDeviceSerialNo();
+    const char* article = lib.DLLGetDeviceArticleNo();
+    const char* zqic = lib.DLLReadZQIC();
+    lib.DLLReadLogFileLine(0);
+    lib.DLLReadHIDDeviceInfo();
+    EXPECT_STREQ(baud, "9600 Bit/s");
+    EXPECT_STREQ(id, "SimEncoder 100");
+    EXPECT_STREQ(version, "V1.00");
+    EXPECT_STREQ(date, "14.03.2024");
+    EXPECT_STREQ(serial, "4711");
+    EXPECT_STREQ(article, "100200");
+    EXPECT_STREQ(zqic, "ZQ000001");
+    // A text that changes is renewed where the caller already holds it.
+    lib.DLLSetDeviceArticleNo(42);
+    EXPECT_EQ(lib.DLLGetDeviceArticleNo(), article);
+    EXPECT_STREQ(article, "42");
+    EXPECT_STREQ(id, "SimEncoder 100");
+}
+
+TEST_F(ExportsLink, StatusAndCountersReadZeroOnceTheLinkIsClosed) {
+    Simulator simulator(Encoder());
+    Online(simulator);
+    const Library& lib = Lib();
+    ReadAll();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (lib.DLLGetTelegrams(0) < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    lib.DLLStopCycle();
+    ASSERT_TRUE(lib.WaitFor({3}));
+    std::vector<uint8_t> buffer(64);
+    ASSERT_EQ(lib.DLLStartFWRead(0, 63, buffer.data()), 14);
+    ASSERT_TRUE(lib.WaitFor({16, 0, 7}));
+    EXPECT_EQ(lib.DLLGetFWStatus(), 2);
+    EXPECT_GE(lib.DLLGetTelegrams(0), 2);
+    lib.DLLCloseComm();
+    EXPECT_EQ(lib.DLLGetStatus(), 0);
+    EXPECT_EQ(lib.DLLGetFWStatus(), 0);
+    EXPECT_EQ(lib.DLLGetTelegrams(0), 0);
+    EXPECT_EQ(lib.DLLGetTelegrams(1), 0);
+}
+
+TEST_F(ExportsLink, TheI2CFailureReachesStandardErrorAndTheLinksLog) {
+    const char* old = std::getenv("QNTL_I2C_BUS");
+    const std::string saved = old ? old : "";
+    unsetenv("QNTL_I2C_BUS");
+    for (bool older : {false, true}) {
+        m_Older = older;
+        const Library& lib = Lib();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(lib.DLLOpenComm("", 9, 0, 0, 10, 1));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CgosLibInitialize() failed!\n");
+        EXPECT_TRUE(lib.WaitFor({0}));
+        lib.DLLCloseComm();
+        // Logging is off; the message is kept all the same, for the program's failure report.
+        EXPECT_STREQ(lib.DLLReadLogFileLine(0), "CgosLibInitialize() failed!");
+        EXPECT_STREQ(lib.DLLReadLogFileLine(1), "");
+    }
+    if (old)
+        setenv("QNTL_I2C_BUS", saved.c_str(), 1);
+}
+
+TEST_F(ExportsLink, ASocketErrorEndsAnIdleTcpLinkWhileACleanCloseDoesNot) {
+    const Library& lib = Lib();
+    {
+        Simulator simulator(Encoder());
+        Online(simulator);
+        simulator.resetConnections();
+        EXPECT_TRUE(lib.WaitFor({0}, 10s)) << lib.State();
+        lib.DLLCloseComm();
+    }
+    Simulator simulator(Encoder());
+    Online(simulator);
+    simulator.stop();
+    std::this_thread::sleep_for(200ms); // twenty passes of the idle link
+    EXPECT_EQ(lib.State(), 3);
+}
+
+// Closing must not wait for an activity to finish: each case holds the link in one long state
+// that would last many seconds.
+TEST_F(ExportsLink, ClosingEndsEveryLongStateOnAPseudoTerminalAtOnce) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        uint16_t Number; // the telegram that shows the state has begun
+        size_t Seen;     // how many of them
+    };
+    const Case cases[] = {
+        {"list read", nullptr, 0x1000, 10},
+        {"list write", nullptr, 0x2000, 10},
+        {"save wait", nullptr, 0x8011, 1},
+        {"firmware loader wait", "silence@0x8008", 0x8008, 1},
+        {"firmware data", nullptr, 0x8042, 5},
+        {"memory read", nullptr, 0x8044, 5},
+        {"cyclic", nullptr, 0x1000, 5},
+    };
+    std::vector<uint8_t> image(0x10000, 0x3C);
+    std::vector<uint8_t> readBuffer(image.size());
+    for (const Case& c : cases) {
+        DeviceConfig config;
+        config.saveDelay = 60s;
+        Simulator simulator(Encoder(), config, {}, c.Fault ? Plan({c.Fault}) : FaultPlan());
+        const Library& lib = Lib();
+        ASSERT_TRUE(OpenPty(simulator)) << c.What;
+        ASSERT_TRUE(lib.WaitFor({3})) << c.What;
+        const std::string what = c.What;
+        for (int i = 0; i < 300; ++i) {
+            if (what == "list read")
+                lib.DLLAddPrmItem(0x1000, 7, 4, 0, 0);
+            if (what == "list write")
+                lib.DLLAddPrmItem(0x2000, 4, 4, 0, 1);
+        }
+        lib.DLLAddPrmItem(0x1000, 7, 4, 1, 0);
+        lib.DLLAddPrmItem(0x2001, 2, 1, 0, 1);
+        simulator.clearRequests();
+        if (what == "list read") {
+            lib.DLLUpdateList();
+        } else if (what == "list write" || what == "save wait") {
+            lib.DLLUpdateDevice(1);
+        } else if (what == "cyclic") {
+            ASSERT_EQ(lib.DLLStartCycle(), 6);
+        } else if (what == "memory read") {
+            lib.DLLStartFWRead(0, static_cast<int32_t>(readBuffer.size()) - 1, readBuffer.data());
+        } else {
+            lib.DLLStartFW(0, static_cast<int32_t>(image.size()) - 1, 0, image.data(), nullptr, 0);
+        }
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (static_cast<size_t>(CountOf(simulator, c.Number)) < c.Seen &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_GE(static_cast<size_t>(CountOf(simulator, c.Number)), c.Seen) << c.What;
+
+        auto closing = std::async(std::launch::async, [&lib] { lib.DLLCloseComm(); });
+        // Far longer than a close takes, far shorter than what the state would still last.
+        EXPECT_EQ(closing.wait_for(3s), std::future_status::ready) << c.What;
+        closing.wait();
+        EXPECT_EQ(lib.DLLGetStatus(), 0) << c.What;
+    }
+}
+
+TEST_F(ExportsLink, HidQuestionsWhileTheLinkSearchesItsDeviceAgain) {
+    fakehid::Reset();
+    fakehid::Device device;
+    device.Descriptor = fakehid::Descriptor(64, 64);
+    fakehid::Attach(device); // it never answers: the link probes and searches it again and again
+    const Library& lib = Lib();
+    ASSERT_TRUE(lib.DLLFindTheHID(0xA361, 0x0403));
+    EXPECT_STREQ(lib.DLLReadHIDDeviceInfo(), "/dev/hidraw-fake0");
+    ASSERT_TRUE(lib.DLLOpenComm("0xA361", 11, 0, 10, 10, 1));
+    const int opensBefore = fakehid::Opens();
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (fakehid::Opens() < opensBefore + 3 && std::chrono::steady_clock::now() < end) {
+        lib.DLLFindTheHID(0xA361, 0x0403);
+        const std::string path = lib.DLLReadHIDDeviceInfo();
+        EXPECT_TRUE(path.empty() || path == "/dev/hidraw-fake0") << path;
+    }
+    EXPECT_GE(fakehid::Opens(), opensBefore + 3);
+    EXPECT_EQ(lib.State(), 1);
+    lib.DLLCloseComm();
+    // A link of another kind discards the HID object and what it had found.
+    Simulator simulator(Encoder());
+    ASSERT_TRUE(OpenTcp(simulator));
+    EXPECT_STREQ(lib.DLLReadHIDDeviceInfo(), "");
+    fakehid::Reset();
 }

@@ -20,11 +20,11 @@ class FakeClock : public TLinkClock {
 public:
     explicit FakeClock(LinkEvents& events) : m_Events(events) {}
     int64_t Now() override { return m_Now; }
-    void Wait(int64_t us) override {
+    void Wait(int64_t us, TWaitStop* = nullptr) override {
         m_Now += us;
         m_Events.Add("wait " + std::to_string(us));
     }
-    void Sleep(int ms) override {
+    void Sleep(int ms, TWaitStop* = nullptr) override {
         m_Now += ms * 1000;
         m_Events.Add("sleep " + std::to_string(ms));
     }

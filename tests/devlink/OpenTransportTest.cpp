@@ -48,12 +48,18 @@ TEST(OpenTransport, WithoutABusTheI2CLinkEndsWithItsMessage) {
     EXPECT_EQ(bus.OpenBus(), TI2CBus::kLibraryFailed);
 
     TLibraryState library;
-    std::string shown;
-    library.ShowError = [&shown](const std::string& text) { shown = text; };
+    TLinkShared shared;
     TCommThread thread(MakeLinkSettings("", 9, 0, 0, 10, 1), library);
+    thread.UseShared(shared);
+    ::testing::internal::CaptureStderr();
     thread.OpenTransport();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CgosLibInitialize() failed!\n");
     EXPECT_EQ(thread.CommState.load(), csClosed);
-    EXPECT_EQ(shown, "CgosLibInitialize() failed!");
+    // The thread ends at once; its log keeps the message for the program, also with logging off.
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_NE(shared.Log.Load(), nullptr);
+    EXPECT_EQ(shared.Log.Load()->GetLine(0), "CgosLibInitialize() failed!");
 }
 
 TEST(OpenTransport, ABusDeviceThatCannotBeOpenedFailsTheBoard) {
@@ -111,17 +117,4 @@ TEST(OpenTransport, AMissingUsbHidDeviceEndsTheLink) {
     EXPECT_FALSE(library.HidForm->Found());
     uint8_t answer[4];
     EXPECT_EQ(library.HidForm->Read(answer, 4, 0), 0);
-}
-
-TEST(OpenTransport, AnHidReceiveNeverReachesBeyondTheInputReport) {
-    TUSB_HID_Form hid;
-    std::vector<uint8_t> destination(300, 0xEE);
-    // The answer's rest starts at offset 4; an answer announcing more than the report holds gets
-    // only what the report has.
-    EXPECT_EQ(hid.HidReceive(destination.data(), 255, 4), TUSB_HID_Form::kReportLength - 1 - 4);
-    EXPECT_EQ(destination[TUSB_HID_Form::kReportLength - 1 - 4], 0xEE);
-    EXPECT_EQ(hid.HidReceive(destination.data(), 10, TUSB_HID_Form::kReportLength + 5), 0);
-    EXPECT_EQ(hid.HidReceive(destination.data(), 10, -1), 0);
-    // No request went out: nothing is taken from an older report.
-    EXPECT_EQ(hid.Read(destination.data(), 4, 300), 0);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using EventList = std::vector<std::string>;
 
 namespace {
@@ -234,12 +236,21 @@ TEST(LinkSettings, InterfaceCodesChooseTransportAndPacing) {
 TEST(LinkSettings, DelaysBelowHalfAMillisecondBecomeOne) {
     struct Case {
         uint8_t Code;
-        int32_t CharIn, CmdIn, CharOut, CmdOut;
+        int32_t CharIn, CmdIn, CharOut;
+        int64_t CmdOut;
     };
+    constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
     const Case cases[] = {
-        {3, 200, 0, 1000, 1000},  {3, 499, 500, 1000, 500}, {3, 2500, 800, 2500, 800},
-        {11, 0, 25, 1000, 15000}, {11, 0, 5, 1000, 0},      {11, 0, 20, 1000, 10000},
+        {3, 200, 0, 1000, 1000},
+        {3, 499, 500, 1000, 500},
+        {3, 2500, 800, 2500, 800},
+        {11, 0, 25, 1000, 15000},
+        {11, 0, 5, 1000, 0},
+        {11, 0, 20, 1000, 10000},
         {11, 0, 10, 1000, 0},
+        // The longest HID cycle in microseconds does not fit 32 bits.
+        {11, 0, kLongest, 1000, (int64_t{kLongest} - 10) * 1000},
+        {3, kLongest, kLongest, kLongest, kLongest},
     };
     for (const Case& c : cases) {
         const TLinkSettings link = MakeLinkSettings("", c.Code, c.CharIn, c.CmdIn, 10, 1);

@@ -286,6 +286,12 @@ TEST(TelegramCodec, BuildsTheFirmwareInfoBlock) {
         EXPECT_EQ(dated[12], 0x80) << year; // the start address follows unharmed
     }
 
+    // The end address keeps its low 16 bits also where start + size leaves 32 bits.
+    firmware.StartAddress = 0x7FFFFFF0;
+    firmware.SizeValue = 63;
+    const auto high = BuildFirmwareInfoBlock(firmware);
+    EXPECT_EQ(Bytes(high.begin() + 12, high.begin() + 16), (Bytes{0xFF, 0xF0, 0x00, 0x2F}));
+
     firmware.ArticleText = "0";
     firmware.SerialText = "";
     firmware.InfoBytes = nullptr;

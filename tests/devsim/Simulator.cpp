@@ -302,9 +302,17 @@ void Simulator::record(const Request& request) {
 void Simulator::serve(int fd, bool pty) {
     RequestParser parser;
     std::uint8_t buffer[512];
+    const int generation = resetGeneration_;
+    // Resets are looked for this often while the line is quiet.
+    constexpr int kResetCheckMs = 10;
     while (!stopping_) {
+        if (!pty && resetGeneration_ != generation) {
+            linger abort{1, 0}; // the close that follows sends RST
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            return;
+        }
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, parser.pending() ? kFrameGapMs : -1);
+        const int ready = ::poll(fds, 2, parser.pending() ? kFrameGapMs : kResetCheckMs);
         if (ready < 0 && errno != EINTR) {
             return;
         }
@@ -312,7 +320,9 @@ void Simulator::serve(int fd, bool pty) {
             return;
         }
         if (ready == 0) {
-            parser.reset();
+            if (parser.pending()) {
+                parser.reset();
+            }
             continue;
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {

@@ -60,6 +60,9 @@ public:
     std::size_t bytesAtWrongSpeed() const { return wrongSpeedBytes_; }
     // Connections the TCP server has accepted so far.
     int connections() const { return connections_; }
+    // Aborts every open TCP connection with a reset (RST), as a device that crashes or a cable
+    // pulled at a switch; the next connection is served again.
+    void resetConnections() { ++resetGeneration_; }
 
 private:
     void acceptLoop();
@@ -88,6 +91,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> wrongSpeedBytes_{0};
     std::atomic<int> connections_{0};
+    std::atomic<int> resetGeneration_{0};
 
     mutable std::mutex requestsMutex_;
     mutable std::condition_variable requestsChanged_;

@@ -202,6 +202,15 @@ TEST_F(MainOnlineTest, RefusedLinkGoesBackOfflineWithMessage7) {
     EXPECT_EQ(FakeCallLines(Fake.Calls()).back(), "DLLCloseComm()");
 }
 
+TEST_F(MainOnlineTest, TheLibrarysOwnOpenFailureIsShownBeforeMessage7) {
+    Fake.SetResult("DLLOpenComm", 0);
+    Fake.AddLogLine("CgosLibInitialize() failed!");
+    Window->OnlineButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              (QStringList{QStringLiteral("CgosLibInitialize() failed!"), LanguageText(7)}));
+    EXPECT_FALSE(Window->OnlineActive);
+}
+
 TEST_F(MainOnlineTest, DevadrPromptAcceptsOnlyOneToNine) {
     Window->AskDeviceNumber = true;
     Dialogs.AnswerText(QStringLiteral("12"));
