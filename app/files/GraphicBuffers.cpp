@@ -77,18 +77,6 @@ void GraphicBuffers::ResetGraphicSamples() {
     BufferFull = false;
 }
 
-int32_t GraphicBuffers::GraphicSample(int slot, int32_t index) const {
-    if (!SlotValid(slot) || index < 0 || index > kGraphicLastIndex)
-        return 0;
-    return Buffer[slot - 1][index];
-}
-
-void GraphicBuffers::SetGraphicSample(int slot, int32_t index, int32_t value) {
-    if (!SlotValid(slot) || index < 0 || index > kGraphicLastIndex)
-        return;
-    Buffer[slot - 1][index] = value;
-}
-
 QString GraphicBuffers::GraphicName(int slot) const {
     return slot >= 1 && slot <= kGraphicSlotCount ? Name[slot - 1] : QString();
 }

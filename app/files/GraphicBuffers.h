@@ -67,9 +67,15 @@ public:
     void SetGraphBufferFullShown() { BufferFull = true; }
 
     // Sample `index` of slot 1..5; 0 for a slot above the count or an index outside 0..500,000.
-    int32_t GraphicSample(int slot, int32_t index) const;
+    // Inline: the graphic files read and write half a million samples per graphic in one pass.
+    int32_t GraphicSample(int slot, int32_t index) const {
+        return SlotValid(slot) && IndexValid(index) ? Buffer[slot - 1][index] : 0;
+    }
     // Writes sample `index` of slot 1..5 when the slot is within the count and the index in range.
-    void SetGraphicSample(int slot, int32_t index, int32_t value);
+    void SetGraphicSample(int slot, int32_t index, int32_t value) {
+        if (SlotValid(slot) && IndexValid(index))
+            Buffer[slot - 1][index] = value;
+    }
 
     int32_t GraphicSample1(int32_t index) const { return GraphicSample(1, index); }
     int32_t GraphicSample2(int32_t index) const { return GraphicSample(2, index); }
@@ -96,6 +102,7 @@ public:
 
 private:
     bool SlotValid(int slot) const { return slot >= 1 && slot <= Count; }
+    static bool IndexValid(int32_t index) { return index >= 0 && index <= kGraphicLastIndex; }
     // A zero-filled buffer for slot 1..5, reusing the one it has.
     void TakeBuffer(int slot);
 

@@ -95,7 +95,38 @@ bool ParseValue(const char* begin, const char* end, int32_t& value) {
     return true;
 }
 
-char* WriteNumber(char* out, int64_t value) {
+// The five values of a sample line, from just after its "=" to its end; false when the line is
+// malformed. Plain decimal values, as the writer gives them, are read on the spot; any other text
+// goes through ParseValue.
+bool ParseSampleValues(const char* at, const char* end,
+                       std::array<int32_t, kGraphicSlotCount>& values) {
+    for (int32_t& value : values) {
+        const char* p = at;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        const char* const digits = p;
+        uint64_t magnitude = 0;
+        while (p < end && p - digits < 11 && static_cast<unsigned char>(*p - '0') < 10)
+            magnitude = magnitude * 10 + static_cast<unsigned>(*p++ - '0');
+        const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+        if (p > digits && p < end && *p == ',' && magnitude <= limit) {
+            value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                                  : static_cast<int64_t>(magnitude));
+            at = p + 1;
+            continue;
+        }
+        const auto* comma =
+            static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at)));
+        if (!comma || !ParseValue(at, comma, value))
+            return false;
+        at = comma + 1;
+    }
+    return true;
+}
+
+// `out` has room for the widest text of the type.
+template <typename Integer> char* WriteNumber(char* out, Integer value) {
     return std::to_chars(out, out + 20, value).ptr;
 }
 
@@ -308,18 +339,7 @@ GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers&
             break;
         }
         std::array<int32_t, kGraphicSlotCount> values{};
-        const char* value = equals + 1;
-        bool wellFormed = true;
-        for (int32_t& slotValue : values) {
-            const auto* comma = static_cast<const char*>(
-                std::memchr(value, ',', static_cast<size_t>(line.End - value)));
-            if (!comma || !ParseValue(value, comma, slotValue)) {
-                wellFormed = false;
-                break;
-            }
-            value = comma + 1;
-        }
-        if (!wellFormed) {
+        if (!ParseSampleValues(equals + 1, line.End, values)) {
             result.StoppedAtLine = lineNumber;
             break;
         }
