@@ -18,7 +18,7 @@ namespace {
 constexpr QByteArrayView kGraficValues = "GraficValues";
 constexpr QByteArrayView kDiagMemory = "DiagMemory";
 constexpr int kDiagBlockBytes = 32;
-// The reader's limit for one value text, as the original conversion buffer had it.
+// Longest value text the reader takes; a longer one makes its line malformed.
 constexpr qsizetype kMaxValueText = 23;
 // Longest graphic line: key, "=", five values of up to 11 characters with their ",", "\r\n".
 constexpr qsizetype kMaxGraphicLine = 11 + 1 + 5 * 12 + 2;
