@@ -88,6 +88,22 @@ bool AskContinueWithChanges() {
 // The window's own answers to the later parts' hooks until those parts install theirs.
 class TWindowHooks : public TOnlineHooks {
 public:
+    explicit TWindowHooks(TMain& window) : Window(window) {}
+    TMain& Window;
+
+    // Parameter files (app/files).
+    void LoadLastParameterFile() override { Window.LoadParameterFile(false, false, false); }
+    void LoadGraphicFile(const QString& path) override {
+        StartGrfFile = path;
+        Window.LoadParameterFile(true, true, false);
+    }
+    void LoadRecentFile(const QString& path) override {
+        StartPrmFile = path;
+        Window.LoadRecentFile();
+    }
+    void StartAutoProgTimer() override { Window.StartAutoProgTimer(); }
+    bool ProjectTextChanged() const override { return Window.ProjectTextChanged; }
+
     // The PC's tone without blocking the window; the platform has no tone of a given pitch.
     void Beep(int frequencyHz, int durationMs) override {
         (void)frequencyHz;
@@ -100,7 +116,7 @@ public:
 class TMainOnline : public QObject, public TOnlineWindow {
 public:
     explicit TMainOnline(TMain& window)
-        : QObject(&window), Window(window),
+        : QObject(&window), Window(window), OwnHooks(window),
           Machine(DeviceLinkApi(),
                   TOnlineFlags{window.Timer1Busy, window.CycleReached, window.TypeFileLoaded,
                                window.TakeDeviceValues, window.ConfirmDifferences,
@@ -385,6 +401,7 @@ void TMain::FormCreate() {
     // online controls join it.
     CreatePageControl();
     OnlineOf(*this);
+    CreateFileControls();
     if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
         remote->hide();
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -615,6 +632,7 @@ void TMain::OnlineButtonClick() {
         return;
     }
     machine.ClearWriteRequests();
+    DeviceFromFile = false;
     OnlineActive = true;
     Online1->setChecked(true);
     if (StatusPanels[0])
