@@ -34,24 +34,24 @@ const QString kGraficPrm = QStringLiteral("GraficPrm");
 const QString kOptionFile = QStringLiteral("OptionFile");
 const QString kNocken = QStringLiteral("Nocken");
 
-const QString kName = QStringLiteral("Name");
-const QString kValue = QStringLiteral("Value");
-const QString kMin = QStringLiteral("Min");
-const QString kMax = QStringLiteral("Max");
-const QString kSelect = QStringLiteral("Select");
-const QString kTyp = QStringLiteral("Typ");
-const QString kDisplay = QStringLiteral("Display");
-const QString kLength = QStringLiteral("Length");
-const QString kVisible = QStringLiteral("Visible");
-const QString kAccessType = QStringLiteral("AccessType");
-const QString kCycleTime = QStringLiteral("CycleTime");
-const QString kDefault = QStringLiteral("Default");
-const QString kEnabled = QStringLiteral("Enabled");
-const QString kScaler = QStringLiteral("Scaler");
-const QString kCurveNo = QStringLiteral("Curve-No");
-const QString kOperation = QStringLiteral("Operation");
-const QString kStart = QStringLiteral("Start");
-const QString kEnd = QStringLiteral("End");
+constexpr QLatin1String kName("Name");
+constexpr QLatin1String kValue("Value");
+constexpr QLatin1String kMin("Min");
+constexpr QLatin1String kMax("Max");
+constexpr QLatin1String kSelect("Select");
+constexpr QLatin1String kTyp("Typ");
+constexpr QLatin1String kDisplay("Display");
+constexpr QLatin1String kLength("Length");
+constexpr QLatin1String kVisible("Visible");
+constexpr QLatin1String kAccessType("AccessType");
+constexpr QLatin1String kCycleTime("CycleTime");
+constexpr QLatin1String kDefault("Default");
+constexpr QLatin1String kEnabled("Enabled");
+constexpr QLatin1String kScaler("Scaler");
+constexpr QLatin1String kCurveNo("Curve-No");
+constexpr QLatin1String kOperation("Operation");
+constexpr QLatin1String kStart("Start");
+constexpr QLatin1String kEnd("End");
 
 // The largest `Select` the rows understand: list lengths up to 999, then the operation codes of
 // computed parameters.
@@ -122,31 +122,29 @@ bool IsIntegerType(std::uint8_t type) {
 // Reads keys of one section and remembers the first one that is not a number.
 class KeyReader {
 public:
-    KeyReader(const TPrmIni& ini, const QString& section) : Ini(ini), Section(section) {}
+    KeyReader(const TPrmIni& ini, const QString& section)
+        : Ini(ini), Section(section), Index(ini.Section(section)) {}
 
-    std::int32_t Int32(const QString& key, std::int32_t fallback) {
-        const auto text = Ini.Value(Section, key);
-        if (!text)
+    std::int32_t Int32(QLatin1String key, std::int32_t fallback) {
+        if (!Ini.ValueInto(Index, key, Text))
             return fallback;
-        const auto parsed = ParseInt32(*text);
+        const auto parsed = ParseInt32(Text);
         if (!parsed.ok())
             return Fail(key, fallback);
         return parsed.Value;
     }
-    std::int64_t Int64(const QString& key, std::int64_t fallback) {
-        const auto text = Ini.Value(Section, key);
-        if (!text)
+    std::int64_t Int64(QLatin1String key, std::int64_t fallback) {
+        if (!Ini.ValueInto(Index, key, Text))
             return fallback;
-        const auto parsed = ParseInt64(*text);
+        const auto parsed = ParseInt64(Text);
         if (!parsed.ok())
             return Fail(key, fallback);
         return parsed.Value;
     }
-    double Real(const QString& key, double fallback) {
-        const auto text = Ini.Value(Section, key);
-        if (!text)
+    double Real(QLatin1String key, double fallback) {
+        if (!Ini.ValueInto(Index, key, Text))
             return fallback;
-        const auto parsed = ParseReal(*text);
+        const auto parsed = ParseReal(Text);
         if (!parsed.ok())
             return Fail(key, fallback);
         return parsed.Value;
@@ -158,15 +156,15 @@ public:
         else if (type == PrmType::Float && !ParseReal(text).ok())
             Fail(kValue, 0);
     }
-    QString String(const QString& key, const QString& fallback) const {
-        return Ini.ReadString(Section, key, fallback);
+    QString String(QLatin1String key, const QString& fallback) const {
+        return Ini.Value(Index, key).value_or(fallback);
     }
-    bool Has(const QString& key) const { return Ini.ValueExists(Section, key); }
+    bool Has(QLatin1String key) const { return Ini.ValueExists(Index, key); }
 
     std::optional<TKeyFault> Fault;
 
 private:
-    template <class T> T Fail(const QString& key, T fallback) {
+    template <class T> T Fail(QLatin1String key, T fallback) {
         if (!Fault)
             Fault = TKeyFault{Section, key};
         return fallback;
@@ -174,6 +172,8 @@ private:
 
     const TPrmIni& Ini;
     QString Section;
+    int Index;
+    QString Text;
 };
 
 TCurveOption ReadCurve(KeyReader& keys) {
@@ -398,21 +398,21 @@ void WriteParameterSections(TPrmIni& ini, const TParameterFileTexts& texts, cons
     if (kind == TParameterFileKind::Graphic)
         ini.EraseSection(QLatin1String(PrmFile::kGraphicValuesSection));
 
-    ini.WriteString(kFileInfo, QStringLiteral("FileType"), QLatin1String(PrmFile::kFileType));
-    ini.WriteString(kFileInfo, QStringLiteral("Warning"), QLatin1String(PrmFile::kWarning));
-    ini.WriteString(kFileInfo, QStringLiteral("Filename"), texts.FileName);
-    ini.WriteString(kDevice, QStringLiteral("DeviceType"), texts.DeviceType);
-    ini.WriteString(kComPort, QStringLiteral("Port"), texts.Port);
-    ini.WriteString(kComments, QStringLiteral("Project"), texts.Project);
-    ini.WriteString(kComments, QStringLiteral("Owner"), texts.Owner);
-    ini.WriteString(kOnlineInfo, QStringLiteral("Device"), texts.Device);
-    ini.WriteString(kOnlineInfo, QStringLiteral("Firmware"), texts.Firmware);
-    ini.WriteString(kOnlineInfo, QStringLiteral("Datum"), texts.Datum);
+    ini.WriteString(kFileInfo, QLatin1String("FileType"), QLatin1String(PrmFile::kFileType));
+    ini.WriteString(kFileInfo, QLatin1String("Warning"), QLatin1String(PrmFile::kWarning));
+    ini.WriteString(kFileInfo, QLatin1String("Filename"), texts.FileName);
+    ini.WriteString(kDevice, QLatin1String("DeviceType"), texts.DeviceType);
+    ini.WriteString(kComPort, QLatin1String("Port"), texts.Port);
+    ini.WriteString(kComments, QLatin1String("Project"), texts.Project);
+    ini.WriteString(kComments, QLatin1String("Owner"), texts.Owner);
+    ini.WriteString(kOnlineInfo, QLatin1String("Device"), texts.Device);
+    ini.WriteString(kOnlineInfo, QLatin1String("Firmware"), texts.Firmware);
+    ini.WriteString(kOnlineInfo, QLatin1String("Datum"), texts.Datum);
     if (texts.NumbersShown) {
-        ini.WriteString(kNumbers, QStringLiteral("ArtNo"), texts.ArtNo);
-        ini.WriteString(kNumbers, QStringLiteral("SerNo"), texts.SerNo);
+        ini.WriteString(kNumbers, QLatin1String("ArtNo"), texts.ArtNo);
+        ini.WriteString(kNumbers, QLatin1String("SerNo"), texts.SerNo);
     }
-    ini.WriteString(kZqic, QStringLiteral("IdentCode"), texts.IdentCode);
+    ini.WriteString(kZqic, QLatin1String("IdentCode"), texts.IdentCode);
     ini.EraseSection(kMemo);
     for (qsizetype line = 0; line < texts.Memo.size(); ++line)
         ini.WriteString(kMemo, QString::number(line), texts.Memo[line]);
@@ -509,7 +509,7 @@ std::optional<TKeyFault> CheckParameterFile(const TPrmIni& ini) {
     for (const QString& section : ini.Sections()) {
         KeyReader keys(ini, section);
         if (IsParameterSection(section)) {
-            for (const QString& key :
+            for (const QLatin1String key :
                  {kMin, kMax, kSelect, kTyp, kDisplay, kLength, kVisible, kCycleTime})
                 keys.Int32(key, 0);
             keys.Int64(kDefault, 0);
@@ -523,8 +523,10 @@ std::optional<TKeyFault> CheckParameterFile(const TPrmIni& ini) {
             keys.Int32(kStart, 0);
             keys.Int32(kEnd, 0);
         } else if (section.compare(kGraficPrm, Qt::CaseInsensitive) == 0) {
-            for (int n = 1; n <= PrmFile::kCurveRecords; ++n)
-                keys.Int32(QStringLiteral("GPNr%1").arg(n), 0);
+            for (int n = 1; n <= PrmFile::kCurveRecords; ++n) {
+                const QByteArray number = "GPNr" + QByteArray::number(n);
+                keys.Int32(QLatin1String(number), 0);
+            }
         }
         if (keys.Fault)
             return keys.Fault;
@@ -534,22 +536,23 @@ std::optional<TKeyFault> CheckParameterFile(const TPrmIni& ini) {
 
 TParameterFileTexts ReadParameterTexts(const TPrmIni& ini, bool interactive) {
     TParameterFileTexts texts;
-    texts.DeviceType = ini.ReadString(kDevice, QStringLiteral("DeviceType"), QString());
-    texts.Project = ini.ReadString(kComments, QStringLiteral("Project"), QString());
-    texts.Owner = ini.ReadString(kComments, QStringLiteral("Owner"), QString());
+    texts.DeviceType = ini.ReadString(kDevice, QLatin1String("DeviceType"), QString());
+    texts.Project = ini.ReadString(kComments, QLatin1String("Project"), QString());
+    texts.Owner = ini.ReadString(kComments, QLatin1String("Owner"), QString());
     if (interactive) {
         const QString none = QStringLiteral("---");
-        texts.Device = ini.ReadString(kOnlineInfo, QStringLiteral("Device"), none);
-        texts.Firmware = ini.ReadString(kOnlineInfo, QStringLiteral("Firmware"), none);
-        texts.Datum = ini.ReadString(kOnlineInfo, QStringLiteral("Datum"), none);
-        texts.ArtNo = ini.ReadString(kNumbers, QStringLiteral("ArtNo"), none);
-        texts.SerNo = ini.ReadString(kNumbers, QStringLiteral("SerNo"), none);
+        texts.Device = ini.ReadString(kOnlineInfo, QLatin1String("Device"), none);
+        texts.Firmware = ini.ReadString(kOnlineInfo, QLatin1String("Firmware"), none);
+        texts.Datum = ini.ReadString(kOnlineInfo, QLatin1String("Datum"), none);
+        texts.ArtNo = ini.ReadString(kNumbers, QLatin1String("ArtNo"), none);
+        texts.SerNo = ini.ReadString(kNumbers, QLatin1String("SerNo"), none);
         texts.NumbersShown = texts.ArtNo != none && texts.SerNo != none;
-        texts.IdentCode = ini.ReadString(kZqic, QStringLiteral("IdentCode"), none);
+        texts.IdentCode = ini.ReadString(kZqic, QLatin1String("IdentCode"), none);
     }
     // An empty line is a line of the memo; only a missing key ends it.
     for (int line = 0;; ++line) {
-        const auto text = ini.Value(kMemo, QString::number(line));
+        const QByteArray key = QByteArray::number(line);
+        const auto text = ini.Value(kMemo, QLatin1String(key));
         if (!text)
             break;
         texts.Memo.append(*text);
@@ -660,8 +663,10 @@ void ReadGraphicSelection(const TPrmIni& ini, TParameterFileBlocks& blocks) {
     QString names[PrmFile::kCurveRecords];
     std::int32_t numbers[PrmFile::kCurveRecords] = {};
     for (int n = 1; n <= PrmFile::kCurveRecords; ++n) {
-        names[n - 1] = keys.String(QStringLiteral("GPName%1").arg(n), QString());
-        numbers[n - 1] = keys.Int32(QStringLiteral("GPNr%1").arg(n), 0);
+        const QByteArray name = "GPName" + QByteArray::number(n);
+        const QByteArray number = "GPNr" + QByteArray::number(n);
+        names[n - 1] = keys.String(QLatin1String(name), QString());
+        numbers[n - 1] = keys.Int32(QLatin1String(number), 0);
         blocks.SetGraphicSelection(n, names[n - 1], numbers[n - 1]);
     }
     for (int n = 0; n < PrmFile::kCurveRecords; ++n)

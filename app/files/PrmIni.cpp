@@ -4,6 +4,12 @@
 
 namespace {
 
+// The blanks QString::trimmed removes, in their Windows-1252 bytes.
+bool IsBlank(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 0xA0;
+}
+
 bool IsAscii(QByteArrayView bytes) {
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -11,179 +17,278 @@ bool IsAscii(QByteArrayView bytes) {
     return true;
 }
 
-QString Decode(QByteArrayView bytes) {
-    return IsAscii(bytes) ? QString::fromLatin1(bytes) : DecodeCp1252(bytes);
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-bool IsAscii(const QString& text) {
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x80)
+bool SameKey(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
             return false;
     return true;
 }
 
-void AppendEncoded(QByteArray& out, const QString& text) {
-    if (IsAscii(text))
-        out.append(text.toLatin1());
-    else
-        out.append(EncodeCp1252(text));
+void DecodeInto(QByteArrayView bytes, QString& text) {
+    if (!IsAscii(bytes)) {
+        text = DecodeCp1252(bytes);
+        return;
+    }
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (const char c : bytes)
+        *out++ = QLatin1Char(c);
 }
 
 } // namespace
 
-void TPrmIni::Parse(const QByteArray& bytes) {
-    Parts.clear();
-    Index.clear();
-    Section current;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype stop = end;
-        if (stop > start && bytes[stop - 1] == '\r')
-            --stop;
-        const QString text = Decode(QByteArrayView(bytes).sliced(start, stop - start));
-        start = end + 1;
-        const QString trimmed = text.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            AddSection(std::move(current));
-            current = Section();
-            const qsizetype close = trimmed.indexOf(u']');
-            current.Name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
-            current.HeaderText = text;
-            current.HasHeader = true;
-            continue;
-        }
-        Entry entry;
-        entry.Text = text;
-        const qsizetype equals = trimmed.indexOf(u'=');
-        if (!trimmed.startsWith(u';') && equals > 0) {
-            entry.Key = trimmed.left(equals).trimmed();
-            QString value = trimmed.mid(equals + 1).trimmed();
-            // The profile functions drop one pair of enclosing quotes.
-            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-                value.back() == value.front())
-                value = value.mid(1, value.size() - 2);
-            entry.Value = value;
-        }
-        current.Lines.append(std::move(entry));
-    }
-    AddSection(std::move(current));
+QByteArray TPrmIni::Folded(QByteArrayView name) {
+    QByteArray folded(name.data(), name.size());
+    for (char& c : folded)
+        c = Lower(c);
+    return folded;
 }
 
-void TPrmIni::AddSection(Section section) {
-    if (!section.HasHeader && section.Lines.isEmpty())
-        return;
-    if (section.HasHeader) {
-        const QString folded = Folded(section.Name);
-        if (!Index.contains(folded))
-            Index.insert(folded, static_cast<int>(Parts.size()));
+QByteArray TPrmIni::Encoded(const QString& text) {
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x80)
+            return EncodeCp1252(text);
+    return text.toLatin1();
+}
+
+void TPrmIni::Parse(const QByteArray& bytes) {
+    Store = bytes;
+    Parts.clear();
+    Index.clear();
+    LastIndex = -1;
+    LastName.clear();
+    Part current;
+    const char* data = Store.constData();
+    qsizetype start = 0;
+    while (start < Store.size()) {
+        qsizetype end = Store.indexOf('\n', start);
+        if (end < 0)
+            end = Store.size();
+        Line line;
+        line.Start = start;
+        line.Length = static_cast<int>(end - start);
+        if (line.Length > 0 && data[end - 1] == '\r')
+            --line.Length;
+        start = end + 1;
+        int first = 0;
+        int last = line.Length;
+        const char* text = data + line.Start;
+        while (first < last && IsBlank(text[first]))
+            ++first;
+        while (last > first && IsBlank(text[last - 1]))
+            --last;
+        if (first < last && text[first] == '[') {
+            AddPart(std::move(current));
+            current = Part();
+            current.Header = line;
+            current.HasHeader = true;
+            int nameStart = first + 1;
+            int nameEnd = last;
+            for (int i = nameStart; i < last; ++i)
+                if (text[i] == ']') {
+                    nameEnd = i;
+                    break;
+                }
+            while (nameStart < nameEnd && IsBlank(text[nameStart]))
+                ++nameStart;
+            while (nameEnd > nameStart && IsBlank(text[nameEnd - 1]))
+                --nameEnd;
+            current.NameStart = nameStart;
+            current.NameLength = nameEnd - nameStart;
+            continue;
+        }
+        int equals = -1;
+        if (first < last && text[first] != ';')
+            for (int i = first; i < last; ++i)
+                if (text[i] == '=') {
+                    equals = i;
+                    break;
+                }
+        if (equals > first) {
+            int keyEnd = equals;
+            while (keyEnd > first && IsBlank(text[keyEnd - 1]))
+                --keyEnd;
+            int valueStart = equals + 1;
+            while (valueStart < last && IsBlank(text[valueStart]))
+                ++valueStart;
+            int valueEnd = last;
+            // The profile functions drop one pair of enclosing quotes.
+            if (valueEnd - valueStart >= 2 &&
+                (text[valueStart] == '"' || text[valueStart] == '\'') &&
+                text[valueEnd - 1] == text[valueStart]) {
+                ++valueStart;
+                --valueEnd;
+            }
+            line.KeyStart = first;
+            line.KeyLength = keyEnd - first;
+            line.ValueStart = valueStart;
+            line.ValueLength = valueEnd - valueStart;
+        }
+        current.Lines.append(line);
     }
-    Parts.append(std::move(section));
+    AddPart(std::move(current));
+}
+
+void TPrmIni::AddPart(Part part) {
+    if (!part.HasHeader && part.Lines.isEmpty())
+        return;
+    if (part.HasHeader) {
+        const QByteArray folded = Folded(
+            QByteArrayView(Store).sliced(part.Header.Start + part.NameStart, part.NameLength));
+        Index[folded].append(static_cast<int>(Parts.size()));
+    }
+    Parts.append(std::move(part));
 }
 
 QByteArray TPrmIni::ToBytes() const {
     QByteArray out;
-    for (const Section& section : Parts) {
-        if (section.Erased)
+    out.reserve(Store.size() + 2 * Store.count('\n') + 1024);
+    for (const Part& part : Parts) {
+        if (part.Erased)
             continue;
-        if (section.HasHeader) {
-            AppendEncoded(out, section.HeaderText);
-            out.append("\r\n");
+        if (part.HasHeader) {
+            out.append(Bytes(part.Header));
+            out.append("\r\n", 2);
         }
-        for (const Entry& line : section.Lines) {
-            AppendEncoded(out, line.Text);
-            out.append("\r\n");
+        for (const Line& line : part.Lines) {
+            out.append(Bytes(line));
+            out.append("\r\n", 2);
         }
     }
     return out;
 }
 
-int TPrmIni::FindSection(const QString& section) const {
-    return Index.value(Folded(section), -1);
-}
-
-const TPrmIni::Entry* TPrmIni::FindEntry(const QString& section, const QString& key) const {
-    const int at = FindSection(section);
-    if (at < 0)
-        return nullptr;
-    for (const Entry& entry : Parts[at].Lines)
-        if (!entry.Key.isEmpty() && entry.Key.compare(key, Qt::CaseInsensitive) == 0)
-            return &entry;
-    return nullptr;
-}
-
-bool TPrmIni::SectionExists(const QString& section) const {
-    return FindSection(section) >= 0;
-}
-
-bool TPrmIni::ValueExists(const QString& section, const QString& key) const {
-    return FindEntry(section, key) != nullptr;
+int TPrmIni::Section(const QString& section) const {
+    if (LastIndex >= 0 && section == LastName)
+        return LastIndex;
+    const auto found = Index.constFind(Folded(Encoded(section)));
+    const int index = found == Index.constEnd() ? -1 : found->first();
+    if (index >= 0) {
+        LastName = section;
+        LastIndex = index;
+    }
+    return index;
 }
 
 QStringList TPrmIni::Sections() const {
     QStringList names;
-    for (const Section& section : Parts)
-        if (section.HasHeader && !section.Erased &&
-            FindSection(section.Name) == &section - &Parts[0])
-            names.append(section.Name);
+    for (qsizetype i = 0; i < Parts.size(); ++i) {
+        const Part& part = Parts[i];
+        if (!part.HasHeader || part.Erased)
+            continue;
+        const QByteArrayView name =
+            QByteArrayView(Store).sliced(part.Header.Start + part.NameStart, part.NameLength);
+        if (Index.value(Folded(name)).value(0, -1) == i) {
+            QString text;
+            DecodeInto(name, text);
+            names.append(text);
+        }
+    }
     return names;
 }
 
-std::optional<QString> TPrmIni::Value(const QString& section, const QString& key) const {
-    const Entry* entry = FindEntry(section, key);
-    if (!entry)
-        return std::nullopt;
-    return entry->Value;
+const TPrmIni::Line* TPrmIni::Find(int section, QByteArrayView key) const {
+    if (section < 0 || section >= Parts.size())
+        return nullptr;
+    for (const Line& line : Parts[section].Lines)
+        if (line.KeyLength > 0 && SameKey(Key(line), key))
+            return &line;
+    return nullptr;
 }
 
-QString TPrmIni::ReadString(const QString& section, const QString& key,
-                            const QString& fallback) const {
-    const Entry* entry = FindEntry(section, key);
-    return entry ? entry->Value : fallback;
+std::optional<QString> TPrmIni::Value(int section, QLatin1String key) const {
+    QString text;
+    if (!ValueInto(section, key, text))
+        return std::nullopt;
+    return text;
+}
+
+bool TPrmIni::ValueExists(int section, QLatin1String key) const {
+    return Find(section, QByteArrayView(key.data(), key.size())) != nullptr;
+}
+
+bool TPrmIni::ValueInto(int section, QLatin1String key, QString& text) const {
+    const Line* line = Find(section, QByteArrayView(key.data(), key.size()));
+    if (!line)
+        return false;
+    DecodeInto(ValueBytes(*line), text);
+    return true;
+}
+
+TPrmIni::Line TPrmIni::Append(QByteArrayView text) {
+    Line line;
+    line.Start = Store.size();
+    line.Length = static_cast<int>(text.size());
+    Store.append(text);
+    return line;
+}
+
+void TPrmIni::WriteString(const QString& section, QLatin1String key, const QString& value) {
+    WriteBytes(section, QByteArrayView(key.data(), key.size()), value);
 }
 
 void TPrmIni::WriteString(const QString& section, const QString& key, const QString& value) {
-    Entry entry;
-    entry.Key = key;
-    entry.Value = value;
-    entry.Text = key + u'=' + value;
-    const int at = FindSection(section);
+    WriteBytes(section, Encoded(key), value);
+}
+
+void TPrmIni::WriteBytes(const QString& section, QByteArrayView key, const QString& value) {
+    const QByteArray valueBytes = Encoded(value);
+    int at = Section(section);
     if (at < 0) {
-        Section added;
-        added.Name = section;
-        added.HeaderText = u'[' + section + u']';
-        added.HasHeader = true;
-        added.Lines.append(std::move(entry));
-        AddSection(std::move(added));
-        return;
+        Part part;
+        part.Header = Append(QByteArray('[' + Encoded(section) + ']'));
+        part.HasHeader = true;
+        part.NameStart = 1;
+        part.NameLength = part.Header.Length - 2;
+        at = static_cast<int>(Parts.size());
+        AddPart(std::move(part));
     }
-    QList<Entry>& lines = Parts[at].Lines;
+    QList<Line>& lines = Parts[at].Lines;
     qsizetype insertAt = 0;
+    qsizetype replace = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].Key.isEmpty())
+        if (lines[i].KeyLength == 0)
             continue;
-        if (lines[i].Key.compare(key, Qt::CaseInsensitive) == 0) {
-            if (lines[i].Value == value)
-                return;
-            entry.Key = lines[i].Key;
-            entry.Text = entry.Key + u'=' + value;
-            lines[i] = std::move(entry);
-            return;
+        if (SameKey(Key(lines[i]), key)) {
+            replace = i;
+            break;
         }
         insertAt = i + 1;
     }
-    // After the last entry of the section, before trailing blank lines and comments.
-    lines.insert(insertAt, std::move(entry));
+    // A replaced key keeps its spelling.
+    const QByteArray keyBytes =
+        replace >= 0 ? Key(lines[replace]).toByteArray() : QByteArray(key.data(), key.size());
+    if (replace >= 0 && ValueBytes(lines[replace]) == valueBytes)
+        return;
+    Line line;
+    line.Start = Store.size();
+    Store.append(keyBytes);
+    Store.append('=');
+    Store.append(valueBytes);
+    line.Length = static_cast<int>(Store.size() - line.Start);
+    line.KeyLength = static_cast<int>(keyBytes.size());
+    line.ValueStart = line.KeyLength + 1;
+    line.ValueLength = static_cast<int>(valueBytes.size());
+    if (replace >= 0)
+        lines[replace] = line;
+    else
+        // After the last entry of the section, before trailing blank lines and comments.
+        lines.insert(insertAt, line);
 }
 
 void TPrmIni::EraseSection(const QString& section) {
-    const QString folded = Folded(section);
-    if (!Index.contains(folded))
+    const auto found = Index.constFind(Folded(Encoded(section)));
+    if (found == Index.constEnd())
         return;
-    for (Section& part : Parts)
-        if (part.HasHeader && !part.Erased && Folded(part.Name) == folded)
-            part.Erased = true;
-    Index.remove(folded);
+    for (const int part : *found)
+        Parts[part].Erased = true;
+    Index.erase(found);
+    LastIndex = -1;
+    LastName.clear();
 }
