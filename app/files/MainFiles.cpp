@@ -267,7 +267,7 @@ void TMain::CreateFileControls() {
     });
     connect(OpenFileButton, &QToolButton::clicked, this, [this] { OpenFileButtonClick(); });
     connect(SaveFileButton, &QToolButton::clicked, this, [this] { SaveFileButtonClick(); });
-    connect(CloseButton, &QToolButton::clicked, this, [this] { close(); });
+    connect(CloseButton, &QToolButton::clicked, this, [this] { Beenden1Click(); });
     if (Oeffnen1)
         connect(Oeffnen1, &QAction::triggered, this, [this] { Oeffnen1Click(); });
     if (Speichern1)
@@ -496,11 +496,9 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (!blocks.CheckParameterFileHash(fileName, HashDevice, HashProgrammingAllowed))
         return false;
     // 5.
+    // A file that cannot be read reads as empty and is refused for its missing device below.
     TPrmIni ini;
-    if (!ReadParameterIni(fileName, ini)) {
-        ShowError(LanguageText(kMsgFileNotLoaded));
-        return false;
-    }
+    ReadParameterIni(fileName, ini);
     if (actOptionFile) {
         const int width = actOptionFile->width() - (interactive ? 6 : 4);
         actOptionFile->setText(

@@ -30,6 +30,20 @@ bool SameKey(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
+// Appends the Windows-1252 form of `text`.
+void AppendEncoded(QByteArray& out, const QString& text) {
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            out.append(EncodeCp1252(text));
+            return;
+        }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* bytes = out.data() + at;
+    for (const QChar ch : text)
+        *bytes++ = static_cast<char>(ch.unicode());
+}
+
 void DecodeInto(QByteArrayView bytes, QString& text) {
     if (!IsAscii(bytes)) {
         text = DecodeCp1252(bytes);
@@ -221,14 +235,6 @@ bool TPrmIni::ValueInto(int section, QLatin1String key, QString& text) const {
     return true;
 }
 
-TPrmIni::Line TPrmIni::Append(QByteArrayView text) {
-    Line line;
-    line.Start = Store.size();
-    line.Length = static_cast<int>(text.size());
-    Store.append(text);
-    return line;
-}
-
 void TPrmIni::WriteString(const QString& section, QLatin1String key, const QString& value) {
     WriteBytes(section, QByteArrayView(key.data(), key.size()), value);
 }
@@ -238,16 +244,21 @@ void TPrmIni::WriteString(const QString& section, const QString& key, const QStr
 }
 
 void TPrmIni::WriteBytes(const QString& section, QByteArrayView key, const QString& value) {
-    const QByteArray valueBytes = Encoded(value);
     int at = Section(section);
     if (at < 0) {
         Part part;
-        part.Header = Append(QByteArray('[' + Encoded(section) + ']'));
+        part.Header.Start = Store.size();
+        Store.append('[');
+        AppendEncoded(Store, section);
+        Store.append(']');
+        part.Header.Length = static_cast<int>(Store.size() - part.Header.Start);
         part.HasHeader = true;
         part.NameStart = 1;
         part.NameLength = part.Header.Length - 2;
         at = static_cast<int>(Parts.size());
         AddPart(std::move(part));
+        LastName = section;
+        LastIndex = at;
     }
     QList<Line>& lines = Parts[at].Lines;
     qsizetype insertAt = 0;
@@ -262,24 +273,26 @@ void TPrmIni::WriteBytes(const QString& section, QByteArrayView key, const QStri
         insertAt = i + 1;
     }
     // A replaced key keeps its spelling.
-    const QByteArray keyBytes =
-        replace >= 0 ? Key(lines[replace]).toByteArray() : QByteArray(key.data(), key.size());
-    if (replace >= 0 && ValueBytes(lines[replace]) == valueBytes)
-        return;
+    const QByteArray keyBytes = replace >= 0 ? Key(lines[replace]).toByteArray() : QByteArray();
     Line line;
     line.Start = Store.size();
-    Store.append(keyBytes);
+    Store.append(replace >= 0 ? QByteArrayView(keyBytes) : key);
     Store.append('=');
-    Store.append(valueBytes);
-    line.Length = static_cast<int>(Store.size() - line.Start);
-    line.KeyLength = static_cast<int>(keyBytes.size());
+    line.KeyLength = static_cast<int>(Store.size() - line.Start - 1);
     line.ValueStart = line.KeyLength + 1;
-    line.ValueLength = static_cast<int>(valueBytes.size());
-    if (replace >= 0)
+    AppendEncoded(Store, value);
+    line.Length = static_cast<int>(Store.size() - line.Start);
+    line.ValueLength = line.Length - line.ValueStart;
+    if (replace >= 0) {
+        if (ValueBytes(lines[replace]) == ValueBytes(line)) {
+            Store.truncate(line.Start);
+            return;
+        }
         lines[replace] = line;
-    else
+    } else {
         // After the last entry of the section, before trailing blank lines and comments.
         lines.insert(insertAt, line);
+    }
 }
 
 void TPrmIni::EraseSection(const QString& section) {

@@ -82,7 +82,6 @@ private:
         return QByteArrayView(Store).sliced(line.Start + line.ValueStart, line.ValueLength);
     }
     const Line* Find(int section, QByteArrayView key) const;
-    Line Append(QByteArrayView text);
     void AddPart(Part part);
     void WriteBytes(const QString& section, QByteArrayView key, const QString& value);
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -446,6 +447,22 @@ TEST_F(MainFilesTest, TheFileControlsCarryTheirTableTexts) {
     EXPECT_EQ(Window->ClearList->text(), LanguageText(175));
     EXPECT_EQ(Window->EditProjectText->objectName(), "EditProjectText");
     EXPECT_TRUE(Window->TabSheet1->isAncestorOf(Window->Memo1));
+}
+
+TEST(MainFilesPlacement, TheTextsGoIntoTheProjectPanelsGridWhereThePageHasOne) {
+    ProgramDirScope dir;
+    ScriptedDialogs dialogs;
+    ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+    TMain window;
+    window.CreatePageControl();
+    auto* panel = new QWidget(window.TabSheet1);
+    panel->setObjectName("ProjectPanel");
+    auto* grid = new QGridLayout(panel);
+    window.CreateFileControls();
+    ASSERT_NE(grid->itemAtPosition(2, 1), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), window.EditProjectText);
+    EXPECT_EQ(grid->itemAtPosition(1, 1)->widget(), window.EditOwnerText);
+    EXPECT_EQ(grid->itemAtPosition(2, 1)->widget(), window.Memo1);
 }
 
 } // namespace
