@@ -372,7 +372,7 @@ TEST_F(ParameterFileTest, BackupsAreKeptAndAStaleHashNeverSurvivesASave) {
     EXPECT_FALSE(saved.contains("[Memo]")) << "an empty memo erases the old one";
 }
 
-TEST_F(ParameterFileTest, AFailedSaveLeavesTheOldFileWholeAndNoBackupBehind) {
+TEST_F(ParameterFileTest, AFullDiskLeavesTheOldFileWholeAndNoBackupBehind) {
     TPrmList items;
     for (int n = 0; n < 400; ++n)
         AddItem(items, static_cast<std::uint16_t>(0x1000 + n), PrmType::Long);
@@ -392,8 +392,13 @@ TEST_F(ParameterFileTest, AFailedSaveLeavesTheOldFileWholeAndNoBackupBehind) {
     EXPECT_EQ(ReadFile(file), original);
     EXPECT_FALSE(QFileInfo::exists(Path("Full.BAK")));
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"Full.prm"});
+}
 
-    // A folder that cannot be written.
+TEST_F(ParameterFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFileWhole) {
+    TPrmList items;
+    AddItem(items, 0x1000, PrmType::Long);
+    TParameterFileTexts texts;
+    const QByteArray original = ReadFile(kFixtures + "Small.prm");
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     QDir(Folder.path()).mkdir("locked");
