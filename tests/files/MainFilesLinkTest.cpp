@@ -152,6 +152,7 @@ TEST_F(MainFilesLinkTest, SavedChangedLoadedBackAndWrittenToTheDevice) {
     StorePcDataWhenAsked();
     // The first read takes the device's values.
     GoOnlineAndReadAll();
+    EXPECT_FALSE(Window->DeviceFromFile) << "online, a file of another device asks first";
     const std::uint32_t original = ReadValue32(Item(kPreset)->PcValue);
     Window->OnlineButtonClick();
     ASSERT_FALSE(Window->OnlineActive);
