@@ -173,8 +173,11 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     // 14. The online state panel is drawn by FormCreate, which builds the status panels.
     RefreshDeviceList(false);
     TraceStep(QStringLiteral("DeviceList ready"));
-    // 15. No recent-files list is kept: the menu stays hidden.
-    RecentFiles->menuAction()->setVisible(false);
+    // 15. Without registry use the list stays absent and its menu hidden.
+    if (Config.SearchRegistryAllowed)
+        ReadMRUList();
+    else
+        RecentFiles->menuAction()->setVisible(false);
     TraceStep(QStringLiteral("Registry read ready"));
     // 16.
     const bool service = switches & kSwitchHex;

@@ -222,6 +222,65 @@ public:
     // Fills the settings dialog's summary lists (also copied into the log file).
     void BuildSettingsSummary();
 
+    // ---- Parameter files (app/files) ---------------------------------------------------------
+    // The file controls (toolbar buttons, menu items, the general page's project, owner and memo
+    // texts, Timer4) and the recent-files menu; every member of this block builds them first when
+    // they are missing.
+    void CreateFileControls();
+    void Speichern1Click();
+    void SaveFileButtonClick();
+    void OpenFileButtonClick();
+    void Oeffnen1Click();
+    // True when loaded (or when a saved report was shown instead).
+    bool LoadParameterFile(bool interactive, bool useStartGrfFile, bool useStartPrmFile);
+    // True when the file exists and the user did not answer Yes to overwriting it.
+    bool ConfirmOverwrite(const QString& fileName);
+    QString MakeValidFileName(const QString& name);
+    void RenameToBackup(const QString& fileName);
+    bool HasExtension(const QString& fileName, const QString& extension);
+    void EditProjectTextChange();
+    void EditOwnerTextChange();
+    void Memo1Change();
+    // Recent files
+    void ReadMRUList();
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& fileName);
+    bool IsRecentFile(const QString& fileName);
+    void OpenRecentFile(int index);
+    void LoadRecentFile();
+    void ClearListClick();
+    void MRU1Click();
+    void MRU2Click();
+    void MRU3Click();
+    void MRU4Click();
+    void MRU5Click();
+    // The "autoprog" start: Timer4 goes online once, 500 ms after the file was loaded.
+    void StartAutoProgTimer();
+    void Timer4Timer();
+    // The graph, diagnostic, report, options and hash parts plug in here (not owned; none: the
+    // window's own, which do nothing and refuse files on hash devices).
+    void SetParameterFileBlocks(class TParameterFileBlocks* blocks);
+    QString OptionFileName;          // the current parameter file, without folder
+    bool DeviceFromFile = true;      // a file may switch the device type without asking
+    bool ProjectTextChanged = false; // project, owner or memo edited
+    QString MissingParameterList;    // parameters missing in the file loaded last
+    class QToolButton* OpenFileButton = nullptr;
+    class QToolButton* SaveFileButton = nullptr;
+    class QToolButton* CloseButton = nullptr;
+    QAction* Oeffnen1 = nullptr;
+    QAction* Speichern1 = nullptr;
+    QAction* ClearList = nullptr;
+    QAction* MRU1 = nullptr;
+    QAction* MRU2 = nullptr;
+    QAction* MRU3 = nullptr;
+    QAction* MRU4 = nullptr;
+    QAction* MRU5 = nullptr;
+    class QLineEdit* EditProjectText = nullptr;
+    class QLineEdit* EditOwnerText = nullptr;
+    class QPlainTextEdit* Memo1 = nullptr;
+    class QTimer* Timer4 = nullptr;
+    class TMainFiles* Files = nullptr; // a child object: recent files and the file dialogs' side
+
 private:
     void CreateControls();
     void ReadConfiguration();

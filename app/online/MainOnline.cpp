@@ -96,7 +96,24 @@ bool AskContinueWithChanges() {
 // with `TMain::SetOnlineHooks` take their place.
 class TWindowHooks : public TOnlineHooks {
 public:
+    explicit TWindowHooks(TMain& window) : Window(window) {}
+    TMain& Window;
+
+    // Parameter files (app/files).
+    void LoadLastParameterFile() override { Window.LoadParameterFile(false, false, false); }
+    void LoadGraphicFile(const QString& path) override {
+        StartGrfFile = path;
+        Window.LoadParameterFile(true, true, false);
+    }
+    void LoadRecentFile(const QString& path) override {
+        StartPrmFile = path;
+        Window.LoadRecentFile();
+    }
+    void StartAutoProgTimer() override { Window.StartAutoProgTimer(); }
+    bool ProjectTextChanged() const override { return Window.ProjectTextChanged; }
+
     QList<uint16_t> UsedCamIndexes() const override { return ::UsedCamIndexes(); }
+
     // The PC's tone without blocking the window; the platform has no tone of a given pitch.
     void Beep(int frequencyHz, int durationMs) override {
         (void)frequencyHz;
@@ -111,7 +128,7 @@ public:
 class TMainOnline : public QObject, public TOnlineWindow {
 public:
     explicit TMainOnline(TMain& window)
-        : QObject(&window), Window(window),
+        : QObject(&window), Window(window), OwnHooks(window),
           Machine(DeviceLinkApi(),
                   TOnlineFlags{window.Timer1Busy, window.CycleReached, window.TypeFileLoaded,
                                window.TakeDeviceValues, window.ConfirmDifferences,
@@ -389,6 +406,7 @@ void TMain::FormCreate() {
     // online controls join it.
     CreatePageControl();
     OnlineOf(*this);
+    CreateFileControls();
     if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
         remote->hide();
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -633,6 +651,7 @@ void TMain::OnlineButtonClick() {
         return;
     }
     machine.ClearWriteRequests();
+    DeviceFromFile = false;
     OnlineActive = true;
     Online1->setChecked(true);
     if (StatusPanels[0])
