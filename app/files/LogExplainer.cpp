@@ -1,5 +1,7 @@
 #include "app/files/LogExplainer.h"
 
+#include "app/files/LogFile.h"
+
 #include "app/model/PrmList.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
@@ -33,8 +35,24 @@ bool IsTextNumber(std::uint16_t number) {
     return number == 0x8000 || number == 0x8001 || number == 0x8002 || number == 0x8008;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(QString& text, std::uint8_t byte) {
+    text += QLatin1Char(kHexDigits[byte >> 4]);
+    text += QLatin1Char(kHexDigits[byte & 0x0F]);
+}
+
 QString Hex2(std::uint8_t byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    QString text;
+    AppendHex(text, byte);
+    return text;
+}
+
+QString Hex4(std::uint16_t number) {
+    QString text;
+    AppendHex(text, static_cast<std::uint8_t>(number >> 8));
+    AppendHex(text, static_cast<std::uint8_t>(number & 0xFF));
+    return text;
 }
 
 int HexDigitValue(QChar c) {
@@ -74,13 +92,14 @@ QString DataText(QByteArrayView data, std::uint16_t number) {
         for (qsizetype i = n - 1; i >= 0; --i) {
             const auto byte = static_cast<std::uint8_t>(data[i]);
             value = value << 8 | byte;
-            text += Hex2(byte);
+            AppendHex(text, byte);
         }
-        return text + QStringLiteral(" ( Decimal = %1)").arg(static_cast<std::int32_t>(value));
+        return text + QStringLiteral(" ( Decimal = ") +
+               QString::number(static_cast<std::int32_t>(value)) + u')';
     }
     int written = 0;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        text += Hex2(static_cast<std::uint8_t>(data[i]));
+        AppendHex(text, static_cast<std::uint8_t>(data[i]));
         if (++written % 8 == 0)
             text += u'\n';
     }
@@ -131,7 +150,7 @@ QString ExplainTelegram(QByteArrayView bytes, int kind, const TPrmList* paramete
     if (have <= kLengthOffset)
         return incomplete(kShortestFrame);
     const int n = at(kLengthOffset) - 2;
-    text += QStringLiteral("Cmd-Length = %1\n").arg(n);
+    text += QStringLiteral("Cmd-Length = ") + QString::number(n) + u'\n';
     if (n < 0)
         return incomplete(0); // no room for the number the length must cover
     const qsizetype needed = kShortestFrame + n;
@@ -139,8 +158,7 @@ QString ExplainTelegram(QByteArrayView bytes, int kind, const TPrmList* paramete
         return incomplete(needed);
 
     const auto number = static_cast<std::uint16_t>(at(kNumberOffset) << 8 | at(kNumberOffset + 1));
-    text += QStringLiteral("Prm-No = ") +
-            QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0')).toUpper();
+    text += QStringLiteral("Prm-No = ") + Hex4(number);
     const QString name = NameOf(number, parameters);
     text += name.isEmpty() ? QStringLiteral("\n")
                            : QStringLiteral(" ( ") + name + QStringLiteral(" )\n");
@@ -234,7 +252,8 @@ std::optional<TLogSearch> TLogSearch::FromChoice(const TSearchChoice& choice) {
     QString key = choice.DeviceCommand ? QStringLiteral("01FF") : QStringLiteral("FF01");
     key += choice.Write ? QStringLiteral("20") : QStringLiteral("40");
     key += QStringLiteral("xx");
-    key += QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0')).toUpper();
+    key += number > 0xFFFF ? QString::number(number, 16).toUpper()
+                           : Hex4(static_cast<std::uint16_t>(number));
     return TLogSearch(key, false);
 }
 
@@ -283,9 +302,27 @@ bool TLogSearch::Highlights(QStringView line) const {
     return HasPrefixAndNumber(line);
 }
 
-int TLogSearch::FindNext(const QStringList& lines, int lastFound) const {
-    for (qsizetype i = std::max(lastFound, 0) + 1; i < lines.size(); ++i)
-        if (Finds(lines[i]))
+namespace {
+
+template <class Lines, class LineAt>
+int FindNextLine(const TLogSearch& search, const Lines& lines, qsizetype count, LineAt lineAt,
+                 int lastFound) {
+    for (qsizetype i = std::max(lastFound, 0) + 1; i < count; ++i)
+        if (search.Finds(QStringView(lineAt(lines, i))))
             return static_cast<int>(i);
     return -1;
+}
+
+} // namespace
+
+int TLogSearch::FindNext(const QStringList& lines, int lastFound) const {
+    return FindNextLine(
+        *this, lines, lines.size(),
+        [](const QStringList& list, qsizetype i) { return QStringView(list[i]); }, lastFound);
+}
+
+int TLogSearch::FindNext(const TLogViewLines& lines, int lastFound) const {
+    return FindNextLine(
+        *this, lines, lines.Count(),
+        [](const TLogViewLines& view, qsizetype i) { return view.Line(i); }, lastFound);
 }

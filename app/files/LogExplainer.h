@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+class TLogViewLines;
 class TPrmList;
 
 // Kinds of telegram line: the adapter's echo, the device's answer, the program's request.
@@ -87,6 +88,7 @@ public:
     // The first line after `lastFound` that the search stops at, -1 when there is none. The first
     // line of the list is never found.
     int FindNext(const QStringList& lines, int lastFound) const;
+    int FindNext(const TLogViewLines& lines, int lastFound) const;
 
     QString Key; // empty: matches no line
     bool FailureMode = false;

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
@@ -13,6 +16,28 @@ void AddLine(QByteArray& file, const QString& text) {
     file += EncodeCp1252(text);
     file += kLineEnd;
 }
+
+// Bytes 0x80..0x9F, where Windows-1252 differs from Latin-1; eight bytes at a time, as most lines
+// hold no byte above 0x7F at all.
+bool HasCp1252Specials(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    auto special = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 && byte <= 0x9F;
+    };
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & 0x8080808080808080ULL) && std::any_of(data + at, data + at + 8, special))
+            return true;
+    }
+    return std::any_of(data + at, data + size, special);
+}
+
+// For reserving the line table: most telegram lines are longer.
+constexpr qsizetype kTypicalLineLength = 40;
 
 } // namespace
 
@@ -77,29 +102,48 @@ bool WriteLogFile(const QString& path, const TLogFileContent& content) {
     return WriteFileAtomically(path, BuildLogFile(content));
 }
 
-QStringList PrepareLogViewLines(QByteArrayView fileBytes) {
-    const qsizetype zero = fileBytes.indexOf('\0');
-    const QByteArrayView text = zero < 0 ? fileBytes : fileBytes.first(zero);
-    const QString rule(kLogViewRuleLength, u'-');
-    QStringList lines;
+TLogViewLines::TLogViewLines(const QByteArray& fileBytes) : Bytes(fileBytes) {
+    const qsizetype zero = Bytes.indexOf('\0');
+    if (zero >= 0)
+        Bytes.truncate(zero);
+    const QByteArrayView bytes(Bytes);
+    Lines.reserve(static_cast<size_t>(bytes.size() / kTypicalLineLength));
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(QByteArrayView(kLineEnd), start);
-        if (end < 0)
-            break;
-        lines.append(end == start ? rule : DecodeCp1252(text.sliced(start, end - start)));
-        start = end + 2;
+    for (qsizetype newline = bytes.indexOf('\n'); newline >= 0;
+         newline = bytes.indexOf('\n', newline + 1)) {
+        if (newline == start || bytes[newline - 1] != '\r')
+            continue; // a lone LF is part of the line
+        Lines.push_back({start, newline - 1 - start});
+        start = newline + 1;
     }
-    lines.append(rule);
+    Lines.push_back({0, 0});
+}
+
+QString TLogViewLines::Line(qsizetype index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    const Range& range = Lines[static_cast<size_t>(index)];
+    if (range.Length == 0)
+        return QString(kLogViewRuleLength, u'-');
+    const QByteArrayView line = QByteArrayView(Bytes).sliced(range.Start, range.Length);
+    // Windows-1252 differs from Latin-1 only in 0x80..0x9F.
+    return HasCp1252Specials(line) ? DecodeCp1252(line) : QString::fromLatin1(line);
+}
+
+QStringList TLogViewLines::ToStringList() const {
+    QStringList lines;
+    lines.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i)
+        lines.append(Line(i));
     return lines;
 }
 
-std::optional<QStringList> ReadLogViewLines(const QString& path) {
+std::optional<TLogViewLines> ReadLogViewLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty() || bytes.front() == '\0')
         return std::nullopt; // no text to show
-    return PrepareLogViewLines(bytes);
+    return TLogViewLines(bytes);
 }

@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 inline constexpr char kLogFileName[] = "Quantrel.log";
 // Library lines longer than this are written in pieces, each but the last followed by " + ".
@@ -47,8 +49,27 @@ bool WriteLogFile(const QString& path, const TLogFileContent& content);
 
 // The lines the log view shows for a file's bytes: the text up to its first zero byte, one line
 // per piece before each "\r\n" (an empty piece as a row of dashes), then one row of dashes; text
-// after the last line break is not shown.
-QStringList PrepareLogViewLines(QByteArrayView fileBytes);
+// after the last line break is not shown. Only the line breaks are found when the file is taken;
+// a line is decoded when it is asked for, so that a list model can show a log of a hundred
+// thousand lines at once and decode just the rows it paints.
+class TLogViewLines {
+public:
+    TLogViewLines() = default;
+    explicit TLogViewLines(const QByteArray& fileBytes);
+
+    qsizetype Count() const { return static_cast<qsizetype>(Lines.size()); }
+    // Empty for an index outside the lines.
+    QString Line(qsizetype index) const;
+    QStringList ToStringList() const;
+
+private:
+    struct Range {
+        qsizetype Start;
+        qsizetype Length; // 0: a row of dashes
+    };
+    QByteArray Bytes;
+    std::vector<Range> Lines;
+};
 
 // The log view's lines of the file at `path`; nothing when it cannot be read or is empty.
-std::optional<QStringList> ReadLogViewLines(const QString& path);
+std::optional<TLogViewLines> ReadLogViewLines(const QString& path);

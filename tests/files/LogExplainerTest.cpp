@@ -376,7 +376,7 @@ TEST_P(SimulatedLog, TheWrittenLogExplainsLineByLineInTheView) {
     content.SerialText = content.ArticleText = "---";
     const QString path = dir.filePath(kLogFileName);
     ASSERT_TRUE(WriteLogFile(path, content));
-    const std::optional<QStringList> view = ReadLogViewLines(path);
+    const std::optional<TLogViewLines> view = ReadLogViewLines(path);
     ASSERT_TRUE(view.has_value());
 
     QStringList expected;
@@ -385,10 +385,11 @@ TEST_P(SimulatedLog, TheWrittenLogExplainsLineByLineInTheView) {
             expected.append(ExplainLogLine(line));
     QStringList shown;
     bool piece = false;
-    for (const QString& line : *view) {
+    for (qsizetype i = 0; i < view->Count(); ++i) {
+        const QString line = view->Line(i);
         const QString hint = ExplainLogLine(line); // also for the pieces: nothing read past them
         const bool lastPiece = piece;
-        piece = line.endsWith(" + ");
+        piece = line.endsWith(u" + ");
         if (!piece && !lastPiece && shown.size() < expected.size())
             shown.append(hint);
     }
@@ -495,6 +496,17 @@ TEST(LogSearch, FindsForwardAndNext) {
     }
     const TLogSearch search("FF0140xx8000", false);
     EXPECT_EQ(search.FindNext(lines, 4), -1) << "the next search goes on after the last line found";
+
+    // The same over the view's lines of a file, which end with a row of dashes.
+    const TLogViewLines view(lines.join("\r\n").toLatin1() + "\r\n");
+    auto foundInView = [&view](const TLogSearch& search) {
+        QList<int> found;
+        for (int at = search.FindNext(view, 0); at >= 0; at = search.FindNext(view, at))
+            found.append(at);
+        return found;
+    };
+    EXPECT_EQ(foundInView({"FF0140xx0000", false}), (QList<int>{2, 4}));
+    EXPECT_EQ(foundInView({"No OK", true}), (QList<int>{1, 5, 6, 7, 8}));
 }
 
 TEST(LogSearch, HighlightsWhatTheKeyNames) {

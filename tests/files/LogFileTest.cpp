@@ -172,7 +172,7 @@ TEST(LogView, MakesOneLinePerLineBreakAndRulesForEmptyLines) {
          {QString::fromUtf8("Größe"), rule}},
     };
     for (const ViewCase& c : cases)
-        EXPECT_EQ(PrepareLogViewLines(c.File), c.Lines) << c.What;
+        EXPECT_EQ(TLogViewLines(c.File).ToStringList(), c.Lines) << c.What;
 }
 
 TEST(LogView, ReadsTheWrittenFileAndRefusesAMissingOrEmptyOne) {
@@ -186,10 +186,12 @@ TEST(LogView, ReadsTheWrittenFileAndRefusesAMissingOrEmptyOne) {
     EXPECT_FALSE(ReadLogViewLines(path).has_value());
 
     ASSERT_TRUE(WriteLogFile(path, Link()));
-    const std::optional<QStringList> lines = ReadLogViewLines(path);
+    const std::optional<TLogViewLines> lines = ReadLogViewLines(path);
     ASSERT_TRUE(lines.has_value());
+    EXPECT_TRUE(lines->Line(-1).isEmpty());
+    EXPECT_TRUE(lines->Line(lines->Count()).isEmpty());
     const QString rule(100, '-');
-    EXPECT_EQ(*lines,
+    EXPECT_EQ(lines->ToStringList(),
               (QStringList{" LogFile Quantrel.log", "00:00:00.012  =  PC-Cmd : FF01400280003C OK ",
                            "00:00:00.030  =  Device : 01FF4006800053696D5E OK ", rule,
                            "Serial-No : 4711", "Art-No : 100200", "ZQIC : ZQ000001",
