@@ -374,10 +374,22 @@ TEST_P(SimulatedLog, TheWrittenLogExplainsLineByLineInTheView) {
     TLogFileContent content;
     content.LibraryLines = Logs()[GetParam()];
     content.SerialText = content.ArticleText = "---";
+    content.ZqicText = "ZQ000001";
+    content.OsVersionText = "Linux Version: 6.1.0  Update: #1";
+    content.PortName = "127.0.0.1:54520";
+    content.LinkOption = "ZQ TCP/IP";
+    content.GoodTelegrams = 42;
     const QString path = dir.filePath(kLogFileName);
     ASSERT_TRUE(WriteLogFile(path, content));
     const std::optional<TLogViewLines> view = ReadLogViewLines(path);
     ASSERT_TRUE(view.has_value());
+    const QStringList all = view->ToStringList();
+    EXPECT_EQ(all.front(), " LogFile Quantrel.log");
+    const QString rule(100, '-');
+    EXPECT_EQ(all.mid(all.size() - 7),
+              (QStringList{rule, "ZQIC : ZQ000001", "OP-System : Linux Version: 6.1.0  Update: #1",
+                           "COM-Port : 127.0.0.1:54520   Option : ZQ TCP/IP",
+                           "Valid telegrams : 42", "Failed telegrams : 0", rule}));
 
     QStringList expected;
     for (const QString& line : Lines)
