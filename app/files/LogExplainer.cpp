@@ -120,6 +120,7 @@ QString ExplainTelegram(QByteArrayView bytes, int kind, const TPrmList* paramete
         return QStringLiteral("Mirror-Sequence PC-Adapter");
     QString text =
         kind == TelegramKind::Pc ? QStringLiteral("PC-Cmd : ") : QStringLiteral("Device-Cmd : ");
+    text.reserve(160); // a whole hint of a short telegram without growing
     const qsizetype have = bytes.size();
     const qsizetype opening = text.size();
     auto incomplete = [&](qsizetype needed) {
