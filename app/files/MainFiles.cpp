@@ -639,34 +639,10 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
             for (int panel : {0, 1})
                 if (StatusPanels[panel])
                     StatusPanels[panel]->clear();
-            for (const char* name : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
-                SetLabelText(*this, name, kNone);
-            for (const char* name :
-                 {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
-                SetShown(*this, name, false);
-            {
-                const QSignalBlocker quietProject(EditProjectText);
-                const QSignalBlocker quietOwner(EditOwnerText);
-                const QSignalBlocker quietMemo(Memo1);
-                EditProjectText->clear();
-                EditOwnerText->clear();
-                Memo1->clear();
-            }
-            if (Bez1)
-                Bez1->setToolTip(QString());
+            ClearDeviceTexts();
             if (TypeFileView)
                 TypeFileView->ClearGraphics();
-            // Rows before the pages that hold their controls and the items they show.
-            if (PrmComboList)
-                PrmComboList->Clear();
-            if (PrmTabList)
-                PrmTabList->Clear();
-            if (PrmList)
-                PrmList->Clear();
-            if (ErrorTextList)
-                ErrorTextList->Clear();
-            if (InfoTextList)
-                InfoTextList->Clear();
+            ClearDeviceModel();
             // An empty model is no loaded type file: going online loads it again.
             TypeFileLoaded = false;
             return false;

@@ -30,6 +30,19 @@ void CreateModelLists(QObject* owner) {
     Create(InfoTextList);
 }
 
+void ClearDeviceModel() {
+    if (PrmComboList)
+        PrmComboList->Clear();
+    if (PrmTabList)
+        PrmTabList->Clear();
+    if (PrmList)
+        PrmList->Clear();
+    if (ErrorTextList)
+        ErrorTextList->Clear();
+    if (InfoTextList)
+        InfoTextList->Clear();
+}
+
 void FreeModelLists() {
     Free(PrmComboList);
     Free(PrmTabList);

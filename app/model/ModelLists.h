@@ -21,6 +21,10 @@ extern TInfoTextList* InfoTextList;
 // DeviceList, ErrorTextList, InfoTextList. `owner` goes to the page list's constructor.
 void CreateModelLists(QObject* owner = nullptr);
 
+// Empties the lists of the loaded device type (rows before the pages that hold their controls and
+// the items they show); the device list stays.
+void ClearDeviceModel();
+
 // Frees every list with its elements (rows before the pages that hold their controls) and sets
 // the pointers to none.
 void FreeModelLists();

@@ -89,6 +89,27 @@ void SetText(QWidget* window, const char* name, const QString& text) {
 
 } // namespace
 
+void TMain::ClearDeviceTexts() {
+    for (const char* label : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
+        SetText(this, label, QStringLiteral("---"));
+    for (const char* hidden :
+         {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
+        SetVisible(this, hidden, false);
+    // Programmatic changes: the texts' change marks stay as they are.
+    for (const char* edit : {"EditProjectText", "EditOwnerText", "Memo1"}) {
+        QWidget* widget = findChild<QWidget*>(QLatin1String(edit));
+        const QSignalBlocker quiet(widget);
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->clear();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            memo->clear();
+        else if (auto* text = qobject_cast<QTextEdit*>(widget))
+            text->clear();
+    }
+    if (auto* label = findChild<QWidget*>(QStringLiteral("Bez1")))
+        label->setToolTip({});
+}
+
 void TMain::CreateDeviceComboBox(QWidget* parent) {
     ComboBox1 = new QComboBox(parent);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -131,22 +152,7 @@ void ResetDeviceView(TMain* window) {
     SetEnabled<QAction>(window, "Optionen1", true);
     SetEnabled<QAction>(window, "Oeffnen1", true);
     SetEnabled<QAction>(window, "Speichern1", true);
-    for (const char* label : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
-        SetText(window, label, QStringLiteral("---"));
-    for (const char* hidden :
-         {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
-        SetVisible(window, hidden, false);
-    for (const char* edit : {"EditProjectText", "EditOwnerText", "Memo1"}) {
-        QWidget* widget = window->findChild<QWidget*>(QLatin1String(edit));
-        if (auto* line = qobject_cast<QLineEdit*>(widget))
-            line->clear();
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            memo->clear();
-        else if (auto* text = qobject_cast<QTextEdit*>(widget))
-            text->clear();
-    }
-    if (auto* label = window->findChild<QWidget*>(QStringLiteral("Bez1")))
-        label->setToolTip({});
+    window->ClearDeviceTexts();
 }
 
 } // namespace
@@ -247,17 +253,7 @@ void TMain::ComboBox1Change() {
     if (name.isEmpty()) {
         if (TypeFileView)
             TypeFileView->ClearGraphics();
-        // Rows before the pages that hold their controls and the items they show.
-        if (PrmComboList)
-            PrmComboList->Clear();
-        if (PrmTabList)
-            PrmTabList->Clear();
-        if (PrmList)
-            PrmList->Clear();
-        if (ErrorTextList)
-            ErrorTextList->Clear();
-        if (InfoTextList)
-            InfoTextList->Clear();
+        ClearDeviceModel();
         return;
     }
     const bool loaded = LoadTypeFile(ComboBox1->currentText());
