@@ -235,15 +235,10 @@ std::int32_t DrawBars(const QString& text, std::int32_t encoding, QPainter* canv
         return -1;
 
     const std::string& widths = item->BarWidths;
+    // Odd indexes are bars, even ones spaces.
     const auto walk = [&widths](auto&& element) {
-        for (std::size_t i = 1; i < widths.size(); ++i) {
-            const char c = widths[i];
-            if (c == '+' || c == '-') {
-                ++i;
-                continue;
-            }
-            element(i % 2 == 1, ElementModules(c));
-        }
+        for (std::size_t i = 1; i < widths.size(); ++i)
+            element(i % 2 == 1, ElementModules(widths[i]));
     };
     std::int64_t modules = 0;
     walk([&modules](bool, int width) { modules += width; });

@@ -70,9 +70,11 @@ using BarcodeItemPtr = std::unique_ptr<BarcodeItem, BarcodeItemDeleter>;
 // Encodes `text` and fills one rectangle per bar with the painter's brush: bar i spans from
 // x + pos to x + pos + width, y to y + height, where pos starts at -1 and runs over bars and spaces
 // alike, width = barWidth x the element's modules. With no painter or a height of 0 or below it
-// only measures. The result is the final pos (the width in pixels less one), or -1 when the
-// encoding fails; then nothing is drawn and `codeText` stays as it was. Otherwise `codeText` (when
-// given) becomes the upper-case encoding name, " : " and the human-readable text.
+// only measures. `barWidth` is at least 1, as BarWidthPixels gives it. The result is the final pos
+// (the width in pixels less one), or -1 when the encoding fails or the row would not fit 32-bit
+// coordinates; then nothing is drawn and
+// `codeText` stays as it was. Otherwise `codeText` (when given) becomes the upper-case encoding
+// name, " : " and the human-readable text.
 std::int32_t DrawBars(const QString& text, std::int32_t encoding, QPainter* canvas, std::int32_t x,
                       std::int32_t y, std::int32_t height, std::int32_t barWidth,
                       QString* codeText = nullptr);

@@ -159,6 +159,10 @@ TEST(Barcode, TextsAnEncodingCannotExpressFail) {
         EXPECT_EQ(ScanLine(image, 10), std::string(50, '0'));
     }
 
+    // 123 modules of 20,000,000 pixels pass the 32-bit coordinates of any canvas.
+    EXPECT_EQ(DrawBars("EB123456", kBarcode128B, nullptr, 0, 0, 0, 20000000), -1);
+    EXPECT_EQ(DrawBars("EB123456", kBarcode128B, nullptr, 0, 0, 0, 17000000), 2090999999);
+
     // A failed encoding leaves no result of an earlier one on the item.
     const BarcodeItemPtr item(Barcode_Create("EB123456"));
     ASSERT_EQ(Barcode_Encode(item.get(), kBarcode128B), 0);
