@@ -123,6 +123,9 @@ int WinMain() {
         PrinterSearch(Config.PrinterAutoSearch);
         TraceStep(QStringLiteral("Application Run"));
         Main->show();
+        // Without a window manager (a kiosk display) nothing activates the window, and the first
+        // activation loads the start file and starts the remote server.
+        Main->activateWindow();
         QApplication::exec();
     } catch (const std::exception& error) {
         AppDialogs().Message(DialogKind::Error, QString::fromLocal8Bit(error.what()), Ok);
