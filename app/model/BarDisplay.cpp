@@ -84,12 +84,19 @@ void DrawBarPointer(QImage& bitmap, int x, int y, bool inMiddle, const QColor& b
 }
 
 TBarImage::TBarImage(QWidget* parent, const QColor& background)
-    : QWidget(parent), BarBitmap(kBarBitmapWidth, kBarBitmapHeight, QImage::Format_RGB32),
+    : QWidget(parent),
       BackgroundColor(background.isValid() ? background : palette().color(QPalette::Window)) {
     setFixedSize(kBarBitmapWidth, kBarBitmapHeight);
-    BarBitmap.fill(BackgroundColor);
-    DrawBarCells(BarBitmap, kBarOriginX, 0);
-    DrawBarPointer(BarBitmap, kBarOriginX, 0, false, BackgroundColor);
+    // Every bar starts as the same picture: it is drawn once per background colour and shared
+    // until its pointer moves.
+    static QImage resting;
+    if (resting.isNull() || resting.pixel(0, kBarBitmapHeight - 1) != BackgroundColor.rgb()) {
+        resting = QImage(kBarBitmapWidth, kBarBitmapHeight, QImage::Format_RGB32);
+        resting.fill(BackgroundColor);
+        DrawBarCells(resting, kBarOriginX, 0);
+        DrawBarPointer(resting, kBarOriginX, 0, false, BackgroundColor);
+    }
+    BarBitmap = resting;
 }
 
 void TBarImage::UpdatePointer(std::int64_t min, std::int64_t max, std::int64_t value) {
