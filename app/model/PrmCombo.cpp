@@ -129,11 +129,12 @@ private:
 
 constexpr char kSizerProperty[] = "RowLabelSizer";
 
+// A label that was never placed on a page is never shown and needs no size.
 void SizeToText(QLabel* label) {
     QWidget* page = label->parentWidget();
-    auto* sizer = page ? dynamic_cast<LabelSizer*>(page->property(kSizerProperty).value<QObject*>())
-                       : nullptr;
-    if (sizer)
+    if (!page)
+        return;
+    if (auto* sizer = dynamic_cast<LabelSizer*>(page->property(kSizerProperty).value<QObject*>()))
         sizer->SizeToText(label);
     else
         label->adjustSize();
@@ -155,9 +156,12 @@ void PreparePage(QWidget* page) {
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
-    // Rows are refreshed on every online tick: a colour that is already there is not set again.
-    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == colour)
+    // Rows are refreshed on every online tick: a colour that is already there is not set again,
+    // and one the widget has from its page needs no palette of its own.
+    if (widget->palette().color(QPalette::Window) == colour) {
+        widget->setAutoFillBackground(true);
         return;
+    }
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
@@ -621,7 +625,10 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     else
         SetBoxText(ValueBox, QString::number(DefaultValue));
 
-    UnitLabel = new QLabel(item->Unit, kind == kJoystickRowKind ? nullptr : page);
+    // A unit that a button or a bar replaces is never shown, so its label stays off the page.
+    const bool unitPlaced =
+        kind != kJoystickRowKind && !IsButtonUnit(item->Unit) && !IsBarFormat(*item);
+    UnitLabel = new QLabel(item->Unit, unitPlaced ? page : nullptr);
     if (!UnitLabel->parentWidget())
         UnitLabel->setFont(RowFont());
     SizeToText(UnitLabel);
