@@ -86,9 +86,7 @@ QColor ButtonFace() {
     return QPalette().color(QPalette::Button);
 }
 
-// A value box that cannot be written is disabled, and the style draws disabled text light grey on
-// grey. Read-only and cyclic values are what a technician watches, so their text keeps a dark
-// colour on a light, flat background that still tells them from the white editable boxes.
+// Disabled text: dark on a light background (see UseLegibleDisabledColours).
 const QColor kReadOnlyText(0x20, 0x20, 0x20);
 const QColor kReadOnlyBackground(0xE8, 0xE8, 0xE8);
 
@@ -147,12 +145,7 @@ void PreparePage(QWidget* page) {
         return;
     page->setProperty(kSizerProperty, QVariant::fromValue<QObject*>(new LabelSizer(page)));
     page->setFont(RowFont());
-    QPalette palette = page->palette();
-    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        palette.setColor(QPalette::Disabled, role, kReadOnlyText);
-    for (const auto role : {QPalette::Base, QPalette::Button})
-        palette.setColor(QPalette::Disabled, role, kReadOnlyBackground);
-    page->setPalette(palette);
+    UseLegibleDisabledColours(page);
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
@@ -506,6 +499,15 @@ QString GroupedDecimal(std::int64_t value) {
 }
 
 } // namespace
+
+void UseLegibleDisabledColours(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(QPalette::Disabled, role, kReadOnlyText);
+    for (const auto role : {QPalette::Base, QPalette::Button})
+        palette.setColor(QPalette::Disabled, role, kReadOnlyBackground);
+    widget->setPalette(palette);
+}
 
 QColor TPrmComboHost::WindowColour() const {
     return QPalette().color(QPalette::Window);

@@ -2,6 +2,7 @@
 // and the joystick curve picture. The page steps of a load are in PageBuilder.
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
@@ -170,6 +171,38 @@ void ShowGeneralPageCaptions(QWidget& page) {
     }
 }
 
+// The captions of the device file, of the device's texts in their group and of the project form
+// one column, whose values start at one place: each caption is as wide as the widest, those
+// outside the group wider by the group's inset.
+void AlignCaptionColumns(QWidget& page) {
+    static const char* const kOutside[] = {"Bez1", "Label5", "Bez2", "Bez3", "Bez4"};
+    static const char* const kInside[] = {"Bez5",   "Bez6",  "Bez7", "BaudRateCaption",
+                                          "Label6", "Label7"};
+    const auto caption = [&page](const char* name) {
+        return page.findChild<QLabel*>(QLatin1String(name));
+    };
+    QLabel* outsideFirst = caption(kOutside[0]);
+    QLabel* insideFirst = caption(kInside[0]);
+    if (!outsideFirst || !insideFirst)
+        return;
+    int width = 0;
+    for (const char* name : kOutside)
+        if (QLabel* label = caption(name))
+            width = std::max(width, label->sizeHint().width());
+    for (const char* name : kInside)
+        if (QLabel* label = caption(name))
+            width = std::max(width, label->sizeHint().width());
+    // Known once the page has been laid out; until then the columns only share their width.
+    const int inset = std::max(0, insideFirst->mapTo(&page, QPoint()).x() -
+                                      outsideFirst->mapTo(&page, QPoint()).x());
+    for (const char* name : kInside)
+        if (QLabel* label = caption(name))
+            label->setMinimumWidth(width);
+    for (const char* name : kOutside)
+        if (QLabel* label = caption(name))
+            label->setMinimumWidth(width + inset);
+}
+
 // A page's caption is its tab's text: the window's language texts set the page's "text" property,
 // which the tab follows. On the general page the other captions follow as well.
 class TabCaptionFollower : public QObject {
@@ -186,6 +219,9 @@ protected:
             if (index >= 0)
                 Pages->setTabText(index, Page->property("text").toString());
             ShowGeneralPageCaptions(*Page);
+            AlignCaptionColumns(*Page);
+        } else if (watched == Page && event->type() == QEvent::Show) {
+            AlignCaptionColumns(*Page);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -220,8 +256,11 @@ void TMain::CreatePageControl() {
     }
     if (!TabSheet1)
         TabSheet1 = PageControl1->widget(0);
-    if (TabSheet1)
+    if (TabSheet1) {
         new TabCaptionFollower(TabSheet1, PageControl1);
+        // The device combo box is disabled while online; its text stays legible.
+        UseLegibleDisabledColours(TabSheet1);
+    }
 
     Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
     if (!Image1 && TabSheet1) {

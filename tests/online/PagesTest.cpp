@@ -436,6 +436,9 @@ TEST_F(PagesTest, GeneralPageCaptionsEveryValueOnItsLine) {
             infoCaptionLefts << captionPlace.left();
     }
     EXPECT_EQ(infoCaptionLefts, QList<int>(6, infoCaptionLefts.value(0)));
+    // Inside the group and outside it, the values start at one place.
+    EXPECT_EQ(Window->ComboBox1->mapTo(Window->TabSheet1, QPoint(0, 0)).x(),
+              Control<QLabel>("DeviceLabel")->mapTo(Window->TabSheet1, QPoint(0, 0)).x());
     EXPECT_EQ(Control<QLabel>("ArtLabel")->text(), "490-01234");
     const auto* info = Window->TabSheet1->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
     ASSERT_TRUE(info);
@@ -586,8 +589,16 @@ TEST_F(PagesTest, InvertToggleLeavesRowsWithoutAChoiceAlone) {
 
 TEST_F(PagesTest, JoystickPageGetsItsCurvePictureAndParameters) {
     QDir(Dir.Path()).mkpath("bmp");
-    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_0.bmp"));
-    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_1.bmp"));
+    // Each curve's picture has a colour of its own.
+    const QColor curveColours[] = {Qt::white, Qt::darkGray};
+    for (int curve = 0; curve < 2; ++curve) {
+        QImage picture(552, 327, QImage::Format_RGB32);
+        picture.fill(curveColours[curve]);
+        picture.save(Dir.File(QStringLiteral("bmp/JoystickKurve_%1.bmp").arg(curve)));
+    }
+    const auto colourOf = [](const QLabel* image) {
+        return image->pixmap().toImage().pixelColor(0, 0);
+    };
     AddTypeFile(
         "Joystick.ZQ",
         TypeFile("Joystick", "Joystick",
@@ -624,13 +635,13 @@ TEST_F(PagesTest, JoystickPageGetsItsCurvePictureAndParameters) {
 
     // The user chooses a curve: its picture replaces the old one, under the rows again; a curve
     // without a file keeps the picture there is.
-    const QLabel* first = images[0];
+    EXPECT_EQ(colourOf(images[0]), curveColours[0]);
     ChooseNextEntry(Row("Curve")->ValueBox);
     EXPECT_EQ(Row("Curve")->ValueBox->currentIndex(), 1);
     EXPECT_TRUE(Row("Curve")->FrameIsRed());
     images = page->findChildren<QLabel*>(QStringLiteral("JoystickImage"));
     ASSERT_EQ(images.size(), 1);
-    EXPECT_NE(images[0], first);
+    EXPECT_EQ(colourOf(images[0]), curveColours[1]);
     EXPECT_EQ(Window->Pages->JoystickImage, images[0]);
     expectBoxesOnTop();
     QLabel* shown = images[0];
