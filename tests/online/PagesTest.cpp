@@ -106,7 +106,7 @@ double TextContrast(const QImage& shot, const QRect& region) {
     return best;
 }
 
-// The later views as the page steps call them.
+// The window's other views, as the page steps call them.
 class RecordingViews : public TPageViews {
 public:
     void SetJoystickSheet(QWidget* sheet) override { JoystickSheets.push_back(sheet); }
@@ -149,8 +149,8 @@ protected:
 
         if (!Window->ComboBox1)
             Window->CreateDeviceComboBox(Window->centralWidget());
-        // The tool buttons of help and firmware and the manual menus belong to later parts and
-        // stand in here where missing.
+        // The tool buttons of help and firmware and the manual menus are made by the window's
+        // other views; stand-ins take their place where they are missing.
         auto* toolBar = Window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         for (const char* name : {"InfoButton", "FirmwareButton"}) {
             if (Window->findChild<QToolButton*>(QLatin1String(name)))
