@@ -117,12 +117,12 @@ void TBarImage::UpdatePointer(std::int64_t min, std::int64_t max, std::int64_t v
     const int position = BarPointerPosition(min, max, value);
     const int tipX = position + kBarOriginX;
     const bool middle = BarPointerInMiddle(position);
-    // Cyclic values come every tick; a pointer that stays where it is is not drawn again.
-    if (PointerDrawn && tipX == PointerTipX && middle == PointerMiddle)
+    // Cyclic values come every tick: a pointer that stays where it is (at first: at the start
+    // in its outside colour, as the resting picture shows it) is not drawn again.
+    if (tipX == PointerTipX && middle == PointerMiddle)
         return;
     PointerTipX = tipX;
     PointerMiddle = middle;
-    PointerDrawn = true;
     DrawBarPointer(BarBitmap, PointerTipX, 0, PointerMiddle, BackgroundColor);
     update();
 }

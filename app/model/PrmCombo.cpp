@@ -127,25 +127,34 @@ private:
 
 constexpr char kSizerProperty[] = "RowLabelSizer";
 
-// A label that was never placed on a page is never shown and needs no size.
-void SizeToText(QLabel* label) {
-    QWidget* page = label->parentWidget();
-    if (!page)
-        return;
-    if (auto* sizer = dynamic_cast<LabelSizer*>(page->property(kSizerProperty).value<QObject*>()))
-        sizer->SizeToText(label);
-    else
-        label->adjustSize();
-}
-
 // The rows' font and read-only colours are set once on their page, which every control placed
 // on it inherits: a font set on each combo box would make it build its drop-down list at once.
-void PreparePage(QWidget* page) {
-    if (!page || page->property(kSizerProperty).isValid())
-        return;
-    page->setProperty(kSizerProperty, QVariant::fromValue<QObject*>(new LabelSizer(page)));
-    page->setFont(RowFont());
-    UseLegibleDisabledColours(page);
+// Returns the page's label sizer (none without a page).
+LabelSizer* PreparePage(QWidget* page) {
+    // The rows of one page are built one after the other.
+    static QPointer<QWidget> lastPage;
+    static QPointer<LabelSizer> lastSizer;
+    if (!page)
+        return nullptr;
+    if (page == lastPage && lastSizer)
+        return lastSizer;
+    auto* sizer = dynamic_cast<LabelSizer*>(page->property(kSizerProperty).value<QObject*>());
+    if (!sizer) {
+        sizer = new LabelSizer(page);
+        page->setProperty(kSizerProperty, QVariant::fromValue<QObject*>(sizer));
+        page->setFont(RowFont());
+        UseLegibleDisabledColours(page);
+    }
+    lastPage = page;
+    lastSizer = sizer;
+    return sizer;
+}
+
+// A label placed on a page takes the size of its text; one that was never placed there is never
+// shown and needs neither size nor font.
+void SizeToText(QLabel* label, LabelSizer* sizer) {
+    if (label->parentWidget() && sizer)
+        sizer->SizeToText(label);
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
@@ -558,13 +567,11 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     }
 
     // Name label; the cam start and end rows and the joystick rows have none on the page.
-    PreparePage(page);
+    LabelSizer* sizer = PreparePage(page);
     const bool namePlaced =
         kind != kJoystickRowKind && camRow != kCamStartPrm && camRow != kCamEndPrm;
     NameLabel = new QLabel(item->Name, namePlaced ? page : nullptr);
-    if (!NameLabel->parentWidget())
-        NameLabel->setFont(RowFont());
-    SizeToText(NameLabel);
+    SizeToText(NameLabel, sizer);
     if (camRow == kCamPositionPrm) {
         NameLabel->move(240, 80);
         NameLabel->setObjectName(QStringLiteral("ComboBoxLabel"));
@@ -631,9 +638,7 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     const bool unitPlaced =
         kind != kJoystickRowKind && !IsButtonUnit(item->Unit) && !IsBarFormat(*item);
     UnitLabel = new QLabel(item->Unit, unitPlaced ? page : nullptr);
-    if (!UnitLabel->parentWidget())
-        UnitLabel->setFont(RowFont());
-    SizeToText(UnitLabel);
+    SizeToText(UnitLabel, sizer);
     UnitLabel->move(left + kUnitColumn, top);
     if (IsButtonUnit(item->Unit)) {
         const bool invert = item->Unit == QLatin1String(kInvertButtonUnit);
