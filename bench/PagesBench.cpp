@@ -1,7 +1,8 @@
 // Building the main window's pages and rows while a large device type file loads, against loading
 // the same file into the model alone. The counter "ratio_to_model_load" is the load with pages
 // and rows divided by the model-only load, both measured in this run; every load first frees what
-// the one before built, as choosing the device again does.
+// the one before built, as choosing the device again does. The window is on the screen, as in the
+// program, and each load ends with the user looking at the first parameter page once.
 #include "app/model/ModelLists.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
@@ -21,14 +22,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using bench::kParametersPerGroup;
-using bench::SecondsPer;
 constexpr int kParameters = bench::kLargeFileParameters;
 
 TTypeFileContext Context() {
@@ -58,6 +58,9 @@ struct WindowScope {
         SetCommandLine({QStringLiteral("Quantrel")});
         Window = std::make_unique<TMain>();
         Window->CreatePageControl();
+        Window->resize(800, 600);
+        Window->show();
+        QCoreApplication::sendPostedEvents();
         Config.LanguageCode = QStringLiteral("ENG");
         // What the start-up had to say about the empty program directory does not count.
         Quiet.History.clear();
@@ -86,12 +89,31 @@ struct ModelOnly {
     bool Load() { return Reader.ReadFile(QStringLiteral("Large.ZQ"), {}); }
 };
 
-double ModelSeconds() {
-    static const double seconds = [] {
-        ModelOnly model;
-        return SecondsPer([&model] { benchmark::DoNotOptimize(model.Load()); }, 11);
-    }();
-    return seconds;
+// The processor time of this thread: the loads run on it alone, and other work on the machine
+// slows the two loads of a ratio unevenly in wall time.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The median processor time of `pages` divided by that of `model`, the two taken in turns.
+double RatioOfMedians(auto&& pages, auto&& model, int rounds) {
+    std::vector<double> pageTimes;
+    std::vector<double> modelTimes;
+    for (int i = 0; i < rounds; ++i) {
+        double start = ThreadSeconds();
+        model();
+        modelTimes.push_back(ThreadSeconds() - start);
+        start = ThreadSeconds();
+        pages();
+        pageTimes.push_back(ThreadSeconds() - start);
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    return median(pageTimes) / median(modelTimes);
 }
 
 void BM_PagesModelOnly(benchmark::State& state) {
@@ -108,10 +130,17 @@ void BM_PagesAndRows(benchmark::State& state) {
                            *scope.Window->Pages);
     bool loaded = true;
     // The program goes back to its event loop after a load, which delivers what the new
-    // widgets posted.
+    // widgets posted; the user then opens the first parameter page, which is laid out and
+    // drawn, and goes back to the general page to choose the next device.
+    QTabWidget* pages = scope.Window->PageControl1;
     auto load = [&] {
         loaded = reader.ReadFile(QStringLiteral("Large.ZQ"), {}) && loaded;
         scope.Window->RefreshRowsAfterLoad();
+        QCoreApplication::sendPostedEvents();
+        pages->setCurrentIndex(1);
+        QCoreApplication::sendPostedEvents();
+        loaded = pages->currentWidget()->isVisible() && loaded;
+        pages->setCurrentIndex(0);
         QCoreApplication::sendPostedEvents();
     };
     for (auto _ : state)
@@ -123,7 +152,9 @@ void BM_PagesAndRows(benchmark::State& state) {
         return;
     }
     state.counters["rows"] = PrmComboList->Count();
-    state.counters["ratio_to_model_load"] = SecondsPer(load, 5) / ModelSeconds();
+    ModelOnly model;
+    state.counters["ratio_to_model_load"] = RatioOfMedians(
+        load, [&model] { benchmark::DoNotOptimize(model.Load()); }, 7);
 }
 
 BENCHMARK(BM_PagesModelOnly)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,20 @@ const QColor kCellColors[kCellCount] = {Qt::red,   Qt::red,    Qt::yellow, Qt::g
 const QColor kMiddleColor = Qt::green;            // lime
 const QColor kOutsideColor = QColor(0, 128, 128); // teal
 
+// Black or white, whichever contrasts more with `background` (relative luminance as the
+// accessibility guidelines define it: black wins above about 0.18).
+QColor ReadableTextOn(const QColor& background) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(background.redF()) +
+                             0.7152 * linear(background.greenF()) +
+                             0.0722 * linear(background.blueF());
+    const double onBlack = (luminance + 0.05) / 0.05;
+    const double onWhite = 1.05 / (luminance + 0.05);
+    return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 void SetPixel(QImage& bitmap, int x, int y, const QColor& color) {
     if (bitmap.rect().contains(x, y))
         bitmap.setPixelColor(x, y, color);
@@ -84,24 +98,31 @@ void DrawBarPointer(QImage& bitmap, int x, int y, bool inMiddle, const QColor& b
 }
 
 TBarImage::TBarImage(QWidget* parent, const QColor& background)
-    : QWidget(parent), BarBitmap(kBarBitmapWidth, kBarBitmapHeight, QImage::Format_RGB32),
+    : QWidget(parent),
       BackgroundColor(background.isValid() ? background : palette().color(QPalette::Window)) {
     setFixedSize(kBarBitmapWidth, kBarBitmapHeight);
-    BarBitmap.fill(BackgroundColor);
-    DrawBarCells(BarBitmap, kBarOriginX, 0);
-    DrawBarPointer(BarBitmap, kBarOriginX, 0, false, BackgroundColor);
+    // Every bar starts as the same picture: it is drawn once per background colour and shared
+    // until its pointer moves.
+    static QImage resting;
+    if (resting.isNull() || resting.pixel(0, kBarBitmapHeight - 1) != BackgroundColor.rgb()) {
+        resting = QImage(kBarBitmapWidth, kBarBitmapHeight, QImage::Format_RGB32);
+        resting.fill(BackgroundColor);
+        DrawBarCells(resting, kBarOriginX, 0);
+        DrawBarPointer(resting, kBarOriginX, 0, false, BackgroundColor);
+    }
+    BarBitmap = resting;
 }
 
 void TBarImage::UpdatePointer(std::int64_t min, std::int64_t max, std::int64_t value) {
     const int position = BarPointerPosition(min, max, value);
     const int tipX = position + kBarOriginX;
     const bool middle = BarPointerInMiddle(position);
-    // Cyclic values come every tick; a pointer that stays where it is is not drawn again.
-    if (PointerDrawn && tipX == PointerTipX && middle == PointerMiddle)
+    // Cyclic values come every tick: a pointer that stays where it is (at first: at the start
+    // in its outside colour, as the resting picture shows it) is not drawn again.
+    if (tipX == PointerTipX && middle == PointerMiddle)
         return;
     PointerTipX = tipX;
     PointerMiddle = middle;
-    PointerDrawn = true;
     DrawBarPointer(BarBitmap, PointerTipX, 0, PointerMiddle, BackgroundColor);
     update();
 }
@@ -159,13 +180,19 @@ void TGauge::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     painter.fillRect(inner, BackgroundColor);
     const std::int64_t span = std::int64_t{Maximum} - Minimum;
-    if (span > 0) {
-        const auto filled =
-            static_cast<int>((std::int64_t{Current} - Minimum) * inner.width() / span);
-        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), Foreground);
-    }
-    painter.setPen(Qt::black);
-    painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(PercentDone()));
+    const int filled =
+        span > 0 ? static_cast<int>((std::int64_t{Current} - Minimum) * inner.width() / span) : 0;
+    painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), Foreground);
+    // The percentage is written in the colour that reads best on the part of the bar under it:
+    // white over a dark fill, black over a light one.
+    const QString text = QStringLiteral("%1%").arg(PercentDone());
+    painter.setClipRect(QRect(inner.left(), inner.top(), filled, inner.height()));
+    painter.setPen(ReadableTextOn(Foreground));
+    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.setClipRect(
+        QRect(inner.left() + filled, inner.top(), inner.width() - filled, inner.height()));
+    painter.setPen(ReadableTextOn(BackgroundColor));
+    painter.drawText(inner, Qt::AlignCenter, text);
 }
 
 QString GaugeName(int number) {

@@ -59,7 +59,6 @@ private:
     QColor BackgroundColor;
     int PointerTipX = kBarOriginX;
     bool PointerMiddle = false;
-    bool PointerDrawn = false; // by UpdatePointer; the constructor only draws the resting pointer
 };
 
 // The pointer of a bar row moves to `value`.

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 
+#include <QCompleter>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -86,10 +87,84 @@ QColor ButtonFace() {
     return QPalette().color(QPalette::Button);
 }
 
+// Disabled text: dark on a light background (see UseLegibleDisabledColours).
+const QColor kReadOnlyText(0x20, 0x20, 0x20);
+const QColor kReadOnlyBackground(0xE8, 0xE8, 0xE8);
+
+// Name and unit labels take the size of their text when their page is first shown: measuring
+// the texts of thousands of rows while a type file loads costs more than building them, and most
+// pages are never opened before the next load.
+class LabelSizer : public QObject {
+public:
+    explicit LabelSizer(QWidget* page) : QObject(page), Page(page) {
+        page->installEventFilter(this);
+    }
+
+    void SizeToText(QLabel* label) {
+        if (Page->isVisible()) {
+            label->adjustSize();
+            return;
+        }
+        // A size of its own keeps showing the label from measuring it at once.
+        label->resize(label->size());
+        Waiting.append(label);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Page && event->type() == QEvent::Show && !Waiting.isEmpty()) {
+            for (const QPointer<QLabel>& label : std::as_const(Waiting))
+                if (label)
+                    label->adjustSize();
+            Waiting.clear();
+        }
+        return false;
+    }
+
+private:
+    QWidget* Page;
+    QList<QPointer<QLabel>> Waiting;
+};
+
+constexpr char kSizerProperty[] = "RowLabelSizer";
+
+// The rows' font and read-only colours are set once on their page, which every control placed
+// on it inherits: a font set on each combo box would make it build its drop-down list at once.
+// Returns the page's label sizer (none without a page).
+LabelSizer* PreparePage(QWidget* page) {
+    // The rows of one page are built one after the other.
+    static QPointer<QWidget> lastPage;
+    static QPointer<LabelSizer> lastSizer;
+    if (!page)
+        return nullptr;
+    if (page == lastPage && lastSizer)
+        return lastSizer;
+    auto* sizer = dynamic_cast<LabelSizer*>(page->property(kSizerProperty).value<QObject*>());
+    if (!sizer) {
+        sizer = new LabelSizer(page);
+        page->setProperty(kSizerProperty, QVariant::fromValue<QObject*>(sizer));
+        page->setFont(RowFont());
+        UseLegibleDisabledColours(page);
+    }
+    lastPage = page;
+    lastSizer = sizer;
+    return sizer;
+}
+
+// A label placed on a page takes the size of its text; one that was never placed there is never
+// shown and needs neither size nor font.
+void SizeToText(QLabel* label, LabelSizer* sizer) {
+    if (label->parentWidget() && sizer)
+        sizer->SizeToText(label);
+}
+
 void SetBackground(QWidget* widget, const QColor& colour) {
-    // Rows are refreshed on every online tick: a colour that is already there is not set again.
-    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == colour)
+    // Rows are refreshed on every online tick: a colour that is already there is not set again,
+    // and one the widget has from its page needs no palette of its own.
+    if (widget->palette().color(QPalette::Window) == colour) {
+        widget->setAutoFillBackground(true);
         return;
+    }
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
@@ -115,6 +190,45 @@ bool IsBarFormat(const TPrmItem& item) {
     return item.DisplayFormat == 'A' || item.DisplayFormat == 'L';
 }
 
+// The line edit of an editable value box. Handing the box a line edit of its own, with a
+// completer, keeps it from building its drop-down list and a completer of its own at once, which
+// for a type file of thousands of rows costs more than all the rest of a row. The shared
+// completer has nothing to offer; a box with entries gets a completer over them
+// (CompleteFromItems).
+QLineEdit* NewValueEdit(QComboBox* box) {
+    // Never freed: line edits do not own their completer, and it must outlive every box.
+    static QCompleter* const kNoCompletion = new QCompleter(QStringList());
+    auto* edit = new QLineEdit(box);
+    edit->setCompleter(kNoCompletion);
+    return edit;
+}
+
+// Typed text is completed inline from the box's entries, without regard to case.
+void CompleteFromItems(QComboBox* box) {
+    auto* completer = new QCompleter(box->model(), box->lineEdit());
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    box->setCompleter(completer);
+}
+
+// The box of a value that cannot be written and has no entries to choose from. Nobody types into
+// it, so it needs no line edit: its one entry is the value it shows.
+class ValueDisplayBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void ShowText(const QString& text) {
+        if (count() == 0)
+            addItem(text);
+        else if (itemText(0) != text)
+            setItemText(0, text);
+    }
+};
+
+bool ShowsValueOnly(const TPrmItem& item) {
+    return !item.Writable && item.SelectTexts.isEmpty();
+}
+
 // A programmatic change of the box text, which runs no change handler.
 void SetBoxText(QComboBox* box, const QString& text) {
     if (!box)
@@ -123,6 +237,10 @@ void SetBoxText(QComboBox* box, const QString& text) {
     if (box->isEditable()) {
         if (box->currentText() != text)
             box->setEditText(text);
+        return;
+    }
+    if (auto* display = dynamic_cast<ValueDisplayBox*>(box)) {
+        display->ShowText(text);
         return;
     }
     const int index = box->findText(text);
@@ -392,6 +510,15 @@ QString GroupedDecimal(std::int64_t value) {
 
 } // namespace
 
+void UseLegibleDisabledColours(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(QPalette::Disabled, role, kReadOnlyText);
+    for (const auto role : {QPalette::Base, QPalette::Button})
+        palette.setColor(QPalette::Disabled, role, kReadOnlyBackground);
+    widget->setPalette(palette);
+}
+
 QColor TPrmComboHost::WindowColour() const {
     return QPalette().color(QPalette::Window);
 }
@@ -469,11 +596,11 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     }
 
     // Name label; the cam start and end rows and the joystick rows have none on the page.
+    LabelSizer* sizer = PreparePage(page);
     const bool namePlaced =
         kind != kJoystickRowKind && camRow != kCamStartPrm && camRow != kCamEndPrm;
     NameLabel = new QLabel(item->Name, namePlaced ? page : nullptr);
-    NameLabel->setFont(RowFont());
-    NameLabel->adjustSize();
+    SizeToText(NameLabel, sizer);
     if (camRow == kCamPositionPrm) {
         NameLabel->move(240, 80);
         NameLabel->setObjectName(QStringLiteral("ComboBoxLabel"));
@@ -489,8 +616,11 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     SetBackground(Frame, ButtonFace());
     SetShown(Frame, visible && camRow != kCamPositionPrm);
 
-    ValueBox = new QComboBox(page);
-    ValueBox->setFont(RowFont());
+    const bool editable = item->SelectCount <= 0 || item->SelectCount > kLastListCount;
+    const bool valueOnly = editable && ShowsValueOnly(*item);
+    ValueBox = valueOnly ? new ValueDisplayBox(page) : new QComboBox(page);
+    if (!page)
+        ValueBox->setFont(RowFont());
     if (camRow == kCamPositionPrm) {
         ValueBox->setGeometry(left + 68, top - 30, 440, 58);
         ValueBox->setFont(RowFont(34));
@@ -520,19 +650,24 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     DefaultValue = item->Default;
     if (item->PrmDataType == PrmType::DWord)
         DefaultValue &= 0xFFFFFFFF;
-    ValueBox->setEditable(item->SelectCount <= 0 || item->SelectCount > kLastListCount);
+    if (editable && !valueOnly)
+        ValueBox->setLineEdit(NewValueEdit(ValueBox));
     // A typed text is the row's value, never a new entry of the list.
     ValueBox->setInsertPolicy(QComboBox::NoInsert);
     ValueBox->setEnabled(item->Writable != 0);
     ValueBox->addItems(item->SelectTexts);
+    if (editable && !valueOnly && ValueBox->count() > 0)
+        CompleteFromItems(ValueBox);
     if (ValueBox->count() > 0)
         ValueBox->setCurrentIndex(0);
     else
         SetBoxText(ValueBox, QString::number(DefaultValue));
 
-    UnitLabel = new QLabel(item->Unit, kind == kJoystickRowKind ? nullptr : page);
-    UnitLabel->setFont(RowFont());
-    UnitLabel->adjustSize();
+    // A unit that a button or a bar replaces is never shown, so its label stays off the page.
+    const bool unitPlaced =
+        kind != kJoystickRowKind && !IsButtonUnit(item->Unit) && !IsBarFormat(*item);
+    UnitLabel = new QLabel(item->Unit, unitPlaced ? page : nullptr);
+    SizeToText(UnitLabel, sizer);
     UnitLabel->move(left + kUnitColumn, top);
     if (IsButtonUnit(item->Unit)) {
         const bool invert = item->Unit == QLatin1String(kInvertButtonUnit);

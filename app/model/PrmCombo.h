@@ -160,6 +160,12 @@ private:
 // unless `includeSpecial`.
 void RefreshRow(TPrmCombo& row, bool clearChanged = true, bool includeSpecial = false);
 
+// A value box that cannot be written is disabled, and styles draw disabled text light grey on
+// grey. Read-only and cyclic values are what a technician watches: this gives `widget` and its
+// children disabled text in a dark colour on a light background that still tells such a box from
+// a white editable one.
+void UseLegibleDisabledColours(QWidget* widget);
+
 // Every page of `PrmTabList` shows its tab exactly when a control placed directly on it is
 // visible.
 void HideEmptySheets();

@@ -91,9 +91,9 @@ struct TTypeFileCandidate {
 QList<TTypeFileCandidate> CollectTypeFileCandidates(const TDeviceList& devices,
                                                     const QString& deviceName);
 
-// The visible side of a load and the operations of later views, in the order the reader calls
-// them. Every hook does nothing by default; the program's implementation writes `Trace` to the
-// trace list.
+// The visible side of a load and the operations of the window's views, in the order the reader
+// calls them. Every hook does nothing by default; the program's implementation writes `Trace` to
+// the trace list.
 class TypeFileSink {
 public:
     virtual ~TypeFileSink() = default;

@@ -1,8 +1,8 @@
 // The main window's side of a type-file load: the group pages on `PageControl1`, one row per
 // parameter, the device picture and file date on the general page, and the buttons and menus the
 // file switches on. The reader calls these page steps through `TypeFileSink`; the steps that
-// belong to later views (graphs, single-value display, joystick page, firmware window) are handed
-// on to the views registered with AddViews.
+// belong to other views of the window (graphs, single-value display, joystick page, firmware
+// window) are handed on to the views registered with AddViews.
 #pragma once
 
 #include "app/model/TypeFileReader.h"
@@ -31,7 +31,7 @@ int RowTopOf(int rowIndex);
 // The firmware window's start-address text: "0x" and at least four upper-case hex digits.
 QString FirmwareStartAddressText(std::uint32_t address);
 
-// What the page steps need of the views that come later. Every hook does nothing by default; a
+// What the page steps need of the window's other views. Every hook does nothing by default; a
 // view overrides what it owns and registers itself with TPageBuilder::AddViews.
 class TPageViews {
 public:

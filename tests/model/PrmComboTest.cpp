@@ -351,6 +351,38 @@ TEST_F(PrmComboTest, ReadOnlyRowHasADisabledBox) {
     TPrmCombo* row = AddRow(item, page);
     EXPECT_FALSE(row->ValueBox->isEnabled());
     EXPECT_EQ(row->ValueBox->currentText(), u"-42");
+
+    // New values replace the one shown; the box never collects them as entries.
+    for (const std::int32_t value : {7, 123456, -42}) {
+        StoreValue32(item->PcValue, static_cast<std::uint32_t>(value));
+        RefreshRow(*row);
+        EXPECT_EQ(row->ValueBox->currentText(), QString::number(value));
+        EXPECT_EQ(row->ValueBox->count(), 1);
+    }
+}
+
+TEST_F(PrmComboTest, TypedTextIsCompletedFromTheBoxEntries) {
+    QWidget* page = AddPage(kPlainPage);
+    TPrmItem* item = Item(0x0501);
+    item->SelectCount = -1;
+    item->SelectTexts = {QStringLiteral("Stop"), QStringLiteral("Start")};
+    TPrmCombo* row = AddRow(item, page);
+    QLineEdit* edit = row->ValueBox->lineEdit();
+    ASSERT_TRUE(edit);
+    edit->clear();
+    // Completion works in the box that has the focus; keys reach the box, which hands them to
+    // its line edit.
+    page->show();
+    QApplication::setActiveWindow(page);
+    row->ValueBox->setFocus();
+    ASSERT_TRUE(row->ValueBox->hasFocus());
+    for (const char key : {'s', 't', 'a'}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (key - 'a'), Qt::NoModifier,
+                        QString(QChar(key)));
+        QApplication::sendEvent(row->ValueBox, &press);
+    }
+    EXPECT_EQ(edit->text(), u"start");
+    EXPECT_EQ(edit->selectedText(), u"rt");
 }
 
 TEST_F(PrmComboTest, StringRowShowsItsText) {

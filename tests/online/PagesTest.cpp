@@ -18,7 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +33,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -66,7 +71,42 @@ QByteArray TypeFile(const QString& device, const QString& caption,
     return EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-// The later views as the page steps call them.
+// Contrast of two colours by their relative luminance, as the accessibility guidelines define it.
+double Contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb colour) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+               0.0722 * linear(qBlue(colour));
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The contrast of the text in `region` of a screenshot: the commonest colour there is the
+// background, the pixel that differs most from it belongs to the text (1 where there is none).
+double TextContrast(const QImage& shot, const QRect& region) {
+    QHash<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xFF000000];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, Contrast(it.key(), background));
+    return best;
+}
+
+// The window's other views, as the page steps call them.
 class RecordingViews : public TPageViews {
 public:
     void SetJoystickSheet(QWidget* sheet) override { JoystickSheets.push_back(sheet); }
@@ -109,8 +149,8 @@ protected:
 
         if (!Window->ComboBox1)
             Window->CreateDeviceComboBox(Window->centralWidget());
-        // The tool buttons of help and firmware and the manual menus belong to later parts and
-        // stand in here where missing.
+        // The tool buttons of help and firmware and the manual menus are made by the window's
+        // other views; stand-ins take their place where they are missing.
         auto* toolBar = Window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         for (const char* name : {"InfoButton", "FirmwareButton"}) {
             if (Window->findChild<QToolButton*>(QLatin1String(name)))
@@ -170,6 +210,15 @@ protected:
             if (index++ == group)
                 return sheet->TabSheet;
         return nullptr;
+    }
+
+    // The user moves a drop-down list to its next entry with the arrow key.
+    static void ChooseNextEntry(QComboBox* box) {
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
     }
 
     template <class T> T* Control(const char* name) const {
@@ -345,6 +394,87 @@ TEST_F(PagesTest, GeneralPageShowsPictureDateAndFileHint) {
     EXPECT_EQ(Window->Bez1->text(), QString::fromUtf8("Gerätedatei"));
 }
 
+TEST_F(PagesTest, GeneralPageCaptionsEveryValueOnItsLine) {
+    Choose(kSingleTurn);
+    Window->ShowArticleNumber(QStringLiteral("32113874"));
+    Window->ShowSerialNumber(QStringLiteral("77"));
+    Window->resize(800, 600);
+    Window->show();
+    Window->PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+
+    struct Line {
+        const char* Caption;
+        const char* Text;
+        const char* Value;
+    };
+    const Line lines[] = {
+        {"Bez1", "Device-file", "ComboBox1"},
+        {"Label5", "from : ", "DevFileDate"},
+        {"Bez5", "Device", "DeviceLabel"},
+        {"Bez6", "Firmware-version", "FirmwareLabel"},
+        {"Bez7", "Firmware-date", "FirmwareDateLabel"},
+        {"BaudRateCaption", "Baudrate", "Label4"},
+        {"Label6", "Art-No", "ArtLabel"},
+        {"Label7", "Ser-No", "SerLabel"},
+    };
+    // The device's own texts form one column of captions.
+    QList<int> infoCaptionLefts;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.Caption);
+        const auto* caption = Window->TabSheet1->findChild<QLabel*>(QLatin1String(line.Caption));
+        const auto* value = Window->TabSheet1->findChild<QWidget*>(QLatin1String(line.Value));
+        ASSERT_TRUE(caption && value);
+        EXPECT_EQ(caption->text(), QLatin1String(line.Text));
+        ASSERT_TRUE(caption->isVisible() && value->isVisible());
+        // Caption in front of its value, on the same line.
+        const QRect captionPlace(caption->mapTo(Window->TabSheet1, QPoint(0, 0)), caption->size());
+        const QRect valuePlace(value->mapTo(Window->TabSheet1, QPoint(0, 0)), value->size());
+        EXPECT_LT(captionPlace.right(), valuePlace.left());
+        EXPECT_NEAR(captionPlace.center().y(), valuePlace.center().y(), 3);
+        if (&line >= &lines[2])
+            infoCaptionLefts << captionPlace.left();
+    }
+    EXPECT_EQ(infoCaptionLefts, QList<int>(6, infoCaptionLefts.value(0)));
+    // Inside the group and outside it, the values start at one place.
+    EXPECT_EQ(Window->ComboBox1->mapTo(Window->TabSheet1, QPoint(0, 0)).x(),
+              Control<QLabel>("DeviceLabel")->mapTo(Window->TabSheet1, QPoint(0, 0)).x());
+    EXPECT_EQ(Control<QLabel>("ArtLabel")->text(), "490-01234");
+    const auto* info = Window->TabSheet1->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title(), "Device-Info");
+    EXPECT_TRUE(info->isAncestorOf(Control<QLabel>("DeviceLabel")));
+    EXPECT_TRUE(info->isAncestorOf(Control<QLabel>("SerLabel")));
+
+    // The parameter file's project, owner and comment: captions in the first column of their
+    // panel, whose memo line takes the height that is left.
+    const auto* project = Window->TabSheet1->findChild<QWidget*>(QStringLiteral("ProjectPanel"));
+    ASSERT_TRUE(project);
+    auto* grid = qobject_cast<QGridLayout*>(project->layout());
+    ASSERT_TRUE(grid);
+    const char* const projectCaptions[][2] = {
+        {"Bez2", "Project"}, {"Bez3", "Worker"}, {"Bez4", "Comment"}};
+    for (int line = 0; line < 3; ++line) {
+        auto* item = grid->itemAtPosition(line, 0);
+        ASSERT_TRUE(item && item->widget()) << line;
+        EXPECT_EQ(item->widget()->objectName(), QLatin1String(projectCaptions[line][0]));
+        EXPECT_EQ(static_cast<QLabel*>(item->widget())->text(),
+                  QLatin1String(projectCaptions[line][1]));
+    }
+    EXPECT_GT(grid->rowStretch(2), 0);
+
+    // A new device hides the numbers with their captions; the captions follow the language.
+    Window->ComboBox1->setEditText({});
+    Window->ComboBox1Change();
+    EXPECT_FALSE(Control<QLabel>("Label6")->isVisible());
+    EXPECT_FALSE(Control<QLabel>("Label7")->isVisible());
+    SetLanguage(QStringLiteral("GER"));
+    Window->ApplyLanguageTexts();
+    EXPECT_EQ(info->title(), QString::fromUtf8("Geräte-Info"));
+    EXPECT_EQ(Control<QLabel>("Bez6")->text(), "Firmware-Version");
+    EXPECT_EQ(Control<QLabel>("Bez3")->text(), "Bearbeiter");
+}
+
 TEST_F(PagesTest, DeviceCommandsFollowTheFile) {
     Config.ZQICReadingEnable = true;
     Window->ZQICButton->hide();
@@ -459,8 +589,16 @@ TEST_F(PagesTest, InvertToggleLeavesRowsWithoutAChoiceAlone) {
 
 TEST_F(PagesTest, JoystickPageGetsItsCurvePictureAndParameters) {
     QDir(Dir.Path()).mkpath("bmp");
-    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_0.bmp"));
-    QImage(552, 327, QImage::Format_RGB32).save(Dir.File("bmp/JoystickKurve_1.bmp"));
+    // Each curve's picture has a colour of its own.
+    const QColor curveColours[] = {Qt::white, Qt::darkGray};
+    for (int curve = 0; curve < 2; ++curve) {
+        QImage picture(552, 327, QImage::Format_RGB32);
+        picture.fill(curveColours[curve]);
+        picture.save(Dir.File(QStringLiteral("bmp/JoystickKurve_%1.bmp").arg(curve)));
+    }
+    const auto colourOf = [](const QLabel* image) {
+        return image->pixmap().toImage().pixelColor(0, 0);
+    };
     AddTypeFile(
         "Joystick.ZQ",
         TypeFile("Joystick", "Joystick",
@@ -480,20 +618,117 @@ TEST_F(PagesTest, JoystickPageGetsItsCurvePictureAndParameters) {
     EXPECT_EQ(images[0]->geometry(), QRect(20, 8, 552, 327));
     EXPECT_EQ(Window->Pages->JoystickImage, images[0]);
 
-    // Choosing a curve shows its picture in place of the old one; a curve without a file
-    // keeps the picture there is.
+    // The picture lies under the rows: a click on a value reaches its box.
+    Window->resize(800, 600);
+    Window->show();
     Window->PageControl1->setCurrentWidget(page);
-    Row("Curve")->ValueBox->setCurrentIndex(1);
+    QApplication::processEvents();
+    const auto expectBoxesOnTop = [&] {
+        for (const char* name : {"Axis X", "Gain", "Curve"}) {
+            QComboBox* box = Row(QLatin1String(name))->ValueBox;
+            QWidget* hit = page->childAt(box->geometry().center());
+            EXPECT_TRUE(hit == box || box->isAncestorOf(hit))
+                << name << " is covered by " << (hit ? hit->objectName().toStdString() : "nothing");
+        }
+    };
+    expectBoxesOnTop();
+
+    // The user chooses a curve: its picture replaces the old one, under the rows again; a curve
+    // without a file keeps the picture there is.
+    EXPECT_EQ(colourOf(images[0]), curveColours[0]);
+    ChooseNextEntry(Row("Curve")->ValueBox);
+    EXPECT_EQ(Row("Curve")->ValueBox->currentIndex(), 1);
+    EXPECT_TRUE(Row("Curve")->FrameIsRed());
     images = page->findChildren<QLabel*>(QStringLiteral("JoystickImage"));
     ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(colourOf(images[0]), curveColours[1]);
     EXPECT_EQ(Window->Pages->JoystickImage, images[0]);
+    expectBoxesOnTop();
     QLabel* shown = images[0];
-    Row("Curve")->ValueBox->setCurrentIndex(2);
+    ChooseNextEntry(Row("Curve")->ValueBox);
+    EXPECT_EQ(Row("Curve")->ValueBox->currentIndex(), 2);
     EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("JoystickImage")), QList<QLabel*>{shown});
 
     // The picture goes with its page.
     Choose(kSingleTurn);
     EXPECT_EQ(Window->Pages->JoystickImage, nullptr);
+}
+
+TEST_F(PagesTest, EveryValueTextReadsClearlyOnTheScreen) {
+    const QStringList bar = {"Min=0", "Max=100", "AccessType=cr,100", "Type=LONG,L"};
+    AddTypeFile(
+        "Readable.ZQ",
+        TypeFile("Readable", "Values",
+                 {{"Setpoint,mm", {"PrmNo=0x0100", "AccessType=rw", "Default=12345", "Type=LONG"}},
+                  {"Position,mm", {"PrmNo=0x0101", "AccessType=ro", "Default=67890", "Type=LONG"}},
+                  {"Speed,rpm", {"PrmNo=0x0102", "AccessType=cr,100", "Default=4321", "Type=LONG"}},
+                  {"Sum,mm",
+                   {"PrmNo=0x0103", "AccessType=mathc", "Min=0x0100", "Max=5", "Select=1000",
+                    "Type=LONG"}},
+                  {"Mode",
+                   {"PrmNo=0x0104", "AccessType=ro", "Select=3", "Type=BYTE"},
+                   {"off", "slow", "fast"}},
+                  {"Command,mm", {"PrmNo=0x0105", "AccessType=wo", "Default=99", "Type=LONG"}},
+                  {"Control,mm", {"PrmNo=0x0106", "AccessType=cx,250", "Default=77", "Type=LONG"}},
+                  {"Full,%", QStringList{"PrmNo=0x0107", "Default=100"} + bar},
+                  {"Empty,%", QStringList{"PrmNo=0x0108", "Default=0"} + bar},
+                  {"Half,%", QStringList{"PrmNo=0x0109", "Default=50"} + bar}}));
+    Choose("Readable");
+    Window->resize(800, 600);
+    Window->show();
+    Window->PageControl1->setCurrentWidget(Page(1));
+    QApplication::processEvents();
+    const QImage shot = Window->grab().toImage();
+    const auto onScreen = [this](const QWidget* widget, const QRect& rect) {
+        return QRect(widget->mapTo(Window.get(), rect.topLeft()), rect.size());
+    };
+
+    // Read-only, cyclic and computed values are not editable, yet as legible as the others. The
+    // text stands in the left part of the box, clear of its frame and its arrow.
+    struct BoxCase {
+        const char* Name;
+        bool Editable;
+    };
+    for (const BoxCase& c : {BoxCase{"Setpoint", true}, BoxCase{"Position", false},
+                             BoxCase{"Speed", false}, BoxCase{"Sum", false}, BoxCase{"Mode", false},
+                             BoxCase{"Command", true}, BoxCase{"Control", true}}) {
+        SCOPED_TRACE(c.Name);
+        const QComboBox* box = Row(QLatin1String(c.Name))->ValueBox;
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->isEnabled(), c.Editable);
+        const QRect text(4, 4, box->width() * 2 / 3, box->height() - 8);
+        EXPECT_GE(TextContrast(shot, onScreen(box, text)), 4.5);
+    }
+    EXPECT_EQ(Row("Sum")->ValueBox->currentText(), "12350");
+
+    // A bar's percentage, over the filled part and over the rest.
+    struct BarCase {
+        const char* Name;
+        int FromPercent;
+        int ToPercent;
+    };
+    for (const BarCase& c : {BarCase{"Full", 0, 100}, BarCase{"Empty", 0, 100},
+                             BarCase{"Half", 0, 50}, BarCase{"Half", 50, 100}}) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.FromPercent));
+        const TGauge* gauge = Row(QLatin1String(c.Name))->Gauge;
+        ASSERT_TRUE(gauge && gauge->isVisible());
+        const QRect inner = gauge->rect().adjusted(3, 3, -3, -3);
+        const int from = inner.left() + inner.width() * c.FromPercent / 100;
+        const int to = inner.left() + inner.width() * c.ToPercent / 100 - 1;
+        const QRect part(QPoint(from + 1, inner.top()), QPoint(to - 1, inner.bottom()));
+        EXPECT_GE(TextContrast(shot, onScreen(gauge, part)), 4.5);
+    }
+
+    // The device texts of the general page.
+    Window->PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QImage general = Window->grab().toImage();
+    for (const char* name : {"DevFileDate", "DeviceLabel", "FirmwareLabel"}) {
+        SCOPED_TRACE(name);
+        const auto* value = Control<QLabel>(name);
+        ASSERT_TRUE(value && value->isVisible());
+        EXPECT_GE(TextContrast(general, onScreen(value, value->rect())), 4.5);
+    }
 }
 
 TEST_F(PagesTest, VisaSwitchShowsHiddenRowsAndTheirButtons) {
