@@ -287,7 +287,10 @@ TEST_F(CamPageTest, TheCamPageShowsItsEditingControlsWhileReadingIsPossible) {
     EXPECT_EQ(BoxText(kCamStartPrm), "100");
     EXPECT_EQ(BoxText(kCamEndPrm), "900");
     // The Start button takes the live position.
-    Row(kCamPositionPrm)->ValueBox->setEditText(QStringLiteral("4321"));
+    TPrmCombo* position = Row(kCamPositionPrm);
+    StoreValue32(position->Item->PcValue, 4321);
+    RefreshRow(*position, false, true);
+    ASSERT_EQ(position->ValueBox->currentText(), "4321");
     Click("StartButton");
     EXPECT_EQ(BoxText(kCamStartPrm), "4321");
 
