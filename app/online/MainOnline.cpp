@@ -790,17 +790,25 @@ void TMain::ApplyLanguageTexts() {
     // Every activation comes here: the panel shows again what the online timer last drew, so it
     // says "Online!" only once cyclic reading has started.
     ShowOnlineState(kRedrawLastState);
-    const auto caption = [this](const char* name, int message) {
+    // Dialogs owned by the window have controls of the same names (`GroupBox1`, `Label5` ...):
+    // only the window's own controls are meant.
+    const auto ownWidget = [this](const char* name) -> QWidget* {
+        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
+            if (widget->window() == this)
+                return widget;
+        return nullptr;
+    };
+    const auto caption = [this, &ownWidget](const char* name, int message) {
         if (auto* action = findChild<QAction*>(QLatin1String(name)))
             action->setText(LanguageText(message));
         else if (auto* menu = findChild<QMenu*>(QLatin1String(name)))
             menu->setTitle(LanguageText(message));
-        else if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+        else if (QWidget* widget = ownWidget(name))
             widget->setProperty(widget->property("title").isValid() ? "title" : "text",
                                 LanguageText(message));
     };
-    const auto hint = [this](const char* name, int message) {
-        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+    const auto hint = [&ownWidget](const char* name, int message) {
+        if (QWidget* widget = ownWidget(name))
             widget->setToolTip(LanguageText(message));
     };
     static constexpr std::pair<const char*, int> kHints[] = {

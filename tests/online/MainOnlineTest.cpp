@@ -12,6 +12,7 @@
 #include "app/online/MainLibraryHost.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
+#include "app/online/ParaChangeForm.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/StatusPanels.h"
 #include "platform/Clock.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -500,6 +502,20 @@ TEST_F(MainOnlineTest, LanguageTextsReachTheOnlineControls) {
         EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
     }
     SetLanguage(QStringLiteral("ENG"));
+}
+
+// The changed-parameters dialog belongs to the window and has a `GroupBox1` of its own.
+TEST_F(MainOnlineTest, LanguageTextsLeaveTheWindowsDialogsAlone) {
+    auto* dialog = new TParaChangeForm(Window.get());
+    Window->CreatePageControl();
+    auto* dialogBox = dialog->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    ASSERT_NE(dialogBox, nullptr);
+    const QString dialogTitle = dialogBox->title();
+    Window->ApplyLanguageTexts();
+    EXPECT_EQ(dialogBox->title(), dialogTitle);
+    auto* ownBox = Window->TabSheet1->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    ASSERT_NE(ownBox, nullptr);
+    EXPECT_EQ(ownBox->title(), LanguageText(172));
 }
 
 TEST_F(MainOnlineTest, ActivationShowsOnlineOnlyOnceCyclicReadingRuns) {
