@@ -21,7 +21,8 @@ constexpr int kTableTagSize = 12;
 constexpr std::uint8_t kTableMark1 = 0xA5;
 constexpr std::uint8_t kTableMark2 = 0x5A;
 
-// Files beyond this would overflow the image's 32-bit offsets.
+// No firmware image comes near this; far larger files would overflow the image's 32-bit offsets
+// once padded and placed at their start address.
 constexpr qint64 kMaxImageFileSize = std::numeric_limits<std::int32_t>::max() / 2;
 
 std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
