@@ -344,10 +344,14 @@ TEST_F(LogFileTest, ReadersAndTheWriterDoNotCollide) {
             log.AddText(false, true, " PC-Cmd : ");
         }
     });
+    // Reads while the writer writes, and once more after the last line is counted, so the reader
+    // has lines to see even when the writer is done before the first pass.
     size_t seen = 0;
-    while (log.LineCount() < 5004)
+    for (bool done = false; !done;) {
+        done = log.LineCount() >= 5004;
         for (int i = 0; !log.GetLine(i).empty(); ++i)
             seen += 1;
+    }
     writer.join();
     EXPECT_GT(seen, 0u);
     EXPECT_EQ(log.LineCount(), 5004);
