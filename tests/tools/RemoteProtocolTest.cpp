@@ -816,6 +816,21 @@ TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageWithoutWindow) {
               std::vector<QString>{QStringLiteral("Please start communication first !")});
 }
 
+TEST_F(RemoteSessionTest, HandshakeIsComparedAsItsWindows1252Bytes) {
+    TRemoteSettings settings;
+    settings.Handshake = QStringLiteral("Schlüssel-für-den-Fernzugriff");
+    TRemoteSession& s = Session(settings);
+    EXPECT_TRUE(s.Feed(Command(settings.Handshake.toUtf8())).Send.isEmpty());
+    EXPECT_EQ(s.Feed(Command(settings.Handshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+}
+
+TEST_F(RemoteSessionTest, DisconnectDropsHalfAFrame) {
+    TRemoteSession& s = Connected();
+    s.Feed(Command("SendStatus").left(5));
+    s.Disconnect();
+    EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+}
+
 TEST_F(RemoteSessionTest, DisconnectEndsAnUploadAndFreesItsBytes) {
     TRemoteSession& s = Connected();
     s.Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=100,CheckSum=0") + QByteArray(40, 1));
