@@ -14,9 +14,31 @@ TRemoteSession::TRemoteSession(TRemoteSettings settings, TRemoteActions& actions
 }
 
 TRemoteOutput TRemoteSession::Feed(QByteArrayView bytes) {
+    // An action that shows a modal box runs an event loop, in which the server may hand over the
+    // next bytes: they wait behind the ones being handled, so that the order stays.
+    if (Feeding_) {
+        Pending_.append(bytes);
+        return {};
+    }
+    Feeding_ = true;
+    const unsigned connection = Connection_;
     TRemoteOutput out;
+    Consume(bytes, out);
+    while (!Pending_.isEmpty() && Connection_ == connection) {
+        const QByteArray more = std::exchange(Pending_, QByteArray());
+        Consume(more, out);
+    }
+    Feeding_ = false;
+    if (Connection_ != connection)
+        return {}; // the client left meanwhile: nothing goes to the next one
+    out.Close = Closed_;
+    return out;
+}
+
+void TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out) {
+    const unsigned connection = Connection_;
     qsizetype pos = 0;
-    while (!Closed_ && pos < bytes.size()) {
+    while (!Closed_ && Connection_ == connection && pos < bytes.size()) {
         if (StreamMode_) {
             pos += FeedStream(bytes.sliced(pos), out);
             continue;
@@ -50,11 +72,11 @@ TRemoteOutput TRemoteSession::Feed(QByteArrayView bytes) {
             HandleFrame(frame, out);
         }
     }
-    out.Close = Closed_;
-    return out;
 }
 
 void TRemoteSession::Disconnect() {
+    ++Connection_;
+    Pending_ = QByteArray();
     HandshakeDone_ = false;
     FailedHandshakes_ = 0;
     Closed_ = false;
@@ -161,13 +183,14 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
     case TRemoteCommandKind::SendStream:
         if (Actions_.TransferRunning())
             return;
-        Actions_.ReleaseFirmwareImage();
+        // Stream mode starts before the actions run, so that a disconnect meanwhile ends it.
         Upload_ = command.Stream;
-        Actions_.BeginImageUpload(Upload_);
         Image_ = QByteArray();
         Image_.reserve(Upload_.Length);
-        out.Send += BuildStreamHeaderReply();
         StreamMode_ = true;
+        Actions_.ReleaseFirmwareImage();
+        Actions_.BeginImageUpload(Upload_);
+        out.Send += BuildStreamHeaderReply();
         return;
     case TRemoteCommandKind::SendMemory:
         if (Actions_.TransferRunning())

@@ -78,9 +78,11 @@ public:
     TRemoteSession(TRemoteSettings settings, TRemoteActions& actions);
 
     // Handles every complete command the bytes bring, in order, and the image bytes of an
-    // upload, whatever the size of the chunk.
+    // upload, whatever the size of the chunk. Bytes fed while an action of an earlier call runs
+    // (a modal box) are handled after that call's bytes, and their replies come with its output.
     TRemoteOutput Feed(QByteArrayView bytes);
     // The client is gone: the handshake is forgotten, an upload ends and its bytes are freed.
+    // The session may then serve the next client.
     void Disconnect();
 
     bool HandshakeDone() const { return HandshakeDone_; }
@@ -89,6 +91,7 @@ public:
     std::int32_t StreamCount() const { return static_cast<std::int32_t>(Image_.size()); }
 
 private:
+    void Consume(QByteArrayView bytes, TRemoteOutput& out);
     void HandleFrame(QByteArrayView frame, TRemoteOutput& out);
     void Execute(const TRemoteCommand& command, TRemoteOutput& out);
     qsizetype FeedStream(QByteArrayView bytes, TRemoteOutput& out);
@@ -102,6 +105,9 @@ private:
     bool HandshakeDone_ = false;
     int FailedHandshakes_ = 0;
     bool Closed_ = false;
+    bool Feeding_ = false;
+    QByteArray Pending_;      // bytes fed while an earlier call was being handled
+    unsigned Connection_ = 0; // counts disconnects, so that a call in progress sees one
     QByteArray Received_;     // command bytes whose end byte has not come yet
     bool Discarding_ = false; // an overlong command: skip to its end byte
     bool StreamMode_ = false;

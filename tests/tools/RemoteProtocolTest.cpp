@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     int State = kRemoteCyclicState;
     bool Running = false;
     bool SetResult = true;
+    std::function<void()> DuringClick; // once: what the event loop of a modal box brings
     QString ExternalResult = QStringLiteral("No Error");
     std::vector<QString> Calls;
     std::vector<QString> StatusTexts;
@@ -88,6 +90,8 @@ public:
     void OnlineButtonClick() override {
         Calls.push_back(QStringLiteral("Online"));
         Online = !Online;
+        if (const auto hook = std::exchange(DuringClick, nullptr))
+            hook();
     }
     void SetEnableFlags(int flags) override {
         Calls.push_back(QStringLiteral("Flags %1").arg(flags));
@@ -662,6 +666,32 @@ TEST_F(RemoteSessionTest, EveryCompleteFrameOfAChunkIsHandledInOrder) {
     ASSERT_EQ(frames.size(), 2u + 22u + 22u);
     EXPECT_EQ(frames[0], (Frame{155, "Write FW-Block - Nr : 0"}));
     EXPECT_EQ(frames[2].Text, "Online");
+}
+
+TEST_F(RemoteSessionTest, BytesArrivingDuringAnActionWaitTheirTurn) {
+    TRemoteSession& s = Connected();
+    actions.Online = false;
+    QByteArray inner;
+    actions.DuringClick = [&] { inner = s.Feed(Command("SendFWStatus")).Send; };
+    const std::vector<Frame> frames =
+        Frames(s.Feed(Command("GoOnline") + Command("SendParams")).Send);
+    EXPECT_TRUE(inner.isEmpty());
+    ASSERT_EQ(frames.size(), 22u + 1u + 2u);
+    EXPECT_EQ(frames[0].Text, "Online");
+    EXPECT_EQ(frames[22].Text, "EndText"); // the parameter list, empty here
+    EXPECT_EQ(frames[23].Text, "Write FW-Block - Nr : 0");
+}
+
+TEST_F(RemoteSessionTest, DisconnectDuringAnActionEndsTheCall) {
+    TRemoteSession& s = Connected();
+    actions.Online = false;
+    actions.DuringClick = [&] { s.Disconnect(); };
+    // What follows belonged to the client that left; it must not count against the next one.
+    EXPECT_TRUE(
+        s.Feed(Command("GoOnline") + Command("x") + Command("y") + Command("z")).Send.isEmpty());
+    EXPECT_FALSE(s.HandshakeDone());
+    EXPECT_EQ(actions.Calls, std::vector<QString>{"Online"});
+    EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
 }
 
 TEST_F(RemoteSessionTest, FramesSplitAcrossChunksAreJoined) {
