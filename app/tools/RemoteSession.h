@@ -1,0 +1,119 @@
+// One remote client's connection without the socket: the server hands every received chunk to
+// `Feed` and writes out what it returns. The session keeps the handshake, the collected command
+// bytes and the image being uploaded; everything it does in the program goes through
+// `TRemoteActions`, the same operations the user's buttons use.
+#pragma once
+
+#include "app/tools/RemoteProtocol.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// What the session needs of the program. The server's implementation reaches the main window,
+// the firmware window and the library; tests record the calls.
+class TRemoteActions {
+public:
+    virtual ~TRemoteActions() = default;
+
+    virtual bool IsOnline() const = 0;
+    virtual int LinkState() const = 0; // low byte of the library status
+    // A firmware or memory transfer is under way: commands that start one are refused.
+    virtual bool TransferRunning() const = 0;
+
+    virtual void ShowStatus(const QString& text) = 0; // status-bar panel 0
+    virtual void ShowError(const QString& text) = 0;  // error box
+
+    // The online button: online when offline and the other way round.
+    virtual void OnlineButtonClick() = 0;
+    // Stores `RemoteEnableFlags` and shows what the bits enable.
+    virtual void SetEnableFlags(int flags) = 0;
+    virtual void SetLinkDelays(std::int32_t cmdDelayUs, std::int32_t charDelayUs) = 0;
+    virtual bool SetParameterFromRemote(std::uint16_t number, std::int32_t value) = 0;
+    virtual void WriteAllButtonClick() = 0;
+    // Starts an allowed program without a shell; the result text ("No Error" or "Error-No " +
+    // number) goes back to the client.
+    virtual QString StartExternalCommand(const QString& program, const QStringList& arguments) = 0;
+    virtual void StartFirmwareWrite() = 0;
+    virtual void StartMemoryRead() = 0;
+
+    // The image held so far is dropped.
+    virtual void ReleaseFirmwareImage() = 0;
+    // An upload begins: file name, start address, length and checksum of the coming image.
+    virtual void BeginImageUpload(const TRemoteStreamHeader& header) = 0;
+    // The whole image has come and its checksum matches: it becomes the image to write.
+    virtual void ImageReceived(QByteArray image) = 0;
+    // The firmware window's read fields take the client's range.
+    virtual void PrepareMemoryRead(const TRemoteMemoryRequest& request) = 0;
+    // Opens the firmware window in remote mode once the receive handler has returned; never
+    // from inside this call.
+    virtual void OpenFirmwareWindow() = 0;
+
+    virtual std::vector<TRemoteParameter> Parameters() const = 0;
+    virtual TRemoteStatus Status() const = 0;
+    virtual int FirmwareProgress() const = 0; // the firmware window's progress position
+    // The bytes of the last device read and the read length of the firmware window.
+    virtual QByteArrayView DeviceReadBytes() const = 0;
+    virtual std::int32_t ReadLength() const = 0;
+    virtual TRemoteGraphicsInfo GraphicsInfo() const = 0;
+    virtual std::span<const std::int32_t> GraphicSamples(int graphIndex) const = 0;
+};
+
+struct TRemoteSettings {
+    QString Handshake; // [Remote] Handshake; never shown or logged
+    TExternalCommandPolicy ExternalCommands;
+    TRemoteLimits Limits;
+};
+
+struct TRemoteOutput {
+    QByteArray Send;    // bytes for the client, in order
+    bool Close = false; // the connection is to be closed
+};
+
+class TRemoteSession {
+public:
+    TRemoteSession(TRemoteSettings settings, TRemoteActions& actions);
+
+    // Handles every complete command the bytes bring, in order, and the image bytes of an
+    // upload, whatever the size of the chunk. Bytes fed while an action of an earlier call runs
+    // (a modal box) are handled after that call's bytes, and their replies come with its output.
+    TRemoteOutput Feed(QByteArrayView bytes);
+    // The client is gone: the handshake is forgotten, an upload ends and its bytes are freed.
+    // The session may then serve the next client.
+    void Disconnect();
+
+    bool HandshakeDone() const { return HandshakeDone_; }
+    bool StreamMode() const { return StreamMode_; }
+    // Image bytes received of the current upload.
+    std::int32_t StreamCount() const { return static_cast<std::int32_t>(Image_.size()); }
+
+private:
+    void Consume(QByteArrayView bytes, TRemoteOutput& out);
+    void HandleFrame(QByteArrayView frame, TRemoteOutput& out);
+    void Execute(const TRemoteCommand& command, TRemoteOutput& out);
+    qsizetype FeedStream(QByteArrayView bytes, TRemoteOutput& out);
+    void FinishStream(TRemoteOutput& out);
+    void RefuseHandshake(TRemoteOutput& out);
+    void EndStream();
+
+    TRemoteSettings Settings_;
+    QByteArray Secret_;
+    TRemoteActions& Actions_;
+    bool HandshakeDone_ = false;
+    int FailedHandshakes_ = 0;
+    bool Closed_ = false;
+    bool Feeding_ = false;
+    QByteArray Pending_;      // bytes fed while an earlier call was being handled
+    unsigned Connection_ = 0; // counts disconnects, so that a call in progress sees one
+    QByteArray Received_;     // command bytes whose end byte has not come yet
+    bool Discarding_ = false; // an overlong command: skip to its end byte
+    bool StreamMode_ = false;
+    TRemoteStreamHeader Upload_;
+    QByteArray Image_;
+    std::int32_t TransferPos_ = 0;
+    int GraphicIndex_ = 0;
+    std::int32_t GraphicCount_ = 0;
+};
