@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -45,20 +46,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
     }
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        Library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(Library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                    QStringLiteral("--tcp"), QStringLiteral("0")});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        while (Port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    Port = line.mid(10);
-            }
-        }
+        Port = Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                QStringLiteral("--tcp"), QStringLiteral("0")});
         ASSERT_FALSE(Port.isEmpty()) << "the simulator named no port";
         QDir(Dir.Path()).mkpath("Server");
         QDir(Dir.Path()).mkpath("Data");
@@ -66,15 +57,8 @@ protected:
                                 Dir.File("Server/SingleTurn.ZQ")));
     }
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        CloseWindowAndLibrary(Window);
+        Simulator.Stop();
         qputenv("XDG_CONFIG_HOME", SavedConfigHome);
     }
 
@@ -93,8 +77,8 @@ protected:
         Config.FileCopyAtStartup = false;
         Config.ProgramQuitAcknowledge = false;
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + Port;
-        ASSERT_TRUE(DeviceLinkApi().Load(Library, QStringLiteral("QNTLDLL")).Ok());
+        Config.PortName = Port;
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->FormCreate();
         Window->RefreshDeviceList(true);
@@ -138,9 +122,8 @@ protected:
 
     QTemporaryDir ConfigHome;
     QByteArray SavedConfigHome;
-    QString Library;
     QString Port;
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

@@ -18,6 +18,7 @@
 #include "app/online/ReadWriteAll.h"
 #include "platform/Dialogs.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChart>
@@ -306,26 +307,15 @@ TEST_F(CamPageTest, TheCamPageShowsItsEditingControlsWhileReadingIsPossible) {
 class CamLinkTest : public ::testing::Test, public CamWindow {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Track 1, cam 1 and track 2, cam 2 hold values; the other cams are 0.
         QStringList arguments{kCamTypeFile, QStringLiteral("--tcp"), QStringLiteral("0")};
         for (const QString& cam : {CamPreset(0x6001, 0, 0, 10), CamPreset(0x6002, 0, 0, 20),
                                    CamPreset(0x6001, 1, 1, 100), CamPreset(0x6002, 1, 1, 900)})
             arguments << QStringLiteral("--cam") << cam;
-        Simulator.start(simulator, arguments);
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
-            }
-        }
-        ASSERT_FALSE(port.isEmpty()) << Simulator.readAllStandardError().toStdString();
+        const QString port = Simulator.Start(arguments);
+        ASSERT_FALSE(port.isEmpty()) << Simulator.Process.readAllStandardError().toStdString();
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
         ClearCamTable();
@@ -338,39 +328,22 @@ protected:
         Config.FileCopyAtStartup = false;
         ASSERT_TRUE(QFile::copy(kCamTypeFile, Config.DevicePath + "CamSwitch.ZQ"));
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Window->CreatePageControl();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         Dialogs.History.clear();
     }
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
+        CloseWindowAndLibrary(Window);
         ClearCamTable();
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
     }
 
-    // Ticks every 50 ms until `done` holds or `seconds` passed.
     template <class Condition> bool TickUntil(Condition done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            Window->Timer1Timer();
-            QApplication::processEvents();
-            QThread::msleep(50);
-        }
-        return true;
+        return ::TickUntil(*Window, done, seconds, true);
     }
 
     // Online, identified, the type file loaded and the first read-all done.
@@ -390,7 +363,7 @@ protected:
         Window->PageControl1->setCurrentWidget(page);
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

@@ -18,6 +18,7 @@
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -551,37 +552,20 @@ TEST_F(GlobalHidTest, NoDeviceFoundIsSaidOnlyForTheHidOptionAndNoLibraryIsAskedU
 class GlobalLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        Library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(Library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                    QStringLiteral("--pty"), QStringLiteral("--baud"),
-                                    QStringLiteral("9600")});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        while (Pty.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("PTY: ")))
-                    Pty = line.mid(5);
-            }
-        }
+        Pty = Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                               QStringLiteral("--pty"), QStringLiteral("--baud"),
+                               QStringLiteral("9600")});
         ASSERT_FALSE(Pty.isEmpty()) << "the simulator named no terminal";
         QDir(Dir.Path()).mkpath("Server");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
                                 Dir.File("Server/SingleTurn.ZQ")));
     }
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
         Form.reset();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        CloseWindowAndLibrary(Window);
+        Simulator.Stop();
     }
 
     // A start of the program: the main window reads the configuration file of the program folder.
@@ -594,7 +578,7 @@ protected:
         Config.LocalDevicePath = Dir.File("Devices/");
         Window->RefreshDeviceList(true);
         if (!DeviceLinkApi().IsBound()) {
-            ASSERT_TRUE(DeviceLinkApi().Load(Library, QStringLiteral("QNTLDLL")).Ok());
+            ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         }
         DllLoaded = true;
         Window->CreateOnlineControls();
@@ -602,8 +586,7 @@ protected:
         Global = Form.get();
     }
 
-    QProcess Simulator;
-    QString Library;
+    TSimulatorProcess Simulator;
     QString Pty;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;

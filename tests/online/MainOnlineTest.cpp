@@ -21,6 +21,7 @@
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -617,9 +618,7 @@ TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
 class MainOnlineLinkTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const bool tcp = QLatin1String(GetParam()) == QLatin1String("tcp");
         QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
@@ -628,17 +627,7 @@ protected:
         else
             arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
                       << QStringLiteral("9600");
-        Simulator.start(simulator, arguments);
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        const QString prefix = tcp ? QStringLiteral("TCP port: ") : QStringLiteral("PTY: ");
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    port = line.mid(prefix.size());
-            }
-        }
+        const QString port = Simulator.Start(arguments);
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -651,39 +640,23 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
                                 Config.DevicePath + "SingleTurn.ZQ"));
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
-        Config.PortName = tcp ? QStringLiteral("127.0.0.1:") + port : port;
+        Config.PortName = port;
         Dialogs.History.clear();
     }
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        CloseWindowAndLibrary(Window);
+        Simulator.Stop();
     }
 
-    // Ticks every 50 ms until `done` holds or `seconds` passed.
     template <class Condition> bool TickUntil(Condition done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            Window->Timer1Timer();
-            QThread::msleep(50);
-        }
-        return true;
+        return ::TickUntil(*Window, done, seconds);
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;
@@ -702,8 +675,8 @@ TEST_P(MainOnlineLinkTest, IdentifiesReadsCyclicallyAndReportsTheCutLink) {
     ASSERT_TRUE(TickUntil([&] { return machine.GoodTelegrams > 3; }, 10));
     EXPECT_EQ(Window->SessionMode, Session::Cyclic);
 
-    Simulator.kill();
-    ASSERT_TRUE(Simulator.waitForFinished(5000));
+    Simulator.Stop();
+    ASSERT_EQ(Simulator.Process.state(), QProcess::NotRunning);
     ASSERT_TRUE(TickUntil([&] { return !Window->OnlineActive; }, 20));
     EXPECT_EQ(Window->StatusPanels[0]->text(), "Communication interrupted");
     EXPECT_TRUE(Window->ComboBox1->isEnabled());

@@ -24,6 +24,7 @@
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -862,23 +863,12 @@ TEST_F(OptionsRegistrationTest, TheLibraryReadsCyclicallyWhatTheDialogLeftCyclic
 class OptionsSimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Preset and offset count up with every read of the device.
-        Simulator.start(simulator,
-                        {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0",
-                         "--gen", "0x0202=counter", "--gen", "0x0203=counter"});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
-            }
-        }
+        const QString port =
+            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp",
+                             "0", "--gen", "0x0202=counter", "--gen", "0x0203=counter"});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -894,36 +884,20 @@ protected:
                                 Config.DevicePath + "SingleTurn.ZQ"));
         Window->CreatePageControl();
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         StartPrmFlags = kSwitchHex;
     }
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        CloseWindowAndLibrary(Window);
+        Simulator.Stop();
     }
 
-    // Ticks every 50 ms until `done` holds or `seconds` passed.
     template <class Condition> bool TickUntil(Condition done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            Window->Timer1Timer();
-            QThread::msleep(50);
-        }
-        return true;
+        return ::TickUntil(*Window, done, seconds);
     }
 
     static QString RowText(const char* name) {
@@ -932,7 +906,7 @@ protected:
         return row && row->ValueBox ? row->ValueBox->currentText() : QStringLiteral("(no row)");
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

@@ -1,0 +1,86 @@
+// Program tests against the real device-link library and the device simulator: the simulator as a
+// child process on a link of its own, the online timer ticked by hand, and the window taken offline
+// and the library unloaded after a test. For test programs that link the program's libraries.
+#pragma once
+
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <memory>
+
+inline QString SimulatorProgram() {
+    return QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+}
+inline QString LinkLibraryPath() {
+    return QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+}
+inline bool SimulatorAndLibraryBuilt() {
+    return QFileInfo::exists(SimulatorProgram()) && QFileInfo::exists(LinkLibraryPath());
+}
+
+// The simulator as a child process, ended with its owner.
+class TSimulatorProcess {
+public:
+    ~TSimulatorProcess() { Stop(); }
+
+    // Starts the simulator with `arguments` (type file first, then "--tcp 0" or "--pty" and the
+    // rest) and returns the link it names: "127.0.0.1:<port>" for TCP, the terminal's path for a
+    // pseudo-terminal; empty when it names none within 10 s.
+    QString Start(const QStringList& arguments) {
+        Process.start(SimulatorProgram(), arguments);
+        if (!Process.waitForStarted(10000))
+            return {};
+        while (Process.waitForReadyRead(10000)) {
+            while (Process.canReadLine()) {
+                const QString line = QString::fromLatin1(Process.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("TCP port: ")))
+                    return QStringLiteral("127.0.0.1:") + line.mid(10);
+                if (line.startsWith(QLatin1String("PTY: ")))
+                    return line.mid(5);
+            }
+        }
+        return {};
+    }
+
+    void Stop() {
+        if (Process.state() == QProcess::NotRunning)
+            return;
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+
+    QProcess Process;
+};
+
+// Runs the online timer every 50 ms (processing the window's events between ticks when
+// `processEvents`) until `done` holds or `seconds` passed; false on the time-out.
+template <class Condition>
+bool TickUntil(TMain& window, Condition done, int seconds, bool processEvents = false) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > seconds * 1000)
+            return false;
+        window.Timer1Timer();
+        if (processEvents)
+            QApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// After a test: the window offline and freed, the library unloaded.
+inline void CloseWindowAndLibrary(std::unique_ptr<TMain>& window) {
+    if (window && window->OnlineActive)
+        window->GoOffline();
+    window.reset();
+    DeviceLinkApi().Unload();
+    DllLoaded = false;
+}
