@@ -126,6 +126,7 @@ void TMain::CreatePageControl() {
 
     Pages = new TPageBuilder(*this);
     TypeFileView = Pages;
+    InstallValueDisplay();
 }
 
 void TMain::RefreshAllRows(bool clearChanged) {

@@ -23,8 +23,8 @@ struct Values {
 
 TJoystickParameters Parameters(const Values& v) {
     TJoystickParameters p;
-    const uint16_t values[] = {v.Range,  v.FullScale, v.BandStart, v.BandWidth,
-                               v.Code,   v.Switch1,   v.Switch2,   v.Pattern};
+    const uint16_t values[] = {v.Range, v.FullScale, v.BandStart, v.BandWidth,
+                               v.Code,  v.Switch1,   v.Switch2,   v.Pattern};
     for (uint16_t n = 0; n < 8; ++n)
         p.Set(static_cast<uint16_t>(kJoystickFirstPrm + n), values[n]);
     return p;
@@ -55,9 +55,9 @@ TEST(JoystickCurveTest, ParametersAreTakenOnlyFromTheirTables) {
         bool Taken;
     };
     const Case cases[] = {
-        {0x5000, 0, true},  {0x5000, 20, true}, {0x5000, 4, true},   {0x5000, 10, false},
-        {0x5004, 4, true},  {0x5004, 2, true},  {0x5004, 14, true},  {0x5004, 3, false},
-        {0x5004, 7, false}, {0x5007, 99, true}, {0x5008, 1, false},  {0x4FFF, 1, false},
+        {0x5000, 0, true},  {0x5000, 20, true}, {0x5000, 4, true},  {0x5000, 10, false},
+        {0x5004, 4, true},  {0x5004, 2, true},  {0x5004, 14, true}, {0x5004, 3, false},
+        {0x5004, 7, false}, {0x5007, 99, true}, {0x5008, 1, false}, {0x4FFF, 1, false},
     };
     for (const Case& c : cases) {
         TJoystickParameters p;
@@ -73,7 +73,7 @@ TEST(JoystickCurveTest, ParametersAreTakenOnlyFromTheirTables) {
     EXPECT_FALSE(p.Complete());
 
     // Characteristic code -> mode, and the switching patterns.
-    const std::pair<uint16_t, int> modes[] = {{4, 0}, {5, 1}, {6, 2}, {12, 3}, {13, 4},
+    const std::pair<uint16_t, int> modes[] = {{4, 0},  {5, 1}, {6, 2}, {12, 3}, {13, 4},
                                               {14, 5}, {0, 6}, {1, 7}, {2, 8}};
     for (const auto& [code, mode] : modes) {
         TJoystickParameters q;
