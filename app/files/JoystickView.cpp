@@ -91,6 +91,12 @@ void TJoystickView::DrawJoystickCurve() {
                        geometry.FrameWidth(), geometry.FrameHeight());
     Frame->setPixmap(QPixmap::fromImage(picture));
     Frame->show();
+    // Like a picture painted on the page: the rows' value boxes and buttons stay above it and can
+    // be used, their texts lie beneath it.
+    Frame->lower();
+    for (QLabel* label : Page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label != Frame)
+            label->lower();
     // The marker stays on top of a new picture.
     for (QLabel* control : {MarkerText.data(), Dot.data(), Line.data(), Triangle.data()})
         if (control)

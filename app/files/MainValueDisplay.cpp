@@ -249,9 +249,10 @@ void TMain::ShowDiffFailureList() {
         ValueDisplay->ShowFailureList(PageControl1->parentWidget(), PageControl1->geometry());
     if (!list)
         return;
+    ShowOnlineState(0xFF);
+    // In place of the parameter state until the list is closed.
     if (StatusPanels[1])
         StatusPanels[1]->setText(QStringLiteral("Display Diff-Failure"));
-    ShowOnlineState(0xFF);
     PageControl1->hide();
     // The log view's ready button ends every such view; tag 3 names this one.
     auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
@@ -273,8 +274,8 @@ void TMain::CloseDiffFailureList() {
         ready && ready->parent() != ValueDisplay->FailureList.data())
         ready->hide();
     ValueDisplay->ReleaseFailureList();
-    if (StatusPanels[1])
-        StatusPanels[1]->clear();
+    if (StatusDrawing)
+        ShowParameterState(0xFF);
     if (PageControl1)
         PageControl1->show();
 }

@@ -41,6 +41,11 @@ QRadioButton* Radio(QGroupBox* box, const char* name, const char* caption, int y
     return button;
 }
 
+// The digits fill from the right: blanks after the centred text keep it in the middle.
+QString LedText(const QString& value) {
+    return CentreLedText(value).leftJustified(16);
+}
+
 bool Checked(const QPointer<QRadioButton>& button) {
     return button && button->isChecked();
 }
@@ -88,7 +93,7 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     LedLabel->setFrameShape(QFrame::NoFrame);
     LedLabel->setAutoFillBackground(true);
     LedLabel->setPalette(palette);
-    LedLabel->display(CentreLedText(value));
+    LedLabel->display(LedText(value));
     LedLabel->setVisible(LedDisplayOn);
     // 4.
     QPalette blueText = parent->palette();
@@ -164,6 +169,11 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     AbsolutBox = Named(new QCheckBox(QStringLiteral("Absolut"), ValueOptionBox), "AbsolutBox");
     AbsolutBox->setGeometry(150, 56, 66, 20);
     AbsolutBox->setChecked(Absolute);
+    // Children made after their parent was shown stay hidden until shown.
+    for (QWidget* control :
+         {static_cast<QWidget*>(NameLabel.data()), static_cast<QWidget*>(UnitLabel.data()),
+          static_cast<QWidget*>(CloseButton.data()), static_cast<QWidget*>(SevenSegmentBox.data())})
+        control->show();
     // 9.
     if (Monitor.KeepsRunningValues()) {
         Monitor.Open(value);
@@ -228,7 +238,7 @@ void TValueDisplay::Update(const QString& value, const QString& unit, int64_t el
     }
     // 3.
     if (LedDisplayOn) {
-        LedLabel->display(CentreLedText(value));
+        LedLabel->display(LedText(value));
         LedLabel->repaint();
     } else {
         ValueLabel->setText(value);
@@ -339,7 +349,9 @@ void TValueDisplay::FailureColumnClick(int column) {
 void TValueDisplay::ReleaseFailureList() {
     if (!FailureList)
         return;
+    // Released from inside the click of its own ready button.
     FailureList->hide();
+    FailureList->setParent(nullptr);
     FailureList->deleteLater();
     FailureList = nullptr;
 }
