@@ -51,8 +51,11 @@ public:
         P.drawLine(G.X0, G.Y0, G.X0 + G.L, G.Y0);
         const int n = (G.Hi - G.Lo) / 20;
         const int base = G.Lo / 20;
+        // At a large full scale many ticks share a pixel column; one of them is drawn there.
+        int lastColumn = -1;
         for (int q = 0; q <= n; ++q) {
             const double x = G.X0 + q * 20 * G.S;
+            const int column = static_cast<int>(x);
             int label = 0;
             if (group == 2) {
                 label = std::abs(20 * (q + base));
@@ -64,11 +67,15 @@ public:
             int d = q * G.S >= 100 ? 10 : 6;
             if (label >= 100)
                 d += 4;
-            if (label == 0)
+            if (label == 0) {
                 TextAt(P, x + 3 - d, G.Y0 + 4, QStringLiteral("0"));
-            else if (n <= 16 || q % 2 == 1)
+            } else if (column == lastColumn) {
+                continue;
+            } else if (n <= 16 || q % 2 == 1) {
                 TextAt(P, x - d, G.Y0 + 4, QString::number(label));
+            }
             P.drawLine(QPointF(x, G.Y0 - 4), QPointF(x, G.Y0 + 3));
+            lastColumn = column;
         }
     }
 
