@@ -19,6 +19,8 @@
 #include "app/online/OnlineState.h"
 #include "app/online/OptionsFrm.h"
 #include "platform/Dialogs.h"
+#include "tests/fakelink/FakeLinkControl.h"
+#include "tests/fakelink/FakeProgramDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -322,6 +324,56 @@ TEST_F(ValueDisplayTest, JoystickPageShowsTheCharacteristicAndTheMarker) {
     Window->DrawJoystickMarker(0, 0);
     EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("JoystickReadOut")).size(), 1);
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("JoystickReadOut"))->text(), "X: 0(grd)");
+}
+
+// The library is told to read only the displayed parameter while "optimierte zyklische
+// Darstellung" is checked, and all cyclic parameters again when the display ends.
+class ValueDisplayLibraryTest : public ValueDisplayTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Fakes.IsValid());
+        ASSERT_TRUE(Fakes.CopyFake("QNTLVD"));
+        ValueDisplayTest::SetUp();
+        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLVD"), "QNTLVD").Ok());
+        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
+        Fake.Reset();
+    }
+    void TearDown() override {
+        ValueDisplayTest::TearDown();
+        DeviceLinkApi().Unload();
+    }
+    std::vector<std::string> OnlyOneCalls() const {
+        std::vector<std::string> calls;
+        for (const std::string& line : FakeCallLines(Fake.Calls()))
+            if (line.rfind("DLLSetOnlyOneCycleParameter", 0) == 0)
+                calls.push_back(line);
+        return calls;
+    }
+
+    TFakeProgramDir Fakes;
+    TFakeLinkControl Fake;
+};
+
+TEST_F(ValueDisplayLibraryTest, OnlyTheDisplayedParameterIsReadWhileItIsOpen) {
+    using Calls = std::vector<std::string>;
+    // Unchecked: the library keeps reading every cyclic parameter.
+    Open(QStringLiteral("Angle"));
+    Control<QToolButton>("ValueDisplayCloseButton")->click();
+    EXPECT_EQ(OnlyOneCalls(), Calls{});
+
+    OptionsForm(*Window).OptimizedCyle->setChecked(true);
+    Open(QStringLiteral("Angle"));
+    EXPECT_EQ(OnlyOneCalls(), Calls{"DLLSetOnlyOneCycleParameter(256,1)"});
+    Control<QToolButton>("ValueDisplayCloseButton")->click();
+    EXPECT_EQ(OnlyOneCalls(),
+              (Calls{"DLLSetOnlyOneCycleParameter(256,1)", "DLLSetOnlyOneCycleParameter(0,0)"}));
+
+    // A name that is no parameter's: the library is not told to read parameter 0 alone.
+    Fake.ClearCalls();
+    Window->ValueDisplayName(QStringLiteral("No such parameter"), true);
+    Window->ApplyValueDisplay();
+    EXPECT_TRUE(Window->ValueDisplayActive(false, false));
+    EXPECT_EQ(OnlyOneCalls(), Calls{});
 }
 
 // ---- Against the simulated device --------------------------------------------------------------
