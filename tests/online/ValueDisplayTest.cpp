@@ -8,6 +8,7 @@
 
 #include "app/files/JoystickView.h"
 #include "app/files/ValueDisplay.h"
+#include "app/model/CamList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
@@ -374,6 +375,32 @@ TEST_F(ValueDisplayLibraryTest, OnlyTheDisplayedParameterIsReadWhileItIsOpen) {
     Window->ApplyValueDisplay();
     EXPECT_TRUE(Window->ValueDisplayActive(false, false));
     EXPECT_EQ(OnlyOneCalls(), Calls{});
+}
+
+TEST_F(ValueDisplayLibraryTest, TheCamPageReadsOnlyItsPositionAndLocksTheTransfers) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/CamSwitch.ZQ"),
+                            Config.DevicePath + "CamSwitch.ZQ"));
+    Window->RefreshDeviceList(true);
+    ASSERT_TRUE(Window->LoadTypeFile(QStringLiteral("QCS 24 Cam Switch")));
+    QWidget* camPage = CamPage();
+    ASSERT_NE(camPage, nullptr);
+    // Online with a parameter list: both transfers possible.
+    Window->ReadAllButton->setEnabled(true);
+    Window->WriteAllButton->setEnabled(true);
+    Window->SetCamPageButtons(true, false);
+    Window->PageControl1->setCurrentIndex(0);
+    Fake.ClearCalls();
+
+    Window->PageControl1->setCurrentWidget(camPage);
+    EXPECT_FALSE(Window->ReadAllButton->isEnabled());
+    EXPECT_FALSE(Window->WriteAllButton->isEnabled());
+    EXPECT_EQ(OnlyOneCalls(), std::vector<std::string>{"DLLSetOnlyOneCycleParameter(1280,1)"});
+
+    Window->PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(Window->ReadAllButton->isEnabled());
+    EXPECT_TRUE(Window->WriteAllButton->isEnabled());
+    EXPECT_EQ(OnlyOneCalls(), (std::vector<std::string>{"DLLSetOnlyOneCycleParameter(1280,1)",
+                                                        "DLLSetOnlyOneCycleParameter(0,0)"}));
 }
 
 // ---- Against the simulated device --------------------------------------------------------------
