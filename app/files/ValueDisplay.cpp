@@ -283,6 +283,14 @@ void TValueDisplay::Release() {
         control->deleteLater();
         control->setParent(nullptr);
     }
+    ValueLabel = nullptr;
+    LedLabel = nullptr;
+    NameLabel = nullptr;
+    UnitLabel = nullptr;
+    CloseButton = nullptr;
+    SevenSegmentBox = nullptr;
+    DisplayOptionBox = nullptr;
+    ValueOptionBox = nullptr;
 }
 
 QTreeWidget* TValueDisplay::ShowFailureList(QWidget* parent, const QRect& bounds) {
