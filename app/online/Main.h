@@ -221,6 +221,44 @@ public:
     void CamUpdateClick();
     void CamGraphClick();
 
+    // Single-value display and joystick (app/files/MainValueDisplay.cpp)
+    // The display over `PageControl1` and the joystick view, registered with the page builder
+    // and the page control's change; called by CreatePageControl.
+    void InstallValueDisplay();
+    // Double-click on the name of a cyclic or computed row: online, the display for that name;
+    // offline message 18.
+    void OpenValueDisplay(QLabel* nameLabel);
+    // Opens or ends the display according to `ValueDisplayName`.
+    void ApplyValueDisplay();
+    // The close button: controls released, the page shown, all cyclic parameters read again.
+    void CloseValueDisplay();
+    // Going online, going offline and a new type file end an open display.
+    void EndValueDisplay();
+    void UpdateValueDisplay(bool build, const QString& value, const QString& name,
+                            class QTabWidget* parent, const QString& unit);
+    // The online timer's call for the displayed row: the user's choices, then the new value.
+    void ValueDisplayTick(const QString& value);
+    void ShowDiffFailureList();
+    void CloseDiffFailureList();
+    void PageControl1Change();
+    void SetCamPageButtons(bool save, bool restore);
+    // (value, set): the current value, set first when `set` is true.
+    bool ValueDisplayActive(bool value, bool set);
+    QString ValueDisplayName(const QString& value, bool set);
+    int32_t ValueDisplayPage(int32_t value, bool set);
+    bool JoystickParametersComplete() const;
+    void ResetJoystickParameters();
+    void SetJoystickParameter(uint16_t number, uint16_t value);
+    void DrawJoystickCurve();
+    void SetJoystickHasY(bool hasY);
+    void DrawJoystickMarker(int32_t x, int32_t y);
+    class TValueDisplay* ValueDisplay = nullptr; // child objects
+    class TJoystickView* Joystick = nullptr;
+    class TValueDisplayViews* ValueDisplayViews = nullptr;
+    bool CamButtonStatesTaken = false;
+    bool CamReadAllEnabled = false;
+    bool CamWriteAllEnabled = false;
+
     // Settings dialog (Global.cpp)
     // Fills the settings dialog's summary lists (also copied into the log file).
     void BuildSettingsSummary();

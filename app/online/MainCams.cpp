@@ -74,20 +74,8 @@ void TMain::BuildCamList() {
     };
 
     ::BuildCamList();
-
-    QWidget* page = CamPage();
-    if (!page || !PageControl1)
-        return;
-    // The connection ends with the page, which the next type file load frees.
-    connect(PageControl1, &QTabWidget::currentChanged, page, [window, page](int index) {
-        if (!window || window->PageControl1->widget(index) != page)
-            return;
-        const bool editing = window->ReadAllButton && window->ReadAllButton->isEnabled();
-        ShowCamControls(editing);
-        // The start and end rows show the cam picked in the group box's list, as read last.
-        if (editing)
-            CamNumberChange(PrmComboList);
-    });
+    // The page shows its editing or its list controls whenever it becomes the active page: see
+    // PageControl1Change.
 }
 
 void TMain::CamListDblClick() {

@@ -281,6 +281,7 @@ void TMain::CreatePageControl() {
 
     Pages = new TPageBuilder(*this);
     TypeFileView = Pages;
+    InstallValueDisplay();
 }
 
 void TMain::RefreshAllRows(bool clearChanged) {

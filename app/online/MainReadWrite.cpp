@@ -104,6 +104,11 @@ public:
     bool JoystickParametersComplete() const override {
         return Window.OnlineMachine().Hooks().JoystickParametersComplete();
     }
+    void ResetJoystickParameters() override { Window.ResetJoystickParameters(); }
+    void SetJoystickParameter(std::uint16_t number, std::uint16_t value) override {
+        Window.SetJoystickParameter(number, value);
+    }
+    void DrawJoystickCurve() override { Window.DrawJoystickCurve(); }
     void CloseMainWindow() override { Window.close(); }
 
 private:

@@ -277,7 +277,9 @@ TEST_F(CamPageTest, TheCamPageShowsItsEditingControlsWhileReadingIsPossible) {
     ASSERT_NE(page, nullptr);
     CamTable[0].Start = 100;
     CamTable[0].End = 900;
+    // Going online enables the read-all button and lets the cam page take its state.
     Window->ReadAllButton->setEnabled(true);
+    Window->SetCamPageButtons(true, false);
     Window->PageControl1->setCurrentIndex(0);
     Window->PageControl1->setCurrentWidget(page);
     for (const char* name : {"StartButton", "EndButton", "GroupBox", "ComboBoxName", "BluePanel"})
@@ -295,8 +297,9 @@ TEST_F(CamPageTest, TheCamPageShowsItsEditingControlsWhileReadingIsPossible) {
     Click("StartButton");
     EXPECT_EQ(BoxText(kCamStartPrm), "4321");
 
-    Window->ReadAllButton->setEnabled(false);
     Window->PageControl1->setCurrentIndex(0);
+    Window->ReadAllButton->setEnabled(false);
+    Window->SetCamPageButtons(true, false);
     Window->PageControl1->setCurrentWidget(page);
     EXPECT_TRUE(PageControl<QWidget>("StartButton")->isHidden());
     EXPECT_FALSE(PageControl<QWidget>("ListBox")->isHidden());
