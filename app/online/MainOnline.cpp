@@ -123,21 +123,17 @@ public:
     bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
     // The single-value display and the joystick view.
-    bool ValueDisplayOpen() const override { return Window->ValueDisplayActive(false, false); }
-    QString ValueDisplayName() const override { return Window->ValueDisplayName({}, false); }
-    void UpdateValueDisplay(const QString& value) override { Window->ValueDisplayTick(value); }
-    void EndValueDisplay() override { Window->EndValueDisplay(); }
-    void MarkValueDisplayClosed() override { Window->EndValueDisplay(); }
+    bool ValueDisplayOpen() const override { return Window.ValueDisplayActive(false, false); }
+    QString ValueDisplayName() const override { return Window.ValueDisplayName({}, false); }
+    void UpdateValueDisplay(const QString& value) override { Window.ValueDisplayTick(value); }
+    void EndValueDisplay() override { Window.EndValueDisplay(); }
+    void MarkValueDisplayClosed() override { Window.EndValueDisplay(); }
     void SetCamPageButtons(bool save, bool restore) override {
-        Window->SetCamPageButtons(save, restore);
+        Window.SetCamPageButtons(save, restore);
     }
-    bool JoystickParametersComplete() const override {
-        return Window->JoystickParametersComplete();
-    }
-    void SetJoystickHasY(bool hasY) override { Window->SetJoystickHasY(hasY); }
-    void DrawJoystickMarker(int32_t x, int32_t y) override { Window->DrawJoystickMarker(x, y); }
-
-    TMain* Window = nullptr;
+    bool JoystickParametersComplete() const override { return Window.JoystickParametersComplete(); }
+    void SetJoystickHasY(bool hasY) override { Window.SetJoystickHasY(hasY); }
+    void DrawJoystickMarker(int32_t x, int32_t y) override { Window.DrawJoystickMarker(x, y); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
@@ -152,7 +148,6 @@ public:
                                window.ReadAllRequest, window.WriteAllRequest,
                                window.CamWriteRequest, window.PendingCamWrite, window.SessionMode},
                   *this) {
-        OwnHooks.Window = &window;
         Machine.SetHooks(&OwnHooks);
     }
 

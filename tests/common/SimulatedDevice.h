@@ -5,6 +5,7 @@
 
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
+#include "app/online/ParaChangeForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +82,11 @@ inline void CloseWindowAndLibrary(std::unique_ptr<TMain>& window) {
     if (window && window->OnlineActive)
         window->GoOffline();
     window.reset();
+    // Without a main window (`Main` not set) the changed-parameters dialog has no owner to free it.
+    if (ParaChangeForm && !ParaChangeForm->parent()) {
+        delete ParaChangeForm;
+        ParaChangeForm = nullptr;
+    }
     DeviceLinkApi().Unload();
     DllLoaded = false;
 }
