@@ -1,5 +1,6 @@
 // The main window's side of going online and offline and of the online timer. The rules live in
 // OnlineState; these members read the controls, call the machine and show what it decided.
+#include "app/files/GraphMode.h"
 #include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
@@ -105,6 +106,14 @@ public:
     }
     bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
+    bool HasGraphics() const override { return GraphHasGraphics(); }
+    int64_t GraphicSampleCount() const override { return ::GraphSampleCount(); }
+    void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
+        GraphStoreSample(value, prmNo);
+    }
+    void NextGraphicSample() override { GraphNextSample(); }
+    void ResetGraphicSamples() override { GraphResetSamples(); }
+    void LiveChartStep() override { GraphLiveChartStep(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
@@ -388,6 +397,7 @@ void TMain::FormCreate() {
     // The device view becomes the general page of the page control that a type file fills; the
     // online controls join it.
     CreatePageControl();
+    CreateGraphMode();
     OnlineOf(*this);
     if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
         remote->hide();
