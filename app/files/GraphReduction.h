@@ -80,7 +80,7 @@ std::optional<int64_t> NearestSample(int64_t lo, int64_t hi, double value, doubl
     double bestDistance = tolerance;
     for (int64_t i = lo; i <= hi; ++i) {
         const double distance = std::abs(double(valueAt(i)) - value);
-        if (distance <= bestDistance) {
+        if (best ? distance < bestDistance : distance <= tolerance) {
             bestDistance = distance;
             best = i;
         }
