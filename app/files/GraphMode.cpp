@@ -526,6 +526,9 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
             Series2->setName(curveTwoName);
         }
     }
+    // A legend line without a second curve would only show an empty colour.
+    for (QLegendMarker* marker : Chart->legend()->markers(Series2))
+        marker->setVisible(ShownCurveTwo.Enabled);
     // 6.
     Chart->setTitle(ChartTitleText(Graphics.GraphicName(n), ShownCurveTwo, curveTwoName,
                                    QLocale().decimalPoint().at(0)));

@@ -8,18 +8,29 @@
 
 #include "app/files/GraficOption.h"
 #include "app/files/GraphModeRules.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/OnlineState.h"
 #include "app/online/StartUp.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -401,6 +412,157 @@ TEST_F(GraphModeTest, SecondCurveComesFromTheChosenGraphic) {
     Mode->GrafikButtonClick(1);
     Mode->ClearGraphics();
     EXPECT_FALSE(GraficOption->Curve2Enabled(1));
+}
+
+// ---- Recording online against the simulator ----------------------------------------------------
+
+class GraphOnlineTest : public GraphWindowTest {
+protected:
+    void SetUp() override {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        // Steps per revolution ramps, the preset swings as a sine, with every read of the device.
+        Simulator.start(simulator,
+                        {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0",
+                         "--gen", "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        QString port;
+        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("TCP port: ")))
+                    port = line.mid(10);
+            }
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
+
+        GraphWindowTest::SetUp();
+        StartPrmFlags |= kSwitchHex;
+        Config.LanguageCode = QStringLiteral("ENG");
+        QDir(Dir.path()).mkpath("Server");
+        Config.ProgramDir = Dir.path() + QLatin1Char('/');
+        Config.DevicePath = Config.ProgramDir + "Server/";
+        Config.LocalDevicePath = Config.ProgramDir + "Devices/";
+        Config.FileCopyAtStartup = false;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                Config.DevicePath + "SingleTurn.ZQ"));
+        Window->RefreshDeviceList(true);
+        const int index = Window->ComboBox1->findText(QStringLiteral("QSE 58 Singleturn"));
+        ASSERT_GE(index, 0);
+        Window->ComboBox1->setCurrentIndex(index);
+        ASSERT_TRUE(Window->TypeFileLoaded);
+        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        GraphWindowTest::TearDown();
+        if (DllLoaded) {
+            DeviceLinkApi().Unload();
+            DllLoaded = false;
+        }
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+        StartPrmFlags &= ~kSwitchHex;
+    }
+
+    // The options dialog's graph mark, as its closing hands it on.
+    void MarkForGraph(uint16_t prmNo) {
+        for (TPrmItem* item : *PrmList)
+            if (item->PrmNo == prmNo) {
+                item->CycleTime = kGraphCycleTime;
+                item->Cyclic = true;
+                Mode->AddGraphic(item->Name, prmNo);
+            }
+    }
+
+    // Runs the online timer every 50 ms, with the window's events, until `done` holds.
+    template <class Condition> bool TickUntil(Condition done, int seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000)
+                return false;
+            Window->Timer1Timer();
+            QApplication::processEvents();
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QProcess Simulator;
+};
+
+TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
+    MarkForGraph(0x0200);
+    MarkForGraph(0x0202);
+    ASSERT_EQ(Window->Graphics.GraphicCount(), 2);
+    int modalWindows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modalWindows;
+            modal->close();
+        }
+    });
+    closer.start(200);
+
+    Window->OnlineButtonClick();
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const GraphicBuffers& graphics = Window->Graphics;
+    auto distinct = [&](int k) {
+        QSet<int32_t> values;
+        for (int32_t i = 1; i < graphics.GraphicSampleCount(); ++i)
+            values.insert(graphics.GraphicSample(k, i));
+        return values.size();
+    };
+    // The library reads the device's cyclic values at the link's pace; every tick stores the
+    // last value read.
+    ASSERT_TRUE(TickUntil(
+        [&] { return graphics.GraphicSampleCount() >= 60 && distinct(1) >= 4 && distinct(2) >= 4; },
+        30))
+        << "samples: " << graphics.GraphicSampleCount();
+
+    // The ramp climbs in steps of 50 and the sine swings within its amplitude: the recording
+    // follows the device as it moves, sample by sample.
+    const int32_t count = graphics.GraphicSampleCount();
+    for (int32_t i = 2; i < count - 1; ++i) {
+        const int32_t r = graphics.GraphicSample1(i);
+        EXPECT_EQ(r % 50, 0) << i;
+        EXPECT_TRUE(r >= graphics.GraphicSample1(i - 1) || r == 0) << "the ramp climbs at " << i;
+        EXPECT_LE(std::abs(graphics.GraphicSample2(i)), 1000) << i;
+    }
+
+    // The chart of the ramp, then its live view: the next tick after Timer2 shows the last 100.
+    Mode->GrafikButtonClick(1);
+    ASSERT_TRUE(Mode->Chart1->isVisible());
+    EXPECT_TRUE(Mode->AutoUpdateButton->isVisible());
+    const int32_t shownAt = Mode->ChartStartIndex;
+    Mode->AutoUpdateButtonClick();
+    ASSERT_TRUE(TickUntil([&] { return graphics.GraphicSampleCount() >= shownAt + 110; }, 30));
+    ASSERT_TRUE(TickUntil([&] { return Mode->PlotFirst() > 1; }, 5));
+    EXPECT_GE(Mode->PlotFirst(), shownAt + 10 - 1);
+    EXPECT_LE(Mode->HandedPoints(1), kLiveChartSamples);
+    const AxisBounds axis = Mode->ValueAxis();
+    const CurveStatistics shown =
+        CurveStatisticsOf(graphics, 1, Mode->PlotFirst(), Mode->PlotCount());
+    EXPECT_LE(axis.Min, shown.Min) << "the live axis holds what it shows";
+    EXPECT_GE(axis.Max, shown.Max);
+    SaveScreenshot(*Window, "graph-live-recording.png");
+    Mode->AutoUpdateButtonClick();
+    Mode->GrafikButtonClick(2);
+    Mode->GrafikButtonClick(2);
+    SaveScreenshot(*Window, "graph-recorded-sine.png");
+    EXPECT_EQ(modalWindows, 0);
 }
 
 } // namespace
