@@ -352,8 +352,11 @@ void TGraphMode::CreateControls() {
         connect(button, &QToolButton::clicked, this, [this, k] { GrafikButtonClick(k + 1); });
         GrafikButtons[k] = button;
     }
-    if (Window.Graphic1)
+    if (Window.Graphic1) {
+        // Disabled until a graphic exists.
+        Window.Graphic1->setEnabled(Graphics.HasGraphics());
         connect(Window.Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+    }
 
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(50);
@@ -612,23 +615,11 @@ void TGraphMode::ScaleValueAxis() {
 // ---- Controls saved while the chart is shown ----------------------------------------------------
 
 void TGraphMode::SaveAndDisableControls() {
-    std::array<NamedControl, kSavedControlCount> controls;
-    for (int i = 0; i < kSavedControlCount; ++i) {
-        controls[i] = FindControl(Window, kSavedControlNames[i]);
-        SavedEnabled[i] = controls[i].Enabled();
-    }
-    for (const NamedControl& control : controls)
-        control.SetEnabled(false);
+    Window.SaveAndDisableControls();
 }
 
 void TGraphMode::RestoreControls() {
-    for (int i = 0; i < kSavedControlCount; ++i) {
-        const NamedControl control = FindControl(Window, kSavedControlNames[i]);
-        if (qstrcmp(kSavedControlNames[i], "ZQICButton") == 0)
-            control.SetEnabled(Window.ZQICValue && Window.ZQICValue->text() != kDashes);
-        else
-            control.SetEnabled(SavedEnabled[i]);
-    }
+    Window.RestoreControls();
 }
 
 // ---- Live view ----------------------------------------------------------------------------------
@@ -898,13 +889,47 @@ void TMain::PlotGraph(int n, int32_t first) {
 void TMain::ScaleValueAxis() {
     GraphMode->ScaleValueAxis();
 }
-void TMain::SaveAndDisableControls() {
-    CreateGraphMode();
-    GraphMode->SaveAndDisableControls();
+
+namespace {
+
+// The saved states live with the window, so that the views which borrow the two operations work
+// also where graph mode was never built.
+class TSavedControls : public QObject {
+public:
+    explicit TSavedControls(QObject* window) : QObject(window) {
+        setObjectName(QStringLiteral("SavedControls"));
+    }
+    std::array<bool, kSavedControlCount> Enabled{};
+};
+
+TSavedControls& SavedControlsOf(TMain& window) {
+    auto* saved = window.findChild<TSavedControls*>(QStringLiteral("SavedControls"),
+                                                    Qt::FindDirectChildrenOnly);
+    return saved ? *saved : *new TSavedControls(&window);
 }
+
+} // namespace
+
+void TMain::SaveAndDisableControls() {
+    TSavedControls& saved = SavedControlsOf(*this);
+    std::array<NamedControl, kSavedControlCount> controls;
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        controls[i] = FindControl(*this, kSavedControlNames[i]);
+        saved.Enabled[i] = controls[i].Enabled();
+    }
+    for (const NamedControl& control : controls)
+        control.SetEnabled(false);
+}
+
 void TMain::RestoreControls() {
-    CreateGraphMode();
-    GraphMode->RestoreControls();
+    const TSavedControls& saved = SavedControlsOf(*this);
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        const NamedControl control = FindControl(*this, kSavedControlNames[i]);
+        if (qstrcmp(kSavedControlNames[i], "ZQICButton") == 0)
+            control.SetEnabled(ZQICValue && ZQICValue->text() != kDashes);
+        else
+            control.SetEnabled(saved.Enabled[i]);
+    }
 }
 void TMain::ResetGraphExtremes() {
     if (GraphMode)

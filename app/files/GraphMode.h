@@ -170,7 +170,6 @@ private:
     int32_t ShownFirst = 1;
     int32_t ShownCount = 0;
     CurveTwo ShownCurveTwo;
-    std::array<bool, kSavedControlCount> SavedEnabled{};
 };
 
 // The graph mode in use (the main window's), or null.

@@ -515,6 +515,8 @@ TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
     closer.start(200);
 
     Window->OnlineButtonClick();
+    // The test runs the online timer's ticks itself, between the window's events.
+    Window->Timer1->stop();
     TOnlineMachine& machine = Window->OnlineMachine();
     ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
         << Dialogs.MessageTexts().join('|').toStdString();
@@ -549,9 +551,17 @@ TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
     const int32_t shownAt = Mode->ChartStartIndex;
     Mode->AutoUpdateButtonClick();
     ASSERT_TRUE(TickUntil([&] { return graphics.GraphicSampleCount() >= shownAt + 110; }, 30));
-    ASSERT_TRUE(TickUntil([&] { return Mode->PlotFirst() > 1; }, 5));
-    EXPECT_GE(Mode->PlotFirst(), shownAt + 10 - 1);
-    EXPECT_LE(Mode->HandedPoints(1), kLiveChartSamples);
+    // Once Timer2 has marked, the next tick redraws from the samples recorded before it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Mode->ChartTick && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Mode->ChartTick);
+    const int32_t before = graphics.GraphicSampleCount();
+    Window->Timer1Timer();
+    EXPECT_FALSE(Mode->ChartTick);
+    EXPECT_EQ(Mode->PlotFirst(), before - kLiveChartSamples);
+    EXPECT_EQ(Mode->HandedPoints(1), kLiveChartSamples);
     const AxisBounds axis = Mode->ValueAxis();
     const CurveStatistics shown =
         CurveStatisticsOf(graphics, 1, Mode->PlotFirst(), Mode->PlotCount());
