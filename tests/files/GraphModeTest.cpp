@@ -283,6 +283,18 @@ TEST_F(GraphModeTest, AFullBufferIsHandedToTheChartReducedWithItsPeaks) {
     Mode->Chart1UndoZoom();
     EXPECT_EQ(Mode->TimeAxis(), (AxisBounds{1, 499999}));
     EXPECT_LE(Mode->HandedPoints(1), 2 * std::max(width, 100) + 2);
+
+    // A wider window gets more columns once the chart has laid itself out again.
+    const int64_t narrow = Mode->HandedPoints(1);
+    Window->resize(1600, 700);
+    QElapsedTimer waited;
+    waited.start();
+    while (Mode->HandedPoints(1) == narrow && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const int wider = int(Mode->Chart->plotArea().width());
+    EXPECT_GT(wider, width);
+    EXPECT_GT(Mode->HandedPoints(1), narrow);
+    EXPECT_LE(Mode->HandedPoints(1), 2 * wider + 2);
 }
 
 TEST_F(GraphModeTest, TwoDoubleClicksMeasureTimeAndValueBetweenPoints) {
