@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 class GraphWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The start-up keeps its configuration in the current directory.
+        QDir::setCurrent(Dir.path());
         SetCommandLine({QStringLiteral("/opt/zq/Quantrel"), QStringLiteral("graf")});
         RemoteEnableFlags = 0;
         Config = TConfiguration();
@@ -38,6 +41,7 @@ protected:
     void TearDown() override {
         Window.reset();
         SetCommandLine({});
+        QDir::setCurrent(Previous);
     }
 
     // Adds graphics named after `names` and records `count` samples: sample i of graphic k is
@@ -55,6 +59,7 @@ protected:
     }
 
     QTemporaryDir Dir;
+    QString Previous = QDir::currentPath();
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;
     TGraphMode* Mode = nullptr;
