@@ -193,6 +193,21 @@ TEST_F(GraphModeTest, TheButtonsFollowTheRecordingSlots) {
     EXPECT_FALSE(Window->Graphics.HasGraphics());
 }
 
+TEST_F(GraphModeTest, TheOnlineTimersStoresStopAtTheFullBuffer) {
+    Record({"Speed"}, 3, [](int, int32_t i) { return i + 1; });
+    GraphStoreSample(40, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(3), 40);
+    while (GraphSampleCount() < kGraphicLastIndex)
+        GraphNextSample();
+    GraphStoreSample(41, 0x100);
+    GraphStoreSample(42, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(kGraphicLastIndex), 0) << "nothing past the end";
+    EXPECT_TRUE(Window->Graphics.GraphBufferFullShown());
+    GraphResetSamples();
+    GraphStoreSample(43, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(0), 43) << "a new recording starts at 0";
+}
+
 TEST_F(GraphModeTest, ShowingTheChartDisablesControlsAndPressingAgainGivesThemBack) {
     Record({"Speed", "Position"}, 50, [](int k, int32_t i) { return k * i; });
     // A pattern of states that must come back as it was.
