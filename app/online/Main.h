@@ -1,6 +1,8 @@
 // The main window. Its members are grouped by concern; several .cpp files define them.
 #pragma once
 
+#include "app/files/GraphicBuffers.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -321,6 +323,24 @@ public:
     class QPlainTextEdit* Memo1 = nullptr;
     class QTimer* Timer4 = nullptr;
     class TMainFiles* Files = nullptr; // a child object: recent files and the file dialogs' side
+
+    // Graph mode (app/files/GraphMode.cpp)
+    // The chart beside the page control, the graphic tool buttons, the graphic options and
+    // progress forms; called once by FormCreate after the page control exists.
+    void CreateGraphMode();
+    void GrafikButtonClick(int n);
+    void Graphic1Click();
+    // Toggles between the parameter pages and the chart of graphic n = 1..5.
+    void ShowGraph(int n);
+    void PlotGraph(int n, int32_t first);
+    void ScaleValueAxis();
+    // The enabled states of the controls that a view disables while it is shown.
+    void SaveAndDisableControls();
+    void RestoreControls();
+    void ResetGraphExtremes();
+    // The recorded graphics of the program.
+    GraphicBuffers Graphics;
+    class TGraphMode* GraphMode = nullptr; // a child object
 
 private:
     void CreateControls();

@@ -1,5 +1,6 @@
 // The main window's side of going online and offline and of the online timer. The rules live in
 // OnlineState; these members read the controls, call the machine and show what it decided.
+#include "app/files/GraphMode.h"
 #include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
@@ -134,6 +135,15 @@ public:
     bool JoystickParametersComplete() const override { return Window.JoystickParametersComplete(); }
     void SetJoystickHasY(bool hasY) override { Window.SetJoystickHasY(hasY); }
     void DrawJoystickMarker(int32_t x, int32_t y) override { Window.DrawJoystickMarker(x, y); }
+
+    bool HasGraphics() const override { return GraphHasGraphics(); }
+    int64_t GraphicSampleCount() const override { return ::GraphSampleCount(); }
+    void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
+        GraphStoreSample(value, prmNo);
+    }
+    void NextGraphicSample() override { GraphNextSample(); }
+    void ResetGraphicSamples() override { GraphResetSamples(); }
+    void LiveChartStep() override { GraphLiveChartStep(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
@@ -417,6 +427,7 @@ void TMain::FormCreate() {
     // The device view becomes the general page of the page control that a type file fills; the
     // online controls join it.
     CreatePageControl();
+    CreateGraphMode();
     OnlineOf(*this);
     CreateFileControls();
     if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))

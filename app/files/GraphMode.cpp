@@ -1,0 +1,943 @@
+#include "app/files/GraphMode.h"
+
+#include "app/files/GrafProgFrm.h"
+#include "app/files/GraficOption.h"
+#include "app/files/GraphReduction.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/online/Configuration.h"
+#include "app/online/Main.h"
+#include "app/online/StartSwitches.h"
+#include "app/online/StartUp.h"
+#include "app/online/Trace.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+
+const std::array<const char*, kSavedControlCount> kSavedControlNames = {
+    "GrafikButton1",    "GrafikButton2",     "GrafikButton3",
+    "GrafikButton4",    "GrafikButton5",     "ReadAllButton",
+    "WriteAllButton",   "OnlineButton",      "Geraet1",
+    "Senden1",          "Empfangen1",        "Graphic1",
+    "FirmwareButton",   "OpenFileButton",    "Extra1",
+    "Oeffnen1",         "RecentFiles",       "LogFile1",
+    "LogFile2",         "DeviceListAct1",    "Betriebsanleitung1",
+    "Steckerbelegung1", "DeviceReset1",      "Oeffnen1",
+    "Speichern1",       "SaveFileButton",    "PrintButton",
+    "Drucken1",         "Werkseinstellung1", "FehlerSpeicher1",
+    "ZQICButton"};
+
+namespace {
+
+TGraphMode* Installed = nullptr;
+
+const QString kAutoUpdate = QStringLiteral("AutoUpdate");
+const QString kStopUpdate = QStringLiteral("Stop Update");
+const QString kNoValue = QStringLiteral("---------------------");
+const QString kDashes = QStringLiteral("---");
+// A double-click hits the curve within this many pixels of it.
+constexpr double kHitPixels = 5.0;
+
+template <class T> T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+// A control of the window by name: a menu item, a menu (its item) or a widget.
+struct NamedControl {
+    QAction* Action = nullptr;
+    QWidget* Widget = nullptr;
+    bool Exists() const { return Action || Widget; }
+    bool Enabled() const { return Action ? Action->isEnabled() : Widget && Widget->isEnabled(); }
+    void SetEnabled(bool enabled) const {
+        if (Action)
+            Action->setEnabled(enabled);
+        else if (Widget)
+            Widget->setEnabled(enabled);
+    }
+};
+
+NamedControl FindControl(QWidget& window, const char* name) {
+    const QString objectName = QLatin1String(name);
+    if (auto* action = window.findChild<QAction*>(objectName))
+        return {action, nullptr};
+    if (auto* menu = window.findChild<QMenu*>(objectName))
+        return {menu->menuAction(), nullptr};
+    if (auto* widget = window.findChild<QWidget*>(objectName))
+        return {nullptr, widget};
+    return {};
+}
+
+QLabel* MarkLabel(QWidget* parent, const QPixmap& picture, QPoint at) {
+    auto* label = new QLabel(parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setPixmap(picture);
+    label->setGeometry(QRect(at, picture.size()));
+    label->show();
+    label->raise();
+    return label;
+}
+
+// The chart with the mouse of the form: a rubber band zooms, the right button undoes the zoom, a
+// double-click measures, and a resize rebuilds the points for the new width.
+class TChartView : public QChartView {
+public:
+    TChartView(QChart* chart, TGraphMode& mode) : QChartView(chart), Mode(mode) {
+        setRubberBand(QChartView::RectangleRubberBand);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QChartView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            Mode.Chart1UndoZoom();
+            return;
+        }
+        const AxisBounds before = Mode.TimeAxis();
+        QChartView::mouseReleaseEvent(event);
+        if (!(Mode.TimeAxis() == before))
+            Mode.Chart1Zoom();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Mode.Chart1DblClick(event->position());
+        event->accept();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QChartView::resizeEvent(event);
+        // The plot area follows the new size only once the chart has laid itself out.
+        QTimer::singleShot(0, this, [this] { Mode.RebuildSeries(); });
+    }
+
+private:
+    TGraphMode& Mode;
+};
+
+// Double-clicks of a read-out label.
+class TDblClickFilter : public QObject {
+public:
+    TDblClickFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), Action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            Action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> Action;
+};
+
+} // namespace
+
+TGraphMode* InstalledGraphMode() {
+    return Installed;
+}
+
+bool GraphHasGraphics() {
+    return Installed && Installed->HasGraphics();
+}
+int64_t GraphSampleCount() {
+    return Installed ? Installed->Recording().GraphicSampleCount() : 0;
+}
+void GraphStoreSample(int32_t value, uint16_t prmNo) {
+    if (!Installed)
+        return;
+    GraphicBuffers& graphics = Installed->Recording();
+    // The online timer reports the full buffer in the tick that reaches its last index, before it
+    // stores that tick's values: from then on the last sample stays as it was recorded.
+    if (graphics.HasGraphics() && graphics.GraphicSampleCount() >= kGraphicLastIndex)
+        graphics.SetGraphBufferFullShown();
+    graphics.StoreGraphicSample(value, prmNo);
+}
+void GraphNextSample() {
+    if (Installed)
+        Installed->Recording().NextGraphicSample();
+}
+void GraphResetSamples() {
+    if (Installed)
+        Installed->Recording().ResetGraphicSamples();
+}
+void GraphLiveChartStep() {
+    if (Installed)
+        Installed->LiveChartStep();
+}
+
+TGraphMode::TGraphMode(TMain& window)
+    : QObject(&window), Window(window), Graphics(window.Graphics) {
+    setObjectName(QStringLiteral("GraphMode"));
+    Graphics.SetGraphModeOffered(Window.Graphic1 && Window.Graphic1->isVisible());
+    CreateControls();
+    Installed = this;
+    SetOptionsGraphics(this);
+    Pages = Window.Pages;
+    if (Pages)
+        Pages->AddViews(this);
+    qApp->installEventFilter(this);
+}
+
+TGraphMode::~TGraphMode() {
+    if (Installed == this)
+        Installed = nullptr;
+    if (InstalledOptionsGraphics() == this)
+        SetOptionsGraphics(nullptr);
+    if (Pages)
+        Pages->RemoveViews(this);
+}
+
+void TGraphMode::CreateControls() {
+    // The chart shares the central area with the page control; one of the two is shown.
+    QWidget* pages = Window.centralWidget();
+    if (pages)
+        Window.takeCentralWidget();
+    auto* area = Named(new QWidget(&Window), "GraphArea");
+    auto* areaLayout = new QHBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    if (pages)
+        areaLayout->addWidget(pages, 1);
+    GraphPanel = Named(new QWidget(area), "GraphPanel");
+    areaLayout->addWidget(GraphPanel, 1);
+    Window.setCentralWidget(area);
+
+    Chart = new QChart;
+    Chart->setBackgroundBrush(Qt::white);
+    Chart->setAnimationOptions(QChart::NoAnimation);
+    Series1 = Named(new QLineSeries(Chart), "Series1");
+    Series1->setColor(Qt::red);
+    Series2 = Named(new QLineSeries(Chart), "Series2");
+    Series2->setColor(Qt::blue);
+    Series2->setPointsVisible(false);
+    Chart->addSeries(Series1);
+    Chart->addSeries(Series2);
+    AxisX = Named(new QValueAxis(Chart), "BottomAxis");
+    AxisX->setLabelFormat(QStringLiteral("%.0f"));
+    AxisX->setTitleText(QStringLiteral("Zeit"));
+    AxisY = Named(new QValueAxis(Chart), "LeftAxis");
+    AxisY->setLabelFormat(QStringLiteral("%.0f"));
+    Chart->addAxis(AxisX, Qt::AlignBottom);
+    Chart->addAxis(AxisY, Qt::AlignLeft);
+    for (QLineSeries* series : {Series1, Series2}) {
+        series->attachAxis(AxisX);
+        series->attachAxis(AxisY);
+    }
+    Chart->legend()->setAlignment(Qt::AlignRight);
+    for (QLegendMarker* marker : Chart->legend()->markers())
+        connect(marker, &QLegendMarker::clicked, this, [this] { Chart1ClickLegend(); });
+
+    Chart1 = Named(new TChartView(Chart, *this), "Chart1");
+    Chart1->setRenderHint(QPainter::Antialiasing, false);
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+
+    auto* side = new QWidget(GraphPanel);
+    auto* sideLayout = new QVBoxLayout(side);
+    auto readout = [this](QGroupBox* box, QGridLayout* grid, int row, const char* caption,
+                          const char* name, const QString& initial) {
+        grid->addWidget(new QLabel(QLatin1String(caption), box), row, 0);
+        auto* value = Named(new QLabel(initial, box), name);
+        value->installEventFilter(new TDblClickFilter(value, [this, name] {
+            if (qstrcmp(name, "MaxValue") == 0)
+                MaxValueDblClick();
+            else
+                MinValueDblClick();
+        }));
+        grid->addWidget(value, row, 1);
+        return value;
+    };
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Statistics"), side), "GroupBox2");
+    auto* stats = new QGridLayout(GroupBox2);
+    MinValue = readout(GroupBox2, stats, 0, "Min.Value", "MinValue", kNoValue);
+    MaxValue = readout(GroupBox2, stats, 1, "Max.Value", "MaxValue", kNoValue);
+    DiffValue = readout(GroupBox2, stats, 2, "Difference", "DiffValue", kNoValue);
+    GesamtCount = readout(GroupBox2, stats, 3, "Count Values", "GesamtCount", kNoValue);
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Differences"), side), "GroupBox3");
+    auto* diffs = new QGridLayout(GroupBox3);
+    X1Point = readout(GroupBox3, diffs, 0, "X1", "X1Point", kDashes);
+    Y1Point = readout(GroupBox3, diffs, 1, "Y1", "Y1Point", kDashes);
+    X2Point = readout(GroupBox3, diffs, 2, "X2", "X2Point", kDashes);
+    Y2Point = readout(GroupBox3, diffs, 3, "Y2", "Y2Point", kDashes);
+    DiffX1X2 = readout(GroupBox3, diffs, 4, "X2-X1 (ms)", "DiffX1X2", kDashes);
+    DiffY1Y2 = readout(GroupBox3, diffs, 5, "Y2-Y1", "DiffY1Y2", kDashes);
+    GroupBox3->hide();
+    sideLayout->addWidget(GroupBox2);
+    sideLayout->addWidget(GroupBox3);
+    sideLayout->addStretch();
+    side->setFixedWidth(200);
+
+    auto* panelLayout = new QHBoxLayout(GraphPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(Chart1, 1);
+    panelLayout->addWidget(side);
+
+    // The small controls stand on the chart, in its top left corner.
+    auto* onChart = new QWidget(Chart1);
+    auto* onChartLayout = new QHBoxLayout(onChart);
+    onChartLayout->setContentsMargins(4, 4, 4, 4);
+    AutoUpdateButton = Named(new QPushButton(kAutoUpdate, onChart), "AutoUpdateButton");
+    AutoUpdateButton->setAutoDefault(false);
+    Edit1 = Named(new QLineEdit(onChart), "Edit1");
+    Edit1->setFixedWidth(12);
+    UpDown2 = Named(new QWidget(onChart), "UpDown2");
+    auto* upDownLayout = new QVBoxLayout(UpDown2);
+    upDownLayout->setContentsMargins(0, 0, 0, 0);
+    upDownLayout->setSpacing(0);
+    auto* up = Named(new QToolButton(UpDown2), "UpDown2Next");
+    up->setArrowType(Qt::UpArrow);
+    auto* down = Named(new QToolButton(UpDown2), "UpDown2Previous");
+    down->setArrowType(Qt::DownArrow);
+    upDownLayout->addWidget(up);
+    upDownLayout->addWidget(down);
+    IncButton = Named(new QToolButton(onChart), "IncButton");
+    IncButton->setText(QStringLiteral("+"));
+    DecButton = Named(new QToolButton(onChart), "DecButton");
+    DecButton->setText(QStringLiteral("-"));
+    for (QWidget* widget :
+         {static_cast<QWidget*>(AutoUpdateButton), static_cast<QWidget*>(Edit1), UpDown2,
+          static_cast<QWidget*>(IncButton), static_cast<QWidget*>(DecButton)})
+        onChartLayout->addWidget(widget);
+    onChart->adjustSize();
+    onChart->move(0, 0);
+    AutoUpdateButton->hide();
+    UpDown2->hide();
+    IncButton->hide();
+    DecButton->hide();
+    connect(AutoUpdateButton, &QPushButton::clicked, this, [this] { AutoUpdateButtonClick(); });
+    connect(up, &QToolButton::clicked, this, [this] { UpDown2Click(true); });
+    connect(down, &QToolButton::clicked, this, [this] { UpDown2Click(false); });
+    connect(IncButton, &QToolButton::clicked, this, [this] { IncButtonClick(); });
+    connect(DecButton, &QToolButton::clicked, this, [this] { DecButtonClick(); });
+
+    Chart1->hide();
+    GraphPanel->hide();
+
+    // The graphic tool buttons join the toolbar's panel, before its closing stretch.
+    QWidget* toolPanel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    auto* toolLayout = toolPanel ? qobject_cast<QBoxLayout*>(toolPanel->layout()) : nullptr;
+    for (int k = 0; k < kGraphicSlotCount; ++k) {
+        auto* button = new QToolButton(toolPanel ? toolPanel : &Window);
+        button->setObjectName(QStringLiteral("GrafikButton%1").arg(k + 1));
+        button->setText(QString::number(k + 1));
+        button->setToolTip(QStringLiteral("Graphic%1").arg(k + 1));
+        button->hide();
+        if (toolLayout)
+            toolLayout->insertWidget(std::max(toolLayout->count() - 1, 0), button);
+        connect(button, &QToolButton::clicked, this, [this, k] { GrafikButtonClick(k + 1); });
+        GrafikButtons[k] = button;
+    }
+    if (Window.Graphic1) {
+        // Disabled until a graphic exists.
+        Window.Graphic1->setEnabled(Graphics.HasGraphics());
+        connect(Window.Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+    }
+
+    Timer2 = Named(new QTimer(this), "Timer2");
+    Timer2->setInterval(50);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    GraficOption = new TGraficOption(&Window, Graphics);
+    GrafProgFrm = new TGrafProgFrm(&Window);
+    connect(GraficOption, &QObject::destroyed, [] { GraficOption = nullptr; });
+    connect(GrafProgFrm, &QObject::destroyed, [] { GrafProgFrm = nullptr; });
+}
+
+// ---- The slots on the window --------------------------------------------------------------------
+
+void TGraphMode::AddGraphic(const QString& name, std::uint16_t prmNo) {
+    const int slot = Graphics.AddGraphic(name, prmNo);
+    if (slot == 0)
+        return;
+    QToolButton* button = GrafikButtons[slot - 1];
+    button->setToolTip(name);
+    button->show();
+    if (slot == 1 && Window.Graphic1)
+        Window.Graphic1->setEnabled(true);
+}
+
+void TGraphMode::ClearGraphics() {
+    Graphics.ClearGraphics(PrmList);
+    for (QToolButton* button : GrafikButtons)
+        button->hide();
+    if (GraficOption)
+        GraficOption->ResetCurveOptions();
+    if (Window.Graphic1)
+        Window.Graphic1->setEnabled(false);
+    ResetGraphExtremes();
+}
+
+void TGraphMode::DropUnmarkedGraphics() {
+    if (!PrmList)
+        return;
+    const unsigned dropped = Graphics.DropUnmarkedGraphics(*PrmList);
+    for (int k = 0; k < kGraphicSlotCount; ++k)
+        if (dropped & (1u << k))
+            GrafikButtons[k]->hide();
+}
+
+bool TGraphMode::HasGraphics() const {
+    return Graphics.HasGraphics();
+}
+
+// ---- Showing the chart --------------------------------------------------------------------------
+
+void TGraphMode::GrafikButtonClick(int n) {
+    TraceStep(QStringLiteral("Press GraficButton %1").arg(n));
+    ShowGraph(n);
+}
+
+void TGraphMode::Graphic1Click() {
+    if (!Graphics.HasGraphics()) {
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgActivateGraphic), Ok);
+        return;
+    }
+    if (GraficOption)
+        GraficOption->exec();
+}
+
+bool TGraphMode::PagesVisible() const {
+    if (Window.PageControl1)
+        return !Window.PageControl1->isHidden();
+    return GraphPanel->isHidden();
+}
+
+bool TGraphMode::LiveUpdateRuns() const {
+    return AutoUpdateButton->text() == kStopUpdate;
+}
+
+void TGraphMode::ShowGraph(int n) {
+    // 1.
+    AutoUpdateButton->setVisible(Window.OnlineActive);
+    // 2.
+    if (Graphics.GraphicSampleCount() == 0) {
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgStartCommunication), Ok);
+        return;
+    }
+    // 3.
+    RemoveCursorMarks();
+    LiveChartMode = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    GroupBox2->show();
+    GroupBox3->hide();
+    if (PagesVisible()) {
+        // 4.
+        Timer2->stop();
+        AutoUpdateButton->setText(kAutoUpdate);
+        if (!(StartPrmFlags & kSwitchHex)) {
+            AutoUpdateButton->hide();
+            GroupBox2->hide();
+        }
+        if (Window.PageControl1)
+            Window.PageControl1->hide();
+        GraphPanel->show();
+        Chart1->show();
+        Series1->clear();
+        Series2->clear();
+        SaveAndDisableControls();
+        if (!Window.OnlineActive) {
+            for (const char* name : {"PrintButton", "Drucken1"})
+                FindControl(Window, name).SetEnabled(PrinterAvailable);
+            for (const char* name : {"SaveFileButton", "Speichern1"})
+                FindControl(Window, name).SetEnabled(true);
+        }
+        ChartStartIndex = Graphics.GraphicSampleCount();
+        PlotGraph(n, 0);
+    } else {
+        // 5.
+        Timer2->stop();
+        RestoreControls();
+        Chart1->hide();
+        GraphPanel->hide();
+        if (Window.PageControl1)
+            Window.PageControl1->show();
+    }
+    // 6.
+    QApplication::restoreOverrideCursor();
+    const CurveStatistics stats = CurveStatisticsOf(Graphics, n, ShownFirst, ShownCount);
+    MinValue->setText(ShortestValueText(stats.Min));
+    MaxValue->setText(ShortestValueText(stats.Max));
+    DiffValue->setText(ShortestValueText(stats.Max - stats.Min));
+    GesamtCount->setText(QString::number(ChartStartIndex));
+    // 7.
+    if (n >= 1 && n <= kGraphicSlotCount) {
+        MaxPointIndex = Extremes[n - 1].MaxIndex;
+        MinPointIndex = Extremes[n - 1].MinIndex;
+    }
+    if (MaxPointIndex > 0)
+        --MaxPointIndex;
+    if (MinPointIndex > 0)
+        --MinPointIndex;
+}
+
+void TGraphMode::PlotGraph(int n, int32_t first) {
+    if (n < 1 || n > kGraphicSlotCount)
+        return;
+    // 1.
+    if (first == 0)
+        first = 1;
+    const int32_t count = Graphics.GraphicSampleCount();
+    // 2. The chart is handed a reduction; the extremes and statistics read every sample.
+    TrackExtremes(Extremes[n - 1], Graphics, n, first, count);
+    ShownGraphic = n;
+    ShownFirst = first;
+    ShownCount = count;
+    // 3.
+    QFont titleFont = Chart->titleFont();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    titleFont.setUnderline(true);
+    Chart->setTitleFont(titleFont);
+    Chart->setTitleBrush(Qt::black);
+    GrafikButtons[n - 1]->setEnabled(true);
+    // 4.
+    Series1->setName(Graphics.GraphicName(n));
+    Series2->setName(QStringLiteral(" "));
+    // 5.
+    ShownCurveTwo = CurveTwo();
+    QString curveTwoName;
+    if (GraficOption && GraficOption->Curve2Enabled(n)) {
+        const int k = GraficOption->Curve2Graphic(n);
+        if (k >= 1 && k <= kGraphicSlotCount) {
+            ShownCurveTwo = {true, k, GraficOption->ScaleFactor(n), GraficOption->Additive(n)};
+            curveTwoName = Graphics.GraphicName(k);
+            Series2->setName(curveTwoName);
+        }
+    }
+    // A legend line without a second curve would only show an empty colour.
+    for (QLegendMarker* marker : Chart->legend()->markers(Series2))
+        marker->setVisible(ShownCurveTwo.Enabled);
+    // 6.
+    Chart->setTitle(ChartTitleText(Graphics.GraphicName(n), ShownCurveTwo, curveTwoName,
+                                   QLocale().decimalPoint().at(0)));
+    // 7.
+    AxisX->setTitleText(SampleTimeAxisTitle(Config.GraphSampleTime));
+    SetAxisRange(AxisX, {first, std::max<int64_t>(int64_t(count) - 1, first)});
+    SetSeriesPoints();
+    Chart1AfterDraw();
+    // 8.
+    ScaleValueAxis();
+}
+
+void TGraphMode::SetAxisRange(QValueAxis* axis, AxisBounds bounds) {
+    axis->setRange(double(bounds.Min), double(bounds.Max));
+}
+
+AxisBounds TGraphMode::ValueAxis() const {
+    return {int64_t(std::trunc(AxisY->min())), int64_t(std::trunc(AxisY->max()))};
+}
+
+AxisBounds TGraphMode::TimeAxis() const {
+    return {int64_t(std::trunc(AxisX->min())), int64_t(std::trunc(AxisX->max()))};
+}
+
+float TGraphMode::Curve1Value(int64_t x) const {
+    return float(Graphics.GraphicSample(ShownGraphic, int32_t(x)));
+}
+
+void TGraphMode::SetSeriesPoints() {
+    const int64_t last = int64_t(ShownCount) - 1;
+    if (ShownGraphic == 0 || last < ShownFirst) {
+        Series1->clear();
+        Series2->clear();
+        return;
+    }
+    const int64_t lo = std::max<int64_t>(ShownFirst, int64_t(std::floor(AxisX->min())) - 1);
+    const int64_t hi = std::min<int64_t>(last, int64_t(std::ceil(AxisX->max())) + 1);
+    const int columns = std::max(int(Chart->plotArea().width()), 100);
+    Series1->replace(
+        ReduceToColumns(lo, hi, columns, [this](int64_t i) { return Curve1Value(i); }));
+    if (ShownCurveTwo.Enabled)
+        Series2->replace(ReduceToColumns(lo, hi, columns, [this](int64_t i) {
+            return CurveTwoValue(Graphics, ShownCurveTwo, int32_t(i));
+        }));
+    else
+        Series2->clear();
+}
+
+void TGraphMode::RebuildSeries() {
+    if (!Chart1->isVisible() || ShownGraphic == 0)
+        return;
+    SetSeriesPoints();
+    if (CursorLine)
+        DrawCursorMarks();
+}
+
+int64_t TGraphMode::HandedPoints(int curve) const {
+    return curve == 2 ? Series2->count() : Series1->count();
+}
+
+void TGraphMode::ScaleValueAxis() {
+    const bool live = LiveUpdateRuns();
+    double max = 0;
+    double min = 0;
+    if (ShownFirst < ShownCount) {
+        const CurveStatistics one =
+            CurveStatisticsOf(Graphics, ShownGraphic, ShownFirst, ShownCount);
+        max = one.Max;
+        min = one.Min;
+        if (ShownCurveTwo.Enabled)
+            for (int32_t i = ShownFirst; i < ShownCount; ++i) {
+                const double v = CurveTwoValue(Graphics, ShownCurveTwo, i);
+                max = std::max(max, v);
+                min = std::min(min, v);
+            }
+    }
+    auto truncated = [](double v) { return int64_t(std::clamp(std::trunc(v), -9.2e18, 9.2e18)); };
+    SetAxisRange(AxisY, ScaleValueBounds(Track, truncated(max), truncated(min), live));
+}
+
+// ---- Controls saved while the chart is shown ----------------------------------------------------
+
+void TGraphMode::SaveAndDisableControls() {
+    Window.SaveAndDisableControls();
+}
+
+void TGraphMode::RestoreControls() {
+    Window.RestoreControls();
+}
+
+// ---- Live view ----------------------------------------------------------------------------------
+
+void TGraphMode::AutoUpdateButtonClick() {
+    if (LiveUpdateRuns()) {
+        AutoUpdateButton->setText(kAutoUpdate);
+        Timer2->stop();
+        Edit1->setFocus();
+        return;
+    }
+    LiveChartMode = true;
+    GraphCursor = 1;
+    RemoveCursorMarks();
+    AutoUpdateButton->setText(kStopUpdate);
+    Timer2->start();
+}
+
+void TGraphMode::LiveChartStep() {
+    if (!ChartTick)
+        return;
+    ChartTick = false;
+    if (!Chart1->isVisible())
+        return;
+    const int32_t n = Graphics.GraphicSampleCount();
+    const int32_t first = n > kLiveChartSamples ? n - kLiveChartSamples : n - ChartStartIndex;
+    if (first <= 0)
+        return;
+    for (int k = 1; k <= kGraphicSlotCount; ++k)
+        if (GrafikButtons[k - 1]->isEnabled())
+            PlotGraph(k, first);
+}
+
+// ---- Marks --------------------------------------------------------------------------------------
+
+QPointF TGraphMode::PointPosition(int64_t x) const {
+    const QPointF inChart =
+        Chart->mapToPosition(QPointF(double(x), double(Curve1Value(x))), Series1);
+    return Chart1->mapFromScene(Chart->mapToScene(inChart));
+}
+
+void TGraphMode::PlacePointMark(int32_t position) {
+    delete PointMark;
+    if (ShownGraphic == 0)
+        return;
+    const QPoint centre = PointPosition(SampleAtPosition(position)).toPoint();
+    QPixmap picture(7, 7);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::green));
+    painter.drawEllipse(QRectF(0, 0, 7, 7));
+    painter.end();
+    PointMark = MarkLabel(Chart1->viewport(), picture, centre - QPoint(3, 3));
+    PointMark->setObjectName(QStringLiteral("PointMark"));
+}
+
+void TGraphMode::MaxValueDblClick() {
+    PlacePointMark(MaxPointIndex);
+}
+void TGraphMode::MinValueDblClick() {
+    PlacePointMark(MinPointIndex);
+}
+
+void TGraphMode::Chart1Zoom() {
+    delete PointMark;
+    SetSeriesPoints();
+    if (CursorLine)
+        DrawCursorMarks();
+}
+
+void TGraphMode::Chart1UndoZoom() {
+    delete PointMark;
+    if (ShownGraphic != 0) {
+        SetAxisRange(AxisX, {ShownFirst, std::max<int64_t>(int64_t(ShownCount) - 1, ShownFirst)});
+        SetSeriesPoints();
+        ScaleValueAxis();
+    }
+    DrawCursorMarks();
+}
+
+void TGraphMode::Chart1AfterDraw() {
+    delete PointMark;
+}
+
+int64_t TGraphMode::CursorSample() const {
+    return LiveChartMode ? SampleAtPosition(GraphCursor) : GraphCursor;
+}
+
+void TGraphMode::RemoveCursorMarks() {
+    delete CursorLine;
+    delete CursorTriangle;
+}
+
+void TGraphMode::DrawCursorMarks() {
+    RemoveCursorMarks();
+    if (LiveUpdateRuns() || ShownGraphic == 0)
+        return;
+    const int x = int(PointPosition(CursorSample()).x());
+    const QRectF plot = Chart1->mapFromScene(Chart->mapToScene(Chart->plotArea())).boundingRect();
+    const int height = std::max(int(plot.height()) - 5, 1);
+    QPixmap line(1, height);
+    line.fill(Qt::black);
+    CursorLine = MarkLabel(Chart1->viewport(), line, QPoint(x, int(plot.top()) + 2));
+    CursorLine->setObjectName(QStringLiteral("CursorLine"));
+    QPixmap triangle(7, 7);
+    triangle.fill(Qt::transparent);
+    QPainter painter(&triangle);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    const QPoint outline[] = {{7, 7}, {3, 0}, {0, 7}};
+    painter.drawPolygon(outline, 3);
+    painter.end();
+    CursorTriangle =
+        MarkLabel(Chart1->viewport(), triangle, QPoint(x - 3, int(plot.bottom()) - 5 - 3));
+    CursorTriangle->setObjectName(QStringLiteral("CursorTriangle"));
+}
+
+// ---- Measurement --------------------------------------------------------------------------------
+
+void TGraphMode::Chart1DblClick(QPointF at) {
+    if (ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return;
+    const QPointF inChart = Chart->mapFromScene(Chart1->mapToScene(at.toPoint()));
+    if (!Chart->plotArea().contains(inChart))
+        return;
+    const QPointF value = Chart->mapToValue(inChart, Series1);
+    const QRectF plot = Chart->plotArea();
+    const double xPerPixel = (AxisX->max() - AxisX->min()) / std::max(plot.width(), 1.0);
+    const double yPerPixel = (AxisY->max() - AxisY->min()) / std::max(plot.height(), 1.0);
+    const double half = std::max(xPerPixel * kHitPixels, 0.5);
+    const int64_t lo = std::max<int64_t>(ShownFirst, int64_t(std::floor(value.x() - half)));
+    const int64_t hi =
+        std::min<int64_t>(int64_t(ShownCount) - 1, int64_t(std::ceil(value.x() + half)));
+    const std::optional<int64_t> hit = NearestSample(lo, hi, value.y(), yPerPixel * kHitPixels,
+                                                     [this](int64_t i) { return Curve1Value(i); });
+    if (!hit)
+        return;
+    const GraphPoint p{*hit, int64_t(std::trunc(double(Curve1Value(*hit))))};
+    // 1.
+    GraphCursor = LiveChartMode ? *hit - ShownFirst : p.X;
+    DrawCursorMarks();
+    if (DifferenceClickCount == 0) {
+        // 2.
+        DifferencePoint1 = p;
+        X1Point->setText(QString::number(p.X));
+        Y1Point->setText(QString::number(p.Y));
+        for (QLabel* label : {X2Point, Y2Point, DiffX1X2, DiffY1Y2})
+            label->setText(kDashes);
+        DifferenceClickCount = 1;
+        GroupBox2->hide();
+        GroupBox3->show();
+    } else {
+        // 3.
+        DifferencePoint2 = p;
+        X2Point->setText(QString::number(p.X));
+        Y2Point->setText(QString::number(p.Y));
+        DiffX1X2->setText(QString::number(
+            MeasuredTimeMs(DifferencePoint1.X, DifferencePoint2.X, Config.GraphSampleTime)));
+        DiffY1Y2->setText(QString::number(DifferencePoint2.Y - DifferencePoint1.Y));
+        DifferenceClickCount = 0;
+    }
+}
+
+bool TGraphMode::FormKeyDown(int key) {
+    if (!Chart1->isVisible() || (key != Qt::Key_Left && key != Qt::Key_Right) || LiveUpdateRuns() ||
+        ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return false;
+    // 1.
+    if (LiveChartMode) {
+        const int64_t points = int64_t(ShownCount) - ShownFirst;
+        if (key == Qt::Key_Left && GraphCursor > 1)
+            --GraphCursor;
+        else if (key == Qt::Key_Right && GraphCursor < points - 1)
+            ++GraphCursor;
+    } else {
+        const AxisBounds axis = TimeAxis();
+        GraphCursor = std::clamp(GraphCursor, axis.Min, std::max(axis.Min, axis.Max));
+        if (key == Qt::Key_Left && GraphCursor > axis.Min)
+            --GraphCursor;
+        else if (key == Qt::Key_Right && GraphCursor < axis.Max - 1)
+            ++GraphCursor;
+        // The cursor names a sample that the chart holds.
+        GraphCursor = std::clamp<int64_t>(GraphCursor, ShownFirst, int64_t(ShownCount) - 1);
+    }
+    // 2.
+    DrawCursorMarks();
+    const int64_t sample = std::clamp<int64_t>(CursorSample(), ShownFirst, int64_t(ShownCount) - 1);
+    const GraphPoint p{sample, int64_t(std::trunc(double(Curve1Value(sample))))};
+    Y1Point->setText(QString::number(p.Y));
+    X1Point->setText(QString::number(p.X));
+    // 3.
+    if (DiffY1Y2->text().contains(QStringLiteral("--"))) {
+        KeyReferencePoint = p;
+        DiffY1Y2->setText(QStringLiteral("0"));
+    } else {
+        DiffY1Y2->setText(QString::number(p.Y - KeyReferencePoint.Y));
+        DiffX1X2->setText(
+            QString::number(MeasuredTimeMs(KeyReferencePoint.X, p.X, Config.GraphSampleTime)));
+        KeyReferencePoint = p;
+    }
+    // 4.
+    GroupBox2->hide();
+    GroupBox3->show();
+    DifferenceClickCount = 0;
+    X2Point->setText(kDashes);
+    Y2Point->setText(kDashes);
+    return true;
+}
+
+bool TGraphMode::eventFilter(QObject* watched, QEvent* event) {
+    // The form previews every key of its window.
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == &Window &&
+            FormKeyDown(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Hidden axis controls -----------------------------------------------------------------------
+
+void TGraphMode::Chart1ClickLegend() {
+    if (++LegendClickCount >= 6) {
+        IncButton->show();
+        DecButton->show();
+        UpDown2->show();
+    }
+}
+
+void TGraphMode::UpDown2Click(bool next) {
+    if (const auto moved = ShiftValueAxis(ValueAxis(), next))
+        SetAxisRange(AxisY, *moved);
+}
+
+void TGraphMode::IncButtonClick() {
+    if (const auto zoomed = ZoomValueAxisIn(ValueAxis()))
+        SetAxisRange(AxisY, *zoomed);
+}
+
+void TGraphMode::DecButtonClick() {
+    if (const auto zoomed = ZoomValueAxisOut(ValueAxis()))
+        SetAxisRange(AxisY, *zoomed);
+}
+
+// ---- The main window's members ------------------------------------------------------------------
+
+void TMain::CreateGraphMode() {
+    if (!GraphMode)
+        GraphMode = new TGraphMode(*this);
+}
+
+void TMain::GrafikButtonClick(int n) {
+    GraphMode->GrafikButtonClick(n);
+}
+void TMain::Graphic1Click() {
+    GraphMode->Graphic1Click();
+}
+void TMain::ShowGraph(int n) {
+    GraphMode->ShowGraph(n);
+}
+void TMain::PlotGraph(int n, int32_t first) {
+    GraphMode->PlotGraph(n, first);
+}
+void TMain::ScaleValueAxis() {
+    GraphMode->ScaleValueAxis();
+}
+
+namespace {
+
+// The saved states live with the window, so that the views which borrow the two operations work
+// also where graph mode was never built.
+class TSavedControls : public QObject {
+public:
+    explicit TSavedControls(QObject* window) : QObject(window) {
+        setObjectName(QStringLiteral("SavedControls"));
+    }
+    std::array<bool, kSavedControlCount> Enabled{};
+};
+
+TSavedControls& SavedControlsOf(TMain& window) {
+    auto* saved = window.findChild<TSavedControls*>(QStringLiteral("SavedControls"),
+                                                    Qt::FindDirectChildrenOnly);
+    return saved ? *saved : *new TSavedControls(&window);
+}
+
+} // namespace
+
+void TMain::SaveAndDisableControls() {
+    TSavedControls& saved = SavedControlsOf(*this);
+    std::array<NamedControl, kSavedControlCount> controls;
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        controls[i] = FindControl(*this, kSavedControlNames[i]);
+        saved.Enabled[i] = controls[i].Enabled();
+    }
+    for (const NamedControl& control : controls)
+        control.SetEnabled(false);
+}
+
+void TMain::RestoreControls() {
+    const TSavedControls& saved = SavedControlsOf(*this);
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        const NamedControl control = FindControl(*this, kSavedControlNames[i]);
+        if (qstrcmp(kSavedControlNames[i], "ZQICButton") == 0)
+            control.SetEnabled(ZQICValue && ZQICValue->text() != kDashes);
+        else
+            control.SetEnabled(saved.Enabled[i]);
+    }
+}
+void TMain::ResetGraphExtremes() {
+    if (GraphMode)
+        GraphMode->ResetGraphExtremes();
+}

@@ -1,0 +1,605 @@
+// Graph mode: the value axis, the zoom steps, the texts and the measurement as rules, then the
+// chart in the main window offscreen: switching between pages and chart with every control given
+// back, the statistics and the reduction over a full buffer, zoom and undo, the two-point
+// measurement, the arrow keys, the hidden axis buttons and the live view's coalesced redraw.
+//
+// With QNTL_SCREENSHOT_DIR set, the chart tests save pictures of the window there.
+#include "GraphTestWindow.h"
+
+#include "app/files/GraficOption.h"
+#include "app/files/GraphModeRules.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/OnlineState.h"
+#include "app/online/StartUp.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+// ---- Rules --------------------------------------------------------------------------------------
+
+TEST(GraphModeRulesTest, ValueAxisScaling) {
+    struct Case {
+        int64_t Max;
+        int64_t Min;
+        bool Live;
+        AxisBounds Expected;
+    };
+    const Case cases[] = {
+        {5, 5, false, {-5, 15}},         // a flat curve gets ten either side
+        {-50, -100, false, {-110, 55}},  // all negative: the top mirrored above zero
+        {300, -120, false, {-132, 330}}, // across zero
+        {1000, 200, false, {180, 1100}}, // all positive
+        {0, 0, false, {-10, 10}},
+        {5, 5, true, {0, 5}}, // live: no room added, the range widened from where it stood
+        {2147483647, -2147483648LL, false, {-2362232012LL, 2362232011LL}}, // 64 bits wide
+    };
+    for (const Case& c : cases) {
+        AxisTrack track;
+        EXPECT_EQ(ScaleValueBounds(track, c.Max, c.Min, c.Live), c.Expected)
+            << c.Max << " " << c.Min << (c.Live ? " live" : "");
+    }
+}
+
+TEST(GraphModeRulesTest, LiveScalingOnlyWidens) {
+    AxisTrack track{100, 0};
+    EXPECT_EQ(ScaleValueBounds(track, 50, 20, true), (AxisBounds{0, 110}));
+    EXPECT_EQ(ScaleValueBounds(track, 200, -30, true), (AxisBounds{-33, 220}));
+    EXPECT_EQ(ScaleValueBounds(track, 50, 20, false), (AxisBounds{18, 55})) << "static follows";
+}
+
+TEST(GraphModeRulesTest, HiddenAxisButtonSteps) {
+    // Up-down: a tenth of the range, 10 when that is 0; "next" moves down.
+    EXPECT_EQ(ShiftValueAxis({0, 100}, false), (AxisBounds{10, 110}));
+    EXPECT_EQ(ShiftValueAxis({0, 100}, true), (AxisBounds{-10, 90}));
+    EXPECT_EQ(ShiftValueAxis({5, 9}, false), (AxisBounds{15, 19}));
+    struct Case {
+        AxisBounds Axis;
+        std::optional<AxisBounds> In;
+        std::optional<AxisBounds> Out;
+    };
+    const Case cases[] = {
+        {{0, 2000}, AxisBounds{10, 1990}, AxisBounds{-10, 2010}},
+        // Centred below zero the step is taken by its size: zooming in narrows.
+        {{-3000, -1000}, AxisBounds{-2980, -1020}, AxisBounds{-3020, -980}},
+        {{-50, 50}, AxisBounds{-40, 40}, AxisBounds{-60, 60}}, // centre 0: step 10
+        {{0, 15}, std::nullopt, AxisBounds{-10, 25}},          // too narrow to zoom in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Axis.Min << ".." << c.Axis.Max);
+        EXPECT_EQ(ZoomValueAxisIn(c.Axis), c.In);
+        EXPECT_EQ(ZoomValueAxisOut(c.Axis), c.Out);
+    }
+}
+
+TEST(GraphModeRulesTest, TimeAxisTitleAndChartTitle) {
+    SetLanguage(QStringLiteral("ENG"));
+    const QString head = LanguageText(kMsgTimeStep);
+    EXPECT_EQ(SampleTimeAxisTitle(20), head + " 1,000 sec )");
+    EXPECT_EQ(SampleTimeAxisTitle(3), head + " 150ms )");
+    EXPECT_EQ(SampleTimeAxisTitle(21), head + " 1,050 sec )");
+    EXPECT_EQ(SampleTimeAxisTitle(1200), head + " 60,000 sec )");
+
+    const CurveTwo fromTwo{true, 2, 1.0f, false};
+    EXPECT_EQ(ChartTitleText("Speed", fromTwo, "Position", '.'), "Speed   +  Position (*1.0000)");
+    const CurveTwo fromThree{true, 3, 1.0f, false};
+    EXPECT_EQ(ChartTitleText("Speed", fromThree, "Torque", '.'), "Speed   +  Torque (*1)");
+    const CurveTwo added{true, 4, 2.5f, true};
+    EXPECT_EQ(ChartTitleText("Speed", added, "Torque", ','), "Speed   +  Torque (+2,5)");
+    EXPECT_EQ(ChartTitleText("Speed", CurveTwo{}, "", '.'), "Speed ");
+    EXPECT_EQ(ChartTitleText("Speed", CurveTwo{true, 0, 1.0f, false}, "", '.'), "Speed ")
+        << "a second curve without a graphic is not drawn";
+}
+
+TEST(GraphModeRulesTest, MeasuredTimeDoesNotOverflow) {
+    EXPECT_EQ(MeasuredTimeMs(5, 15, 2), 1000);
+    EXPECT_EQ(MeasuredTimeMs(15, 5, 2), -1000);
+    // The whole buffer at the longest sample time: 30,000,000,000 ms.
+    EXPECT_EQ(MeasuredTimeMs(0, 500000, 1200), 30000000000LL);
+}
+
+TEST(GraphModeRulesTest, ExtremesAndStatisticsReadEverySample) {
+    ScriptedDialogs dialogs;
+    GraphicBuffers graphics;
+    graphics.SetGraphModeOffered(true);
+    graphics.AddGraphic("A", 1);
+    for (int32_t i = 0; i < 1000; ++i) {
+        graphics.StoreGraphicSample(i == 700 ? -90 : (i == 333 ? 4000 : i % 17), 1);
+        graphics.NextGraphicSample();
+    }
+    GraphExtreme extreme;
+    TrackExtremes(extreme, graphics, 1, 1, 1000);
+    EXPECT_EQ(extreme.Max, 4000);
+    EXPECT_EQ(extreme.MaxIndex, 333);
+    EXPECT_EQ(extreme.Min, -90);
+    EXPECT_EQ(extreme.MinIndex, 700);
+    // The running extremes hold across plots until reset.
+    TrackExtremes(extreme, graphics, 1, 900, 1000);
+    EXPECT_EQ(extreme.Max, 4000);
+    const CurveStatistics stats = CurveStatisticsOf(graphics, 1, 1, 1000);
+    EXPECT_EQ(stats.Min, -90);
+    EXPECT_EQ(stats.Max, 4000);
+    EXPECT_EQ(CurveStatisticsOf(graphics, 1, 5, 5).Max, 0) << "no samples";
+    EXPECT_EQ(ShortestValueText(16777217.0f), "16777216") << "as the chart's float";
+    EXPECT_EQ(ShortestValueText(-2147483648.0), "-2147483648");
+}
+
+// ---- The chart in the window --------------------------------------------------------------------
+
+void SaveScreenshot(QWidget& window, const char* name) {
+    const QByteArray dir = qgetenv("QNTL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QApplication::processEvents();
+    window.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+}
+
+class GraphModeTest : public GraphWindowTest {
+protected:
+    // Lets the chart lay itself out at its size before anything is measured on it.
+    void Settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    QString Text(QLabel* label) const { return label->text(); }
+};
+
+TEST_F(GraphModeTest, WithoutSamplesThePagesStay) {
+    Record({"Speed"}, 0, [](int, int32_t) { return 0; });
+    Mode->GrafikButtonClick(1);
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(kMsgStartCommunication)});
+    EXPECT_FALSE(Mode->Chart1->isVisible());
+    EXPECT_TRUE(Window->PageControl1->isVisible());
+}
+
+TEST_F(GraphModeTest, GraphicMenuWithoutGraphicsTellsToActivateOne) {
+    Window->Graphic1->setEnabled(true);
+    Window->Graphic1->trigger();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(kMsgActivateGraphic)});
+}
+
+TEST_F(GraphModeTest, TheButtonsFollowTheRecordingSlots) {
+    Record({"Speed", "Position"}, 0, [](int, int32_t) { return 0; });
+    EXPECT_FALSE(Mode->GrafikButtons[0]->isHidden());
+    EXPECT_EQ(Mode->GrafikButtons[1]->toolTip(), "Position");
+    EXPECT_TRUE(Mode->GrafikButtons[2]->isHidden());
+    EXPECT_TRUE(Window->Graphic1->isEnabled());
+    Mode->ClearGraphics();
+    for (QToolButton* button : Mode->GrafikButtons)
+        EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(Window->Graphic1->isEnabled());
+    EXPECT_FALSE(Window->Graphics.HasGraphics());
+}
+
+TEST_F(GraphModeTest, TheOnlineTimersStoresStopAtTheFullBuffer) {
+    Record({"Speed"}, 3, [](int, int32_t i) { return i + 1; });
+    GraphStoreSample(40, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(3), 40);
+    while (GraphSampleCount() < kGraphicLastIndex)
+        GraphNextSample();
+    GraphStoreSample(41, 0x100);
+    GraphStoreSample(42, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(kGraphicLastIndex), 0) << "nothing past the end";
+    EXPECT_TRUE(Window->Graphics.GraphBufferFullShown());
+    GraphResetSamples();
+    GraphStoreSample(43, 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(0), 43) << "a new recording starts at 0";
+}
+
+TEST_F(GraphModeTest, ShowingTheChartDisablesControlsAndPressingAgainGivesThemBack) {
+    Record({"Speed", "Position"}, 50, [](int k, int32_t i) { return k * i; });
+    // A pattern of states that must come back as it was.
+    Window->ReadAllButton->setEnabled(true);
+    Window->WriteAllButton->setEnabled(false);
+    Window->Extra1->menuAction()->setEnabled(true);
+    Window->ZQICButton->setEnabled(true);
+    Window->ZQICValue->setText(QStringLiteral("---"));
+    std::vector<bool> before;
+    auto states = [&] {
+        std::vector<bool> s;
+        for (const char* name : kSavedControlNames) {
+            if (auto* action = Window->findChild<QAction*>(QLatin1String(name)))
+                s.push_back(action->isEnabled());
+            else if (auto* menu = Window->findChild<QMenu*>(QLatin1String(name)))
+                s.push_back(menu->menuAction()->isEnabled());
+            else if (auto* widget = Window->findChild<QWidget*>(QLatin1String(name)))
+                s.push_back(widget->isEnabled());
+            else
+                s.push_back(false);
+        }
+        return s;
+    };
+    before = states();
+
+    Mode->GrafikButtonClick(2);
+    EXPECT_TRUE(Mode->Chart1->isVisible());
+    EXPECT_FALSE(Window->PageControl1->isVisible());
+    EXPECT_TRUE(Mode->GrafikButtons[1]->isEnabled()) << "the shown graphic's button switches back";
+    EXPECT_FALSE(Mode->GrafikButtons[0]->isEnabled());
+    EXPECT_FALSE(Window->ReadAllButton->isEnabled());
+    EXPECT_FALSE(Window->Extra1->menuAction()->isEnabled());
+    EXPECT_FALSE(Mode->AutoUpdateButton->isVisible()) << "offline";
+    EXPECT_TRUE(Mode->GroupBox2->isHidden()) << "statistics only with the service switch";
+    EXPECT_EQ(Mode->Chart->title(), "Position ");
+    EXPECT_EQ(Text(Mode->MaxValue), "98");
+    EXPECT_EQ(Text(Mode->MinValue), "2");
+    EXPECT_EQ(Text(Mode->DiffValue), "96");
+    EXPECT_EQ(Text(Mode->GesamtCount), "50");
+    EXPECT_EQ(Mode->MaxPointIndex, 48) << "sample 49 is series position 48";
+    EXPECT_EQ(Mode->MinPointIndex, 0);
+
+    Mode->GrafikButtonClick(2);
+    EXPECT_FALSE(Mode->Chart1->isVisible());
+    EXPECT_TRUE(Window->PageControl1->isVisible());
+    std::vector<bool> after = states();
+    // The ZQIC button follows its label instead: "---" leaves it disabled.
+    const auto zqic = std::find_if(kSavedControlNames.begin(), kSavedControlNames.end(),
+                                   [](const char* n) { return qstrcmp(n, "ZQICButton") == 0; }) -
+                      kSavedControlNames.begin();
+    EXPECT_FALSE(after[size_t(zqic)]);
+    after[size_t(zqic)] = before[size_t(zqic)];
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(GraphModeTest, AFullBufferIsHandedToTheChartReducedWithItsPeaks) {
+    // Five full graphics: saw teeth, with one spike in graphic 1.
+    Record({"G1", "G2", "G3", "G4", "G5"}, 500000, [](int k, int32_t i) {
+        if (k == 1 && i == 123457)
+            return 900000;
+        return k * (i % 2000 - 1000);
+    });
+    Window->Graphics.NextGraphicSample(); // stays at the last index
+    EXPECT_EQ(Window->Graphics.GraphicSampleCount(), kGraphicLastIndex);
+    Mode->GrafikButtonClick(1);
+    Settle();
+    Mode->RebuildSeries();
+    const int width = int(Mode->Chart->plotArea().width());
+    EXPECT_GT(width, 100);
+    EXPECT_LE(Mode->HandedPoints(1), 2 * std::max(width, 100) + 2);
+    EXPECT_TRUE(Mode->Series1->points().contains(QPointF(123457, 900000)))
+        << "the spike survives the reduction";
+    const AxisBounds axis = Mode->ValueAxis();
+    EXPECT_EQ(axis.Max, 990000) << "scaled from the full samples";
+    EXPECT_EQ(axis.Min, -1100);
+    SaveScreenshot(*Window, "graph-full-buffer.png");
+
+    // Zoom into 1,000 samples around the spike: the reduction is rebuilt for that range.
+    Mode->AxisX->setRange(123000, 124000);
+    Mode->Chart1Zoom();
+    const QList<QPointF> zoomed = Mode->Series1->points();
+    ASSERT_FALSE(zoomed.isEmpty());
+    EXPECT_GE(zoomed.front().x(), 122999);
+    EXPECT_LE(zoomed.back().x(), 124001);
+    EXPECT_TRUE(zoomed.contains(QPointF(123457, 900000)));
+    EXPECT_EQ(zoomed.size(), 1003) << "few enough samples pass whole";
+
+    Mode->Chart1UndoZoom();
+    EXPECT_EQ(Mode->TimeAxis(), (AxisBounds{1, 499999}));
+    EXPECT_LE(Mode->HandedPoints(1), 2 * std::max(width, 100) + 2);
+
+    // A wider window gets more columns once the chart has laid itself out again.
+    const int64_t narrow = Mode->HandedPoints(1);
+    Window->resize(1600, 700);
+    QElapsedTimer waited;
+    waited.start();
+    while (Mode->HandedPoints(1) == narrow && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const int wider = int(Mode->Chart->plotArea().width());
+    EXPECT_GT(wider, width);
+    EXPECT_GT(Mode->HandedPoints(1), narrow);
+    EXPECT_LE(Mode->HandedPoints(1), 2 * wider + 2);
+}
+
+TEST_F(GraphModeTest, TwoDoubleClicksMeasureTimeAndValueBetweenPoints) {
+    Config.GraphSampleTime = 2;
+    Record({"Ramp"}, 41, [](int, int32_t i) { return 3 * i; });
+    Mode->GrafikButtonClick(1);
+    Settle();
+    Mode->Chart1DblClick(Mode->PointPosition(10));
+    EXPECT_EQ(Mode->DifferenceClickCount, 1);
+    EXPECT_TRUE(Mode->GroupBox3->isVisibleTo(Window.get()));
+    EXPECT_FALSE(Mode->GroupBox2->isVisibleTo(Window.get()));
+    EXPECT_EQ(Text(Mode->X1Point), "10");
+    EXPECT_EQ(Text(Mode->Y1Point), "30");
+    EXPECT_EQ(Text(Mode->DiffX1X2), "---");
+    EXPECT_FALSE(Mode->CursorLine.isNull());
+
+    // Beside the curve: ignored.
+    Mode->Chart1DblClick(Mode->PointPosition(25) + QPointF(0, -60));
+    EXPECT_EQ(Mode->DifferenceClickCount, 1);
+
+    Mode->Chart1DblClick(Mode->PointPosition(20));
+    EXPECT_EQ(Mode->DifferenceClickCount, 0);
+    EXPECT_EQ(Text(Mode->X2Point), "20");
+    EXPECT_EQ(Text(Mode->DiffX1X2), "1000");
+    EXPECT_EQ(Text(Mode->DiffY1Y2), "30");
+    SaveScreenshot(*Window, "graph-measurement.png");
+
+    // The arrow keys move the cursor and measure from the last key position.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &right);
+    EXPECT_EQ(Mode->GraphCursor, 21);
+    EXPECT_EQ(Text(Mode->X1Point), "21");
+    EXPECT_EQ(Text(Mode->Y1Point), "63");
+    EXPECT_EQ(Text(Mode->X2Point), "---");
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &left);
+    QApplication::sendEvent(Window.get(), &left);
+    EXPECT_EQ(Text(Mode->X1Point), "19");
+    EXPECT_EQ(Text(Mode->DiffY1Y2), "-3");
+    EXPECT_EQ(Text(Mode->DiffX1X2), "-100");
+}
+
+TEST_F(GraphModeTest, PointMarksSitOnTheExtremesAndGoOnZoom) {
+    Record({"Wave"}, 200, [](int, int32_t i) { return i == 150 ? 500 : (i == 60 ? -500 : 0); });
+    Mode->GrafikButtonClick(1);
+    Settle();
+    Mode->MaxValueDblClick();
+    ASSERT_FALSE(Mode->PointMark.isNull());
+    const QPoint centre = Mode->PointMark->geometry().topLeft() + QPoint(3, 3);
+    const QPointF expected = Mode->PointPosition(150);
+    EXPECT_LE(std::abs(centre.x() - expected.x()), 1.0);
+    EXPECT_LE(std::abs(centre.y() - expected.y()), 1.0);
+    Mode->MinValueDblClick();
+    const QPointF low = Mode->PointPosition(60);
+    EXPECT_LE(std::abs(Mode->PointMark->geometry().center().y() - low.y()), 1.0);
+    Mode->AxisX->setRange(50, 100);
+    Mode->Chart1Zoom();
+    EXPECT_TRUE(Mode->PointMark.isNull());
+}
+
+TEST_F(GraphModeTest, SixLegendClicksRevealTheAxisButtons) {
+    Record({"Low"}, 100, [](int, int32_t i) { return -2000 - i; });
+    Mode->GrafikButtonClick(1);
+    for (int i = 0; i < 5; ++i)
+        Mode->Chart1ClickLegend();
+    EXPECT_TRUE(Mode->IncButton->isHidden());
+    Mode->Chart1ClickLegend();
+    EXPECT_FALSE(Mode->IncButton->isHidden());
+    EXPECT_FALSE(Mode->UpDown2->isHidden());
+    const AxisBounds axis = Mode->ValueAxis();
+    Mode->IncButton->click();
+    const AxisBounds zoomed = Mode->ValueAxis();
+    EXPECT_LT(zoomed.Max - zoomed.Min, axis.Max - axis.Min) << "zoom in narrows below zero too";
+    Mode->DecButton->click();
+    EXPECT_EQ(Mode->ValueAxis(), axis);
+    Mode->UpDown2Click(true);
+    EXPECT_LT(Mode->ValueAxis().Max, axis.Max);
+}
+
+TEST_F(GraphModeTest, LiveViewRedrawsOnlyOnTheTickAfterTimer2) {
+    StartPrmFlags |= kSwitchHex;
+    Window->OnlineActive = true;
+    Record({"Live"}, 300, [](int, int32_t i) { return i; });
+    Mode->GrafikButtonClick(1);
+    EXPECT_TRUE(Mode->AutoUpdateButton->isVisible());
+    Mode->AutoUpdateButtonClick();
+    EXPECT_EQ(Mode->AutoUpdateButton->text(), "Stop Update");
+    EXPECT_TRUE(Mode->LiveChartMode);
+    // New samples arrive; without a Timer2 mark the online tick does not redraw.
+    GraphicBuffers& graphics = Window->Graphics;
+    for (int32_t i = 300; i < 340; ++i) {
+        graphics.StoreGraphicSample(i, 0x100);
+        graphics.NextGraphicSample();
+    }
+    GraphLiveChartStep();
+    EXPECT_EQ(Mode->PlotFirst(), 1);
+    // Timer2 marks; the next tick shows the last 100 samples.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Mode->ChartTick && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Mode->ChartTick);
+    GraphLiveChartStep();
+    EXPECT_FALSE(Mode->ChartTick);
+    EXPECT_EQ(Mode->PlotFirst(), 240);
+    EXPECT_EQ(Mode->HandedPoints(1), 100);
+    EXPECT_EQ(Mode->Series1->points().back(), QPointF(339, 339));
+    Mode->AutoUpdateButtonClick();
+    EXPECT_EQ(Mode->AutoUpdateButton->text(), "AutoUpdate");
+    Window->OnlineActive = false;
+    StartPrmFlags &= ~kSwitchHex;
+}
+
+TEST_F(GraphModeTest, SecondCurveComesFromTheChosenGraphic) {
+    Record({"Speed", "Position", "Torque"}, 20, [](int k, int32_t i) { return k * 100 + i; });
+    GraficOption->SetCurveOption(0, true, 2, 0.5f, "Position", false);
+    Mode->GrafikButtonClick(1);
+    EXPECT_EQ(Mode->Chart->title(), "Speed   +  Position (*" +
+                                        CurveFactorText(0.5f, 2, QLocale().decimalPoint().at(0)) +
+                                        ")");
+    const QList<QPointF> two = Mode->Series2->points();
+    ASSERT_EQ(two.size(), 19);
+    EXPECT_EQ(two[0], QPointF(1, 100.5));
+    EXPECT_EQ(Mode->Series2->name(), "Position");
+    EXPECT_GE(Mode->ValueAxis().Max, 119) << "both curves scale the axis";
+    // Clearing the graphics resets the curve options.
+    Mode->GrafikButtonClick(1);
+    Mode->ClearGraphics();
+    EXPECT_FALSE(GraficOption->Curve2Enabled(1));
+}
+
+// ---- Recording online against the simulator ----------------------------------------------------
+
+class GraphOnlineTest : public GraphWindowTest {
+protected:
+    void SetUp() override {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        // Steps per revolution ramps, the preset swings as a sine, with every read of the device.
+        Simulator.start(simulator,
+                        {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0",
+                         "--gen", "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        QString port;
+        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("TCP port: ")))
+                    port = line.mid(10);
+            }
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
+
+        GraphWindowTest::SetUp();
+        StartPrmFlags |= kSwitchHex;
+        Config.LanguageCode = QStringLiteral("ENG");
+        QDir(Dir.path()).mkpath("Server");
+        Config.ProgramDir = Dir.path() + QLatin1Char('/');
+        Config.DevicePath = Config.ProgramDir + "Server/";
+        Config.LocalDevicePath = Config.ProgramDir + "Devices/";
+        Config.FileCopyAtStartup = false;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                Config.DevicePath + "SingleTurn.ZQ"));
+        Window->RefreshDeviceList(true);
+        const int index = Window->ComboBox1->findText(QStringLiteral("QSE 58 Singleturn"));
+        ASSERT_GE(index, 0);
+        Window->ComboBox1->setCurrentIndex(index);
+        ASSERT_TRUE(Window->TypeFileLoaded);
+        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        GraphWindowTest::TearDown();
+        if (DllLoaded) {
+            DeviceLinkApi().Unload();
+            DllLoaded = false;
+        }
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+        StartPrmFlags &= ~kSwitchHex;
+    }
+
+    // The options dialog's graph mark, as its closing hands it on.
+    void MarkForGraph(uint16_t prmNo) {
+        for (TPrmItem* item : *PrmList)
+            if (item->PrmNo == prmNo) {
+                item->CycleTime = kGraphCycleTime;
+                item->Cyclic = true;
+                Mode->AddGraphic(item->Name, prmNo);
+            }
+    }
+
+    // Runs the online timer every 50 ms, with the window's events, until `done` holds.
+    template <class Condition> bool TickUntil(Condition done, int seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000)
+                return false;
+            Window->Timer1Timer();
+            QApplication::processEvents();
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QProcess Simulator;
+};
+
+TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
+    MarkForGraph(0x0200);
+    MarkForGraph(0x0202);
+    ASSERT_EQ(Window->Graphics.GraphicCount(), 2);
+    int modalWindows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modalWindows;
+            modal->close();
+        }
+    });
+    closer.start(200);
+
+    Window->OnlineButtonClick();
+    // The test runs the online timer's ticks itself, between the window's events.
+    Window->Timer1->stop();
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const GraphicBuffers& graphics = Window->Graphics;
+    auto distinct = [&](int k) {
+        QSet<int32_t> values;
+        for (int32_t i = 1; i < graphics.GraphicSampleCount(); ++i)
+            values.insert(graphics.GraphicSample(k, i));
+        return values.size();
+    };
+    // The library reads the device's cyclic values at the link's pace; every tick stores the
+    // last value read.
+    ASSERT_TRUE(TickUntil(
+        [&] { return graphics.GraphicSampleCount() >= 60 && distinct(1) >= 4 && distinct(2) >= 4; },
+        30))
+        << "samples: " << graphics.GraphicSampleCount();
+
+    // The ramp climbs in steps of 50 and the sine swings within its amplitude: the recording
+    // follows the device as it moves, sample by sample.
+    const int32_t count = graphics.GraphicSampleCount();
+    for (int32_t i = 2; i < count - 1; ++i) {
+        const int32_t r = graphics.GraphicSample1(i);
+        EXPECT_EQ(r % 50, 0) << i;
+        EXPECT_TRUE(r >= graphics.GraphicSample1(i - 1) || r == 0) << "the ramp climbs at " << i;
+        EXPECT_LE(std::abs(graphics.GraphicSample2(i)), 1000) << i;
+    }
+
+    // The chart of the ramp, then its live view: the next tick after Timer2 shows the last 100.
+    Mode->GrafikButtonClick(1);
+    ASSERT_TRUE(Mode->Chart1->isVisible());
+    EXPECT_TRUE(Mode->AutoUpdateButton->isVisible());
+    const int32_t shownAt = Mode->ChartStartIndex;
+    Mode->AutoUpdateButtonClick();
+    ASSERT_TRUE(TickUntil([&] { return graphics.GraphicSampleCount() >= shownAt + 110; }, 30));
+    // Once Timer2 has marked, the next tick redraws from the samples recorded before it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Mode->ChartTick && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Mode->ChartTick);
+    const int32_t before = graphics.GraphicSampleCount();
+    Window->Timer1Timer();
+    EXPECT_FALSE(Mode->ChartTick);
+    EXPECT_EQ(Mode->PlotFirst(), before - kLiveChartSamples);
+    EXPECT_EQ(Mode->HandedPoints(1), kLiveChartSamples);
+    const AxisBounds axis = Mode->ValueAxis();
+    const CurveStatistics shown =
+        CurveStatisticsOf(graphics, 1, Mode->PlotFirst(), Mode->PlotCount());
+    EXPECT_LE(axis.Min, shown.Min) << "the live axis holds what it shows";
+    EXPECT_GE(axis.Max, shown.Max);
+    SaveScreenshot(*Window, "graph-live-recording.png");
+    Mode->AutoUpdateButtonClick();
+    Mode->GrafikButtonClick(2);
+    Mode->GrafikButtonClick(2);
+    SaveScreenshot(*Window, "graph-recorded-sine.png");
+    EXPECT_EQ(modalWindows, 0);
+}
+
+} // namespace
