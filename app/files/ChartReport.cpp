@@ -52,7 +52,7 @@ double TickStep(double low, double high, int wanted) {
 
 QString TickText(double value, double step) {
     const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step))));
-    return QLocale::system().toString(value, 'f', decimals);
+    return QLocale().toString(value, 'f', decimals);
 }
 
 // An axis range that can be drawn: a single value is widened by one either side.
@@ -237,8 +237,7 @@ void TQuickReport1::PrintChart() {
     }
     // 5.
     TChartTitle title;
-    title.Date =
-        LanguageText(kMsgDate) + QLocale::system().toString(Now().date(), QLocale::ShortFormat);
+    title.Date = LanguageText(kMsgDate) + QLocale().toString(Now().date(), QLocale::ShortFormat);
     title.Project = LanguageText(kMsgProject) +
                     (Window.EditProjectText ? Window.EditProjectText->text() : QString());
     title.Owner =

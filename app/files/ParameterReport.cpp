@@ -179,8 +179,8 @@ public:
     // The footers go on once the page count is known.
     void Finish() {
         const qsizetype pages = Report.Pages.size();
-        const QString when = QLocale::system().toString(PrintedAt.date(), QLocale::ShortFormat) +
-                             "  " + PrintedAt.time().toString(QStringLiteral("hh:mm:ss"));
+        const QString when = QLocale().toString(PrintedAt.date(), QLocale::ShortFormat) + "  " +
+                             PrintedAt.time().toString(QStringLiteral("hh:mm:ss"));
         for (qsizetype page = 0; page < pages; ++page) {
             TPreparedReport single;
             single.Pages.append(TReportPage());
@@ -303,11 +303,10 @@ void TQuickReport2::BuildParameterPrint(bool toFile) {
         ReportPreview().Show(Prepared);
         return;
     }
-    const QString name =
-        SavedReportName(Window.ArtLabel ? Window.ArtLabel->text() : QString(),
-                        Window.SerLabel ? Window.SerLabel->text() : QString(),
-                        QLocale::system().toString(now.date(), QLocale::ShortFormat),
-                        now.time().toString(QStringLiteral("hh:mm:ss")));
+    const QString name = SavedReportName(Window.ArtLabel ? Window.ArtLabel->text() : QString(),
+                                         Window.SerLabel ? Window.SerLabel->text() : QString(),
+                                         QLocale().toString(now.date(), QLocale::ShortFormat),
+                                         now.time().toString(QStringLiteral("hh:mm:ss")));
     const QString folder = DataFolder();
     QDir().mkpath(folder);
     SavedFileName = QDir(folder).filePath(name);
