@@ -101,6 +101,9 @@ QFont ReportFont(const QString& family, double size, bool bold) {
     font.setPixelSize(std::max(1, qRound(size)));
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);
+    // Spacing, however small, keeps the shaper from joining letters into ligatures: names and
+    // values stay searchable and copyable letter by letter in the PDF.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
     return font;
 }
 

@@ -196,6 +196,9 @@ protected:
         Config.FileCopyAtStartup = false;
         Window->FormCreate();
         Window->RefreshDeviceList(true);
+        // The printer search comes after the window's creation at start-up.
+        PrintEnabledBeforeSearch =
+            Window->PrintButton->isEnabled() || Window->Drucken1->isEnabled();
         PrinterAvailable = true;
         Window->CreateReportForms();
         Dialogs.History.clear();
@@ -224,6 +227,7 @@ protected:
     ScriptedDialogs Dialogs;
     RecordingPreview Preview;
     std::unique_ptr<TMain> Window;
+    bool PrintEnabledBeforeSearch = true;
 };
 
 // The output of a poppler tool, or nothing when it is not installed.
