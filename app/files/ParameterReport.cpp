@@ -99,8 +99,12 @@ public:
             pair(title.MaschNoCaption, title.MaschNo);
         }
 
-        const double rightColumn = kLeft + 1100;
-        const double rightCaption = 380;
+        const double rightColumn = kLeft + 1000;
+        double rightCaption = 0;
+        for (const QString* caption :
+             {&title.DeviceCaption, &title.FirmwareCaption, &title.FirmwareDateCaption})
+            rightCaption =
+                std::max(rightCaption, TReportBuilder::TextWidth(*caption, kTextSize, true) + 60);
         double right = Y;
         const auto device = [&](const QString& caption, const QString& text) {
             Out.Text(QRectF(rightColumn, right, rightCaption, kLineHeight), caption, kTextSize,
