@@ -159,10 +159,11 @@ TEST_F(ParameterReportTest, ASavedReportIsNamedByTheRuleAndShowsTheSamePagesAgai
     // Enough cams for several pages.
     for (int row = 0; row < kCamTableRows; ++row)
         CamTable[row] = {1, row % 8, row / 8, row * 10, row * 10 + 5, 0, 0, 0, 0};
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Window->QuickReport2->Now = [] { return QDateTime(QDate(2024, 2, 1), QTime(10, 11, 12)); };
     Window->QuickReport2->BuildParameterPrint(true);
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(before);
     const QString name = QStringLiteral("123-45_678_01_02_24_10_11_12.qrp");
     const QString file = Dir.File("Data/") + name;
     EXPECT_EQ(Window->QuickReport2->SavedFileName, file);
@@ -340,8 +341,12 @@ TEST_F(ChartReportTest, HalfAMillionSamplesPrintAsASmallPdfThatKeepsThePeak) {
     EXPECT_LT(QFileInfo(Out.filePath("chart.pdf")).size(), 3 * 1024 * 1024);
     SKIP_WITHOUT_POPPLER(text);
     for (const char* expected : {"Graphic-Print : Speed Position", "Hall 3 Conveyor", "J. Weber",
-                                 "Replaced after bearing damage", "10000", "500000"})
+                                 "Replaced after bearing damage"})
         EXPECT_TRUE(text->simplified().contains(QLatin1String(expected))) << expected;
+    // The axes' value labels, with or without the locale's group separators.
+    const QString digits = QString(*text).remove(QLocale().groupSeparator());
+    for (const char* expected : {"10000", "-2000", "500000"})
+        EXPECT_TRUE(digits.contains(QLatin1String(expected))) << expected;
     ASSERT_TRUE(RunPoppler("pdftoppm",
                            {"-r", "40", "-png", Out.filePath("chart.pdf"), Out.filePath("chart")}));
     EXPECT_FALSE(QImage(Out.filePath("chart-1.png")).isNull());
