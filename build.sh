@@ -8,7 +8,7 @@ root=$(pwd)
 build_dir=${QNTL_BUILD_DIR:-$root/build}
 
 packages=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev
-          libhidapi-dev libzint-dev zbar-tools libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+          libhidapi-dev libzint-dev zbar-tools poppler-utils libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 
 install_missing_packages() {
     local missing=()

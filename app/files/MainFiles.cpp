@@ -274,6 +274,7 @@ void TMain::CreateFileControls() {
         connect(Speichern1, &QAction::triggered, this, [this] { Speichern1Click(); });
     connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
 
+    CreatePrintControls();
     DeviceFromFile = true;
     Memo1->clear();
     UpdateRecentMenu();

@@ -1,5 +1,6 @@
 #include "app/files/ParameterFile.h"
 
+#include "app/files/ParameterReport.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
@@ -329,7 +330,7 @@ QString TParameterFileBlocks::ChartTitle() const {
     return {};
 }
 void TParameterFileBlocks::PreviewSavedReport(const QString& fileName) {
-    (void)fileName;
+    ::PreviewSavedReport(fileName);
 }
 void TParameterFileBlocks::ApplyOptionsToRows() {}
 bool TParameterFileBlocks::CheckParameterFileHash(const QString& fileName, bool hashDevice,

@@ -84,7 +84,7 @@ public:
     virtual bool DiagMemoryWindowActive() const;
     // The first line of the chart's title, for a graphic file's default name.
     virtual QString ChartTitle() const;
-    // A prepared report picked in the open dialog.
+    // A prepared report picked in the open dialog; by default shown in the print preview.
     virtual void PreviewSavedReport(const QString& fileName);
     // The options of the parameter options dialog applied to the rows after a load.
     virtual void ApplyOptionsToRows();

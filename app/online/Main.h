@@ -342,6 +342,19 @@ public:
     GraphicBuffers Graphics;
     class TGraphMode* GraphMode = nullptr; // a child object
 
+    // ---- Printing (app/files) -----------------------------------------------------------------
+    // The print button after the save button and the print menu item after the save item.
+    void CreatePrintControls();
+    // The report forms, once a printer was found at start-up; enables the print controls.
+    void CreateReportForms();
+    void PrintButtonClick();
+    void Drucken1Click();
+    QString ReplaceDots(const QString& name);
+    class TQuickReport1* QuickReport1 = nullptr; // none without a printer
+    class TQuickReport2* QuickReport2 = nullptr;
+    class QToolButton* PrintButton = nullptr;
+    QAction* Drucken1 = nullptr;
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -121,6 +121,8 @@ int WinMain() {
         CreateForms();
         TraceStep(QStringLiteral("Startup Printer Search"));
         PrinterSearch(Config.PrinterAutoSearch);
+        if (PrinterAvailable)
+            Main->CreateReportForms();
         TraceStep(QStringLiteral("Application Run"));
         Main->show();
         // Without a window manager (a kiosk display) nothing activates the window, and the first
