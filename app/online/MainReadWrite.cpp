@@ -105,6 +105,8 @@ public:
         return Window.OnlineMachine().Hooks().JoystickParametersComplete();
     }
     void CloseMainWindow() override { Window.close(); }
+    bool HashFileLoaded() const override { return Window.HashFileLoaded; }
+    void WriteProgInfoLog(bool hashedFile) override { Window.WriteProgInfoLog(hashedFile); }
 
 private:
     TMain& Window;
