@@ -332,8 +332,9 @@ void TMain::LogFile2Click() {
         SearchButton->hide();
         SearchNextButton->hide();
         log.RestoreControls();
-        ShowStatusText(QStringLiteral("LogFile Ready"));
+        // The online panel is drawn first: drawing it publishes both owner-drawn panels.
         ShowOnlineState(0);
+        ShowStatusText(QStringLiteral("LogFile Ready"));
         if (PageControl1)
             PageControl1->show();
         LogFile2->setChecked(false);
@@ -404,9 +405,8 @@ void TMain::LogFile2Click() {
     SearchNextButton->setVisible(LogExpertMode);
     if (LogExpertMode)
         list->SetListColor(Qt::yellow);
-    if (StatusPanels[1])
-        StatusPanels[1]->setText(QLatin1String(kLogFileName));
     ShowOnlineState(0);
+    ShowStatusText(QLatin1String(kLogFileName));
 }
 
 void TMain::LogListClick() {

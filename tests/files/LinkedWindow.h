@@ -90,6 +90,7 @@ protected:
         DllLoaded = true;
         Window->FormCreate();
         Window->RefreshDeviceList(true);
+        Dialogs.History.clear();
     }
 
     // Lets the window's timers run until `done` holds; false after `seconds`.
