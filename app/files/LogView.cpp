@@ -9,6 +9,7 @@ namespace {
 // The list's font is 12 pixels high.
 constexpr int kFontPixels = 12;
 constexpr int kTextIndent = 5;
+constexpr int kLayoutBatch = 2000;
 
 } // namespace
 
@@ -62,6 +63,10 @@ QSize TLogLineDelegate::sizeHint(const QStyleOptionViewItem& option,
 TLogListView::TLogListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListLogFile"));
     setUniformItemSizes(true);
+    // A long log is laid out a batch at a time while the event loop runs: the first rows show
+    // at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

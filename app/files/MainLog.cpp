@@ -56,7 +56,7 @@ constexpr int kUnlockedCount = 10;
 // The progress bar's length: one step for about every 56 characters of the file.
 constexpr int kCharactersPerStep = 56;
 // Lines made visible between two rounds of the event loop while the view fills.
-constexpr qsizetype kFillBatch = 2000;
+constexpr qsizetype kFillBatch = 20000;
 
 // The controls the log view disables while it is open; the graphic buttons only when shown.
 constexpr const char* kDisabledWhileViewing[] = {
@@ -137,7 +137,7 @@ public:
     TMain& Window;
     THashCalc Hash;
     QPointer<TLogListView> List;
-    TLogViewModel* Model = nullptr; // owned by the list
+    TLogViewModel* Model = nullptr; // owned by the list; the list takes it once it is filled
     TLogSearch Key;
     QString Hint;
     // The controls the view disabled, with the state each had.
@@ -177,13 +177,12 @@ public:
     }
 
     void CreateList() {
-        if (List)
-            delete List;
+        // The lines of the last opening go with their list.
+        delete List;
+        Model = nullptr;
         QWidget* pages = Window.PageControl1;
         auto* list = new TLogListView(&Window);
         List = list;
-        Model = new TLogViewModel(TLogViewLines(), list);
-        list->setModel(Model);
         list->setItemDelegate(new TLogLineDelegate(Key, list));
         const QRect area = pages ? pages->geometry() : Window.rect();
         PageMargins = QMargins(area.left(), area.top(), Window.width() - area.right() - 1,
@@ -373,9 +372,9 @@ void TMain::LogFile2Click() {
         TFillProgress progress(this, static_cast<int>(textLength / kCharactersPerStep));
         progress.show();
         // 5.
+        // The list takes the lines once they are all there: a view that watched every batch
+        // would lay out its rows again each time.
         auto* model = new TLogViewModel(std::move(*lines), list);
-        list->setModel(model);
-        delete log.Model;
         log.Model = model;
         list->setEnabled(false);
         list->show();
@@ -391,6 +390,7 @@ void TMain::LogFile2Click() {
                 break;
         }
         log.Filling = false;
+        list->setModel(model);
         list->setEnabled(true);
     }
     if (log.CloseRequested) {

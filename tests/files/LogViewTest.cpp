@@ -276,18 +276,20 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
     Window->PageControl1->show();
 
     bool disabledDuringFill = false;
-    bool rowsPartly = false;
+    bool progressShown = false;
     QTimer::singleShot(0, Window.get(), [&] {
         QListView* list = LogList(*Window);
         ASSERT_NE(list, nullptr);
         disabledDuringFill = !Window->OpenFileButton->isEnabled() && !list->isEnabled();
-        rowsPartly = list->model()->rowCount() < lines.size() + 1;
-        DoubleClick(list, 0); // not counted while filling
+        auto* progress = Window->findChild<QWidget*>(QStringLiteral("GrafProgFrm"));
+        progressShown = progress && !progress->isHidden();
+        Window->LogListDblClick(0); // not counted while filling
         Window->LogFile2Click();
     });
     Window->LogFile2Click();
     EXPECT_TRUE(disabledDuringFill);
-    EXPECT_TRUE(rowsPartly);
+    EXPECT_TRUE(progressShown) << "still filling";
+    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("GrafProgFrm")), nullptr);
     EXPECT_EQ(Window->LogUnlockCount, 0);
     EXPECT_FALSE(Window->LogFile2->isChecked()) << "closed once the fill stopped";
     EXPECT_TRUE(LogList(*Window)->isHidden());
