@@ -111,7 +111,7 @@ public:
 class TFillProgress : public QWidget {
 public:
     TFillProgress(QWidget* owner, int maximum) : QWidget(owner, Qt::Tool) {
-        setObjectName(QStringLiteral("GrafProgFrm"));
+        setObjectName(QStringLiteral("LogFillProgress"));
         setWindowTitle(QStringLiteral("Display LogFile"));
         auto* column = new QVBoxLayout(this);
         column->addWidget(new QLabel(QStringLiteral("Please wait ..."), this));
@@ -310,10 +310,6 @@ void TMain::WriteLogFile() {
 }
 
 // ---- The log view -------------------------------------------------------------------------------
-
-bool TMain::LogViewOpen() const {
-    return Log && Log->List && LogFile2 && LogFile2->isChecked();
-}
 
 void TMain::LogFile2Click() {
     TMainLog& log = LogOf(*this);

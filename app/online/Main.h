@@ -296,7 +296,6 @@ public:
     void SearchButtonClick();
     void SearchNextButtonClick();
     void ShowStatusText(const QString& text);
-    bool LogViewOpen() const;
     QAction* LogFile1 = nullptr;
     QAction* LogFile2 = nullptr;
     QToolButton* SearchButton = nullptr;

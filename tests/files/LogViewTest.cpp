@@ -281,7 +281,7 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
         QListView* list = LogList(*Window);
         ASSERT_NE(list, nullptr);
         disabledDuringFill = !Window->OpenFileButton->isEnabled() && !list->isEnabled();
-        auto* progress = Window->findChild<QWidget*>(QStringLiteral("GrafProgFrm"));
+        auto* progress = Window->findChild<QWidget*>(QStringLiteral("LogFillProgress"));
         progressShown = progress && !progress->isHidden();
         Window->LogListDblClick(0); // not counted while filling
         Window->LogFile2Click();
@@ -289,7 +289,7 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
     Window->LogFile2Click();
     EXPECT_TRUE(disabledDuringFill);
     EXPECT_TRUE(progressShown) << "still filling";
-    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("GrafProgFrm")), nullptr);
+    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("LogFillProgress")), nullptr);
     EXPECT_EQ(Window->LogUnlockCount, 0);
     EXPECT_FALSE(Window->LogFile2->isChecked()) << "closed once the fill stopped";
     EXPECT_TRUE(LogList(*Window)->isHidden());
