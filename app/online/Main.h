@@ -316,7 +316,7 @@ public:
     QString DeviceSerialNo;
     bool HashFileLoaded = false;
     QString HashGateFileName;            // the last file the gate let load, without folder
-    class THashCalc* HashCalc = nullptr; // owned by the window
+    class THashCalc* HashCalc = nullptr; // lives in the window's log object
 
 private:
     void CreateControls();
