@@ -2,13 +2,25 @@
 // the same run (each step reads the file again): "prepare_ratio" for finding the view's lines
 // (what opening the view costs besides the list, which decodes only the rows it paints),
 // "decode_all_ratio" for also decoding every line (what a search through the whole log touches),
-// "explain_ratio" for decoding and explaining every line.
+// "explain_ratio" for decoding and explaining every line. "open_view_ratio": opening the log view
+// of the main window on that file (reading, the list filled in batches with the event loop run
+// between them, the first rows painted), as a ratio to reading the file; the aim is at most 10.
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
+#include "app/online/Configuration.h"
+#include "app/online/Main.h"
+#include "app/online/StartSwitches.h"
+#include "platform/Dialogs.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include <chrono>
 #include <cstdio>
@@ -120,5 +132,69 @@ void BM_LogViewAgainstReadingTheFile(benchmark::State& state) {
     state.counters["explain_ratio"] = readNs > 0 ? explainNs / readNs : 0;
 }
 BENCHMARK(BM_LogViewAgainstReadingTheFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The log view of an offscreen main window, opened on a log of kLines lines and closed again.
+void BM_OpenLogViewAgainstReadingTheFile(benchmark::State& state) {
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "quantrel_bench";
+        static char* argv[] = {name, nullptr};
+        // Lives to the end of the process, past every window.
+        new QApplication(argc, argv);
+    }
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString path = dir.filePath(kLogFileName);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(MakeLog()) < 0) {
+            state.SkipWithError("cannot write the log");
+            return;
+        }
+    }
+    ScriptedDialogs quiet;
+    SetCommandLine({QStringLiteral("Quantrel")});
+    auto window = std::make_unique<TMain>();
+    Config.ProgramDir = dir.path() + QLatin1Char('/');
+    window->FormCreate();
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    quiet.History.clear();
+
+    using Clock = std::chrono::steady_clock;
+    double readNs = 0, openNs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        const auto afterRead = Clock::now();
+        window->LogFile2Click();
+        auto* list = window->findChild<QListView*>(QStringLiteral("ListLogFile"));
+        list->repaint();
+        const auto end = Clock::now();
+        rows = list->model()->rowCount();
+        window->LogFile2Click();
+        readNs += std::chrono::duration<double, std::nano>(afterRead - start).count();
+        openNs += std::chrono::duration<double, std::nano>(end - afterRead).count();
+    }
+    if (!quiet.History.isEmpty())
+        state.SkipWithError(quiet.MessageTexts().join(u'|').toStdString().c_str());
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["rows"] = rows;
+    state.counters["read_ms"] = readNs / runs / 1e6;
+    state.counters["open_view_ms"] = openNs / runs / 1e6;
+    state.counters["open_view_ratio"] = readNs > 0 ? openNs / readNs : 0;
+    window.reset();
+    QDir::setCurrent(previous);
+}
+BENCHMARK(BM_OpenLogViewAgainstReadingTheFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

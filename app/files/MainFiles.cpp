@@ -127,10 +127,20 @@ public:
 
 } // namespace
 
+// The window's own hooks: the hash gate is the window's.
+class TWindowFileBlocks : public TParameterFileBlocks {
+public:
+    explicit TWindowFileBlocks(TMain& window) : Window(window) {}
+    bool CheckParameterFileHash(const QString& fileName, bool, bool) override {
+        return Window.CheckParameterFileHash(fileName);
+    }
+    TMain& Window;
+};
+
 // The recent-files list and the file dialogs' side, owned by the window as a child object.
 class TMainFiles : public QObject {
 public:
-    explicit TMainFiles(TMain& window) : QObject(&window), Window(window) {}
+    explicit TMainFiles(TMain& window) : QObject(&window), Window(window), OwnBlocks(window) {}
     // At exit the list goes back to the registry.
     ~TMainFiles() override {
         if (RecentRead)
@@ -140,7 +150,7 @@ public:
     TMain& Window;
     TRecentFiles Recent;
     bool RecentRead = false;
-    TParameterFileBlocks OwnBlocks;
+    TWindowFileBlocks OwnBlocks;
     TParameterFileBlocks* Blocks = &OwnBlocks;
     QString LoadedFile; // full name of the file the last load chose
     QString SavedFile;  // full name of the file the last save wrote, empty when none

@@ -301,7 +301,7 @@ public:
     void StartAutoProgTimer();
     void Timer4Timer();
     // The graph, diagnostic, report, options and hash parts plug in here (not owned; none: the
-    // window's own, which do nothing and refuse files on hash devices).
+    // window's own, which do nothing but pass the hash gate CheckParameterFileHash).
     void SetParameterFileBlocks(class TParameterFileBlocks* blocks);
     QString OptionFileName;          // the current parameter file, without folder
     bool DeviceFromFile = true;      // a file may switch the device type without asking
@@ -354,6 +354,43 @@ public:
     class TQuickReport2* QuickReport2 = nullptr;
     class QToolButton* PrintButton = nullptr;
     QAction* Drucken1 = nullptr;
+
+    // ---- Log file and log view; hash files and log-in (app/files) -----------------------------
+    // The log menu items, the search buttons and Timer3; called once while the window's menus and
+    // toolbar are built.
+    void CreateLogControls();
+    void LogFile1Click();
+    void LogFile2Click();
+    // Writes "Quantrel.log" from the library's telegram lines and the link data.
+    void WriteLogFile();
+    void LogListClick();
+    void LogListDblClick(int index);
+    void ExplainLogLine(int index);
+    void Timer3Timer();
+    void SearchButtonClick();
+    void SearchNextButtonClick();
+    void ShowStatusText(const QString& text);
+    QAction* LogFile1 = nullptr;
+    QAction* LogFile2 = nullptr;
+    QToolButton* SearchButton = nullptr;
+    QToolButton* SearchNextButton = nullptr;
+    class QTimer* Timer3 = nullptr;
+    int32_t LogUnlockCount = 0;
+    int32_t SearchLineIndex = 0;
+    class TMainLog* Log = nullptr; // a child object: the log view
+    // The load gate of parameter files: true lets the load go on.
+    bool CheckParameterFileHash(const QString& fileName);
+    // The user log-in at the identification of a hash device; true when accepted.
+    bool HashLogIn();
+    // The programming report after a completed write of all parameters.
+    bool WriteProgInfoLog(bool hashedFile);
+    // The serial number the device answered at the identification of the current or last link;
+    // a file load never sets it.
+    void NoteDeviceSerialNo(const QString& deviceText);
+    QString DeviceSerialNo;
+    bool HashFileLoaded = false;
+    QString HashGateFileName;            // the last file the gate let load, without folder
+    class THashCalc* HashCalc = nullptr; // lives in the window's log object
 
 private:
     void CreateControls();

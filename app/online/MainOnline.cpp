@@ -144,6 +144,10 @@ public:
     void NextGraphicSample() override { GraphNextSample(); }
     void ResetGraphicSamples() override { GraphResetSamples(); }
     void LiveChartStep() override { GraphLiveChartStep(); }
+
+    // Log file and log view; hash files and log-in (app/files).
+    void WriteLogFile() override { Window.WriteLogFile(); }
+    bool HashLogIn() override { return Window.HashLogIn(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
@@ -207,7 +211,10 @@ public:
     }
     void SetDeviceLabel(const QString& text) override { SetLabel("DeviceLabel", text); }
     void ShowArticleNumber(const QString& text) override { Window.ShowArticleNumber(text); }
-    void ShowSerialNumber(const QString& text) override { Window.ShowSerialNumber(text); }
+    void ShowSerialNumber(const QString& text) override {
+        Window.NoteDeviceSerialNo(text);
+        Window.ShowSerialNumber(text);
+    }
     QString ArticleText() const override {
         return Window.ArtLabel ? Window.ArtLabel->text() : QString();
     }

@@ -110,6 +110,8 @@ public:
     }
     void DrawJoystickCurve() override { Window.DrawJoystickCurve(); }
     void CloseMainWindow() override { Window.close(); }
+    bool HashFileLoaded() const override { return Window.HashFileLoaded; }
+    void WriteProgInfoLog(bool hashedFile) override { Window.WriteProgInfoLog(hashedFile); }
 
 private:
     TMain& Window;

@@ -1,0 +1,56 @@
+// The log view's list: a model that serves the lines of "Quantrel.log" and grows in batches while
+// the view fills, and the delegate that draws each line (bold where the search key matches, white
+// on the selection). The lines are decoded only when a row is painted or searched.
+#pragma once
+
+#include "app/files/LogExplainer.h"
+#include "app/files/LogFile.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+class TLogViewModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit TLogViewModel(TLogViewLines lines, QObject* parent = nullptr);
+
+    // Makes up to `count` more lines visible; true when every line is.
+    bool ShowMore(qsizetype count);
+    bool Complete() const { return Shown == Lines.Count(); }
+    qsizetype TotalLines() const { return Lines.Count(); }
+    const TLogViewLines& AllLines() const { return Lines; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    TLogViewLines Lines;
+    qsizetype Shown = 0;
+};
+
+// Draws a line: the list's colour (the selection colour with white text when selected), black
+// text at five pixels from the left, bold when `Search` highlights it.
+class TLogLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TLogLineDelegate(const TLogSearch& search, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), Search(search) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const TLogSearch& Search;
+};
+
+// The list "ListLogFile": all rows the height of its font, so that a long log scrolls without
+// measuring every line.
+class TLogListView : public QListView {
+    Q_OBJECT
+public:
+    explicit TLogListView(QWidget* parent = nullptr);
+    // The list's colour: the button face, yellow once the expert mode is unlocked.
+    void SetListColor(const QColor& color);
+};

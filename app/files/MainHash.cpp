@@ -1,0 +1,71 @@
+// The main window's side of hashed parameter files: the load gate, the user log-in at the
+// identification of a hash device and the programming report. The rules live in HashCalc.
+#include "app/files/HashCalc.h"
+#include "app/files/LogInForm.h"
+#include "app/online/Configuration.h"
+#include "app/online/Main.h"
+#include "app/online/ReadWriteAll.h"
+#include "app/online/Trace.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString LabelText(const TMain& window, const char* name) {
+    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+bool TMain::CheckParameterFileHash(const QString& fileName) {
+    HashFileLoaded = false;
+    if (!HashCalc)
+        CreateLogControls();
+    // A hashed file is only for a device whose serial number this program read from it, never
+    // for one whose serial label a file load filled.
+    const THashGateResult result = JudgeParameterFileHash(
+        *HashCalc, fileName, HashDevice, HashProgrammingAllowed, !DeviceSerialNo.isEmpty());
+    HashFileLoaded = result.HashFileLoaded;
+    ShowHashGateMessages(result);
+    if (result.Load)
+        HashGateFileName = QFileInfo(fileName).fileName();
+    return result.Load;
+}
+
+bool TMain::HashLogIn() {
+    if (!LogInForm)
+        LogInForm = new TLogInForm(this);
+    TraceStep(QStringLiteral("Show LogIn-Form"));
+    LogInForm->exec();
+    return LogInForm->LoginAccepted();
+}
+
+void TMain::NoteDeviceSerialNo(const QString& deviceText) {
+    DeviceSerialNo = SerialNumberText(deviceText).value_or(QString());
+}
+
+bool TMain::WriteProgInfoLog(bool hashedFile) {
+    TProgInfoRecord record;
+    record.When = QDateTime::currentDateTime();
+    record.WinUserName = CurrentUserName();
+    if (LogInForm) {
+        record.LoggedInUser = LogInForm->EditUser->text();
+        record.MachineNo = LogInForm->EditMaschNo->text();
+    }
+    record.PrmFile = HashGateFileName;
+    if (EditProjectText)
+        record.Project = EditProjectText->text();
+    if (Memo1 && !Memo1->toPlainText().isEmpty())
+        record.Remarks = Memo1->toPlainText().split(QLatin1Char('\n'));
+    record.DeviceId = LabelText(*this, "DeviceLabel");
+    record.SerialNo = SerLabel ? SerLabel->text() : QString();
+    record.FirmwareVersion = LabelText(*this, "FirmwareLabel");
+    record.FirmwareDate = LabelText(*this, "FirmwareDateLabel");
+    return THashCalc::WriteProgInfoLog(hashedFile,
+                                       Config.ProgramDir + QLatin1String(kProgInfoLogName), record);
+}

@@ -1,0 +1,175 @@
+// Hash devices on the whole road: the real window and library against the simulator's hash
+// device. The user logs in (or does not), hashed files made with md5sum pass the gate and program
+// the device with one line in the programming report, tampered and plain files are refused.
+#include "app/files/LogInForm.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/model/ValueArea.h"
+#include "tests/files/LinkedWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kHashFixtures = QStringLiteral(QNTL_FIXTURE_DIR "/hash/");
+constexpr std::uint16_t kResolution = 0x0100;
+
+TPrmItem* Item(std::uint16_t number) {
+    for (TPrmItem* item : *PrmList)
+        if (item->PrmNo == number)
+            return item;
+    return nullptr;
+}
+
+class HashGateTest : public LinkedWindowTest {
+protected:
+    void SetUp() override {
+        StartSimulator(QStringLiteral("HashDevice.ZQ"), {QStringLiteral("--hash-device")}, true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenWindow();
+    }
+
+    // The log-in form, whenever it opens, gets `user` and `machine` and OK.
+    void LogInAs(const QString& user, const QString& machine) {
+        AnswerModal(QStringLiteral("LogIn"), [user, machine](QWidget* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("EditUser"))->setText(user);
+            form->findChild<QLineEdit*>(QStringLiteral("EditMaschNo"))->setText(machine);
+            form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        });
+    }
+
+    // The changed-parameters dialog, whenever it opens, stores the PC data in the device.
+    void StorePcDataWhenAsked() {
+        AnswerModal(QStringLiteral("ParaChangeForm"), [this](QWidget* form) {
+            ++ChangeDialogs;
+            form->findChild<QPushButton*>(QStringLiteral("TrashButton"))->click();
+        });
+    }
+
+    // Copies a fixture into the data folder, optionally changed, and opens it as the user does;
+    // true when it loaded.
+    bool Load(const QString& fixture, const QByteArray& from = {}, const QByteArray& to = {}) {
+        QFile source(kHashFixtures + fixture);
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = source.readAll();
+        if (!from.isEmpty())
+            bytes.replace(from, to);
+        Dir.Write("Data/" + fixture, bytes);
+        Dialogs.AnswerFile(Dir.File("Data/" + fixture));
+        // Only a load that went through lets the file govern the PC values.
+        Window->TakeDeviceValues = true;
+        Window->OpenFileButtonClick();
+        return !Window->TakeDeviceValues;
+    }
+
+    QStringList ReportLines() const {
+        const QByteArray report = Dir.Read("Data/PrmProgInfoFile.log");
+        QStringList lines = QString::fromLatin1(report).split("\r\n");
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    int ChangeDialogs = 0;
+};
+
+TEST_F(HashGateTest, WithoutALogInTheLinkEndsAndPlainFilesAreRefused) {
+    bool stayedOpen = false;
+    AnswerModal(QStringLiteral("LogIn"), [&](QWidget* form) {
+        // OK without a name only asks for one; the close box then leaves without a log-in.
+        form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        stayedOpen = form->isVisible();
+        form->close();
+    });
+    Window->OnlineButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return !Window->OnlineActive; }, 30));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(Dialogs.MessageTexts().contains(LanguageText(227)));
+    EXPECT_EQ(Window->StatusPanels[0]->text(), LanguageText(227));
+    EXPECT_TRUE(Window->HashDevice);
+    EXPECT_FALSE(Window->HashProgrammingAllowed);
+
+    Dialogs.History.clear();
+    EXPECT_FALSE(Load(QStringLiteral("Plain.PRM")));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(226)});
+    EXPECT_FALSE(Window->HashFileLoaded);
+}
+
+TEST_F(HashGateTest, AHashedFileProgramsTheDeviceAndLeavesOneReportLine) {
+    LogInAs(QStringLiteral("A. Fischer"), QStringLiteral("M-17"));
+    StorePcDataWhenAsked();
+    GoOnlineAndReadAll();
+    EXPECT_TRUE(Window->HashProgrammingAllowed);
+    EXPECT_TRUE(Window->StatusPanels[0]->text().endsWith(QLatin1String(kHashDeviceSuffix)))
+        << Window->StatusPanels[0]->text().toStdString();
+    ASSERT_NE(ReadValue32(Item(kResolution)->DeviceValue), 2048u) << "the file must change it";
+    Window->OnlineButtonClick();
+    ASSERT_FALSE(Window->OnlineActive);
+
+    // A tampered copy under the same name is refused and leaves the model as it was.
+    Dialogs.History.clear();
+    const std::uint32_t before = ReadValue32(Item(kResolution)->PcValue);
+    EXPECT_FALSE(Load(QStringLiteral("Program36.PRM"), "Value=2048", "Value=4096"));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(223)});
+    EXPECT_EQ(ReadValue32(Item(kResolution)->PcValue), before);
+
+    Dialogs.History.clear();
+    ASSERT_TRUE(Load(QStringLiteral("Program36.PRM")))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(Window->HashFileLoaded);
+    EXPECT_EQ(ReadValue32(Item(kResolution)->PcValue), 2048u);
+
+    // Online again: the device differs from the file, the PC data are stored and reported.
+    Dialogs.History.clear();
+    GoOnlineAndReadAll();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return ChangeDialogs > 0 && !Window->WriteAllRequest && Window->TickResult == 0 &&
+                   ReadValue32(Item(kResolution)->DeviceValue) == 2048u;
+        },
+        30))
+        << "dialogs " << ChangeDialogs << ", device value "
+        << ReadValue32(Item(kResolution)->DeviceValue) << ", "
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const QStringList report = ReportLines();
+    ASSERT_EQ(report.size(), 1);
+    const QString line = report.front();
+    for (const char* field :
+         {",LoggedInUser=A. Fischer,", ",PrmFile=Program36.PRM,", ",Project=Line 7 press,",
+          ",Rem_0=Resolution for the new gear,Rem_1=Checked by the shift lead,M-No=M-17,",
+          ",DevID=QHE 36 Hash,", ",SerialNo=4711,"})
+        EXPECT_TRUE(line.contains(QLatin1String(field))) << line.toStdString() << " " << field;
+    EXPECT_TRUE(line.endsWith(u','));
+
+    // Reading all again writes nothing and adds no line.
+    Window->ReadAllButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return !Window->ReadAllRequest && Window->TickResult == 0; }, 30));
+    EXPECT_EQ(ReportLines().size(), 1);
+}
+
+TEST_F(HashGateTest, AHashedFileWaitsForTheSerialNumberTheDeviceAnswers) {
+    // Before any link a file may put a serial number into the label; that is not the device's.
+    QByteArray plain;
+    {
+        QFile source(kHashFixtures + "Program36.PRM");
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        plain = source.readAll();
+        plain.truncate(plain.indexOf("[Hash]"));
+    }
+    Dir.Write("Data/Numbered.PRM", plain + "[R3_No]\r\nArtNo=100200\r\nSerNo=4711\r\n");
+    Dialogs.AnswerFile(Dir.File("Data/Numbered.PRM"));
+    ASSERT_TRUE(Window->LoadParameterFile(true, false, false))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    ASSERT_EQ(Window->SerLabel->text(), "4711");
+
+    Dialogs.History.clear();
+    EXPECT_FALSE(Load(QStringLiteral("Program36.PRM")));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(224)});
+    EXPECT_TRUE(Window->HashFileLoaded) << "the file carries a hash section";
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// A main window bound to the real device-link library, configured for the device simulator over
+// TCP, in a program directory of its own; for the tests that go online with the window.
+#pragma once
+
+#include "app/model/LanguageTable.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/LoadDLL.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "platform/Dialogs.h"
+#include "tests/online/StartupTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class LinkedWindowTest : public ::testing::Test {
+protected:
+    LinkedWindowTest() : SavedConfigHome(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
+    }
+    ~LinkedWindowTest() override { qputenv("XDG_CONFIG_HOME", SavedConfigHome); }
+
+    // Starts the simulator with the type file `typeFile` of the device fixtures and `options`,
+    // over TCP or, with `overPty`, over a pseudo-terminal at 9600 Bd (only a serial link probes
+    // the device, which tells a hash device), and puts the type file into the device directory.
+    void StartSimulator(const QString& typeFile, const QStringList& options = {},
+                        bool overPty = false) {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        Library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(Library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        const QString fixture = QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + typeFile;
+        OverPty = overPty;
+        const QStringList link =
+            overPty ? QStringList{"--pty", "--baud", "9600"} : QStringList{"--tcp", "0"};
+        Simulator.start(simulator, QStringList{fixture} + link + options);
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        const QString prefix = overPty ? QStringLiteral("PTY: ") : QStringLiteral("TCP port: ");
+        while (Port.isEmpty() && Simulator.waitForReadyRead(10000)) {
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    Port = line.mid(prefix.size());
+            }
+        }
+        ASSERT_FALSE(Port.isEmpty()) << "the simulator named no link";
+        QDir(Dir.Path()).mkpath("Server");
+        QDir(Dir.Path()).mkpath("Data");
+        ASSERT_TRUE(QFile::copy(fixture, Dir.File("Server/" + typeFile)));
+    }
+
+    void TearDown() override {
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        Window.reset();
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+    }
+
+    // A window as the program creates it, with the library bound and the simulator configured.
+    void OpenWindow() {
+        Window.reset();
+        DeviceLinkApi().Unload();
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        Window = std::make_unique<TMain>();
+        SetLanguage(QStringLiteral("ENG"));
+        Config.LanguageCode = QStringLiteral("ENG");
+        Config.ProgramDir = Dir.Path();
+        Config.DataPath = Dir.File("Data/");
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Devices/");
+        Config.FileCopyAtStartup = false;
+        Config.ProgramQuitAcknowledge = false;
+        Config.LinkOption = OverPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
+        Config.PortName = OverPty ? Port : QStringLiteral("127.0.0.1:") + Port;
+        ASSERT_TRUE(DeviceLinkApi().Load(Library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Window->FormCreate();
+        Window->RefreshDeviceList(true);
+        Dialogs.History.clear();
+    }
+
+    // Lets the window's timers run until `done` holds; false after `seconds`.
+    static bool RunUntil(const std::function<bool()>& done, int seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    // Calls `answer` whenever a modal dialog named `name` is open; `answer` must close it.
+    void AnswerModal(const QString& name, std::function<void(QWidget*)> answer) {
+        auto* timer = new QTimer(Window.get());
+        QObject::connect(timer, &QTimer::timeout, [name, answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == name)
+                answer(modal);
+        });
+        timer->start(20);
+    }
+
+    // Goes online and waits for cyclic reading after the first read of all parameters.
+    void GoOnlineAndReadAll() {
+        Window->OnlineButtonClick();
+        ASSERT_TRUE(Window->OnlineActive) << Dialogs.MessageTexts().join('|').toStdString();
+        TOnlineMachine& machine = Window->OnlineMachine();
+        ASSERT_TRUE(RunUntil(
+            [&] { return machine.LinkStatus == LinkState::Cyclic && !Window->ReadAllRequest; }, 30))
+            << "state " << machine.LinkStatus << " "
+            << Dialogs.MessageTexts().join('|').toStdString();
+    }
+
+    QTemporaryDir ConfigHome;
+    QByteArray SavedConfigHome;
+    QString Library;
+    QString Port; // the TCP port, or the pseudo-terminal's path
+    bool OverPty = false;
+    QProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+};
