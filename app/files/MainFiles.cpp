@@ -11,6 +11,7 @@
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
+#include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
@@ -134,6 +135,8 @@ public:
     bool CheckParameterFileHash(const QString& fileName, bool, bool) override {
         return Window.CheckParameterFileHash(fileName);
     }
+    // The access types and cycle times of the file reach the rows as the options dialog sets them.
+    void ApplyOptionsToRows() override { OptionsForm(Window).ApplyOptionsToRows(); }
     TMain& Window;
 };
 

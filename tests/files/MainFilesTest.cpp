@@ -200,6 +200,32 @@ TEST_F(MainFilesTest, SavedAndOpenedAgainTheFileComesBackByteForByte) {
     EXPECT_EQ(Read(file), first);
 }
 
+// A file that makes a parameter cyclic gives its row what the options dialog gives one: the hint
+// that a double-click shows the value large.
+TEST_F(MainFilesTest, AccessTypesAndCycleTimesOfAFileReachTheRows) {
+    Window->SetParameterFileBlocks(nullptr);
+    Choose(kDevice);
+    const QString file = Dir.File("Data/Cyclic.PRM");
+    Dialogs.AnswerFile(file);
+    Window->SaveFileButtonClick();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    TPrmCombo* row = PrmComboList->FindByPrmNo(0x0202);
+    ASSERT_TRUE(row && row->NameLabel);
+    EXPECT_NE(row->NameLabel->toolTip(), LanguageText(114));
+    {
+        IniFile ini(file);
+        ini.WriteString("0202", "AccessType", "cr");
+        ini.WriteString("0202", "CycleTime", "50");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    Dialogs.AnswerFile(file);
+    Window->OpenFileButtonClick();
+    row = PrmComboList->FindByPrmNo(0x0202);
+    ASSERT_TRUE(row && row->NameLabel);
+    EXPECT_EQ(row->Item->CycleTime, 50);
+    EXPECT_EQ(row->NameLabel->toolTip(), LanguageText(114));
+}
+
 TEST_F(MainFilesTest, CancelledDialogsAndNotConfirmedOverwritesWriteNothing) {
     Window->Speichern1Click();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(18)}) << "no parameters yet";
