@@ -188,7 +188,11 @@ void ReadGraphSampleTime(IniFile& ini, TConfiguration& c) {
 }
 
 void ReadRemote(IniFile& ini, TConfiguration& c) {
-    Section(ini, "Remote").Number("State", c.RemoteState, TConfiguration().RemoteState);
+    Section remote(ini, "Remote");
+    remote.Number("State", c.RemoteState, TConfiguration().RemoteState);
+    remote.Text("Handshake", c.RemoteHandshake, QString());
+    remote.Bool("ExtCmdEnabled", c.RemoteExtCmdEnabled, false);
+    remote.Text("ExtCmdPrograms", c.RemoteExtCmdPrograms, QString());
     c.BmpPath = c.ProgramDir + QStringLiteral("Bmp/");
     c.LocalDevicePath = c.ProgramDir + QStringLiteral("Devices/");
 }

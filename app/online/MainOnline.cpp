@@ -122,6 +122,8 @@ public:
     }
     bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
+    void StartRemote(bool overInternet) override { Window.StartRemote(overInternet); }
+    void CloseRemoteServer() override { Window.CloseRemoteServer(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
