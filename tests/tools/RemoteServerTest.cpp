@@ -11,6 +11,7 @@
 #include "app/tools/FirmwareImage.h"
 #include "app/tools/RemoteForm.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
@@ -598,6 +599,47 @@ TEST_F(RemoteServerTest, PrmChangeAndSendParamsOfflineChangeNothing) {
     const std::vector<Frame> params = client->Reply();
     ASSERT_EQ(params.size(), 1u);
     EXPECT_EQ(params.front().Tag, RemoteTag::EndText);
+}
+
+TEST(RemoteSettings, TheRemoteKeysAreReadButNeverWrittenWithDefaults) {
+    struct Case {
+        const char* File;
+        const char* Handshake;
+        bool Enabled;
+        QStringList Programs;
+    };
+    const Case cases[] = {
+        // A first start writes the section without the keys: no handshake, no outside commands.
+        {nullptr, "", false, {}},
+        {"[Remote]\r\nState=1\r\nHandshake=a-long-enough-secret\r\nExtCmdEnabled=1\r\n"
+         "ExtCmdPrograms=/bin/true; /usr/bin/env ;;\r\n",
+         "a-long-enough-secret",
+         true,
+         {QStringLiteral("/bin/true"), QStringLiteral("/usr/bin/env")}},
+    };
+    for (const Case& c : cases) {
+        const ProgramDirScope dir;
+        ScriptedDialogs dialogs;
+        if (c.File)
+            dir.Write(QStringLiteral("Quantrel.ini"), c.File);
+        TConfiguration config;
+        config.ProgramDir = dir.Path();
+        {
+            IniFile ini(dir.File(QStringLiteral("Quantrel.ini")));
+            ReadProgramSection(ini, config);
+            ReadOtherSections(ini, config, true);
+            UpdateConfigFile(ini);
+        }
+        Config = config;
+        const TRemoteSettings settings = RemoteSettingsFromConfig();
+        EXPECT_EQ(settings.Handshake, c.Handshake);
+        EXPECT_EQ(settings.ExternalCommands.Enabled, c.Enabled);
+        EXPECT_EQ(settings.ExternalCommands.Programs, c.Programs);
+        const QByteArray written = dir.Read(QStringLiteral("Quantrel.ini"));
+        EXPECT_EQ(written.contains("Handshake="), c.File != nullptr) << written.constData();
+        EXPECT_EQ(written.contains("ExtCmd"), c.File != nullptr);
+    }
+    Config = TConfiguration();
 }
 
 TEST(RemoteFormTexts, InternetLabelFollowsTheConnectionFlags) {
