@@ -2,6 +2,8 @@
 // main window and the fake device-link library, and reads the frames the program answers with.
 #include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
@@ -585,7 +587,7 @@ TEST_F(RemoteServerTest, OutsideCommandsRunOnlyWhenEnabledAndListed) {
     }
 }
 
-TEST_F(RemoteServerTest, PrmChangeAndSendParamsOfflineChangeNothing) {
+TEST_F(RemoteServerTest, PrmChangeOfflineChangesNothingAndSendParamsListsTheParameters) {
     auto client = Connect(StartServer());
     Fake.ClearCalls();
     // A number beyond 16 bits is refused, not cut to 0x0101.
@@ -596,9 +598,30 @@ TEST_F(RemoteServerTest, PrmChangeAndSendParamsOfflineChangeNothing) {
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
     EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLWrite"));
     client->Send("SendParams");
+    const std::vector<Frame> none = client->Reply();
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none.front().Tag, RemoteTag::EndText);
+
+    // The program's parameter list, in list order, nine frames each.
+    ASSERT_NE(PrmList, nullptr);
+    for (const auto& [number, name] : {std::pair{0x0101, "Resolution"}, {0x0202, "Direction"}}) {
+        auto* item = new TPrmItem;
+        item->PrmNo = static_cast<std::uint16_t>(number);
+        item->Name = QString::fromLatin1(name);
+        item->AccessType = QStringLiteral("rw");
+        item->PrmDataType = PrmType::Word;
+        item->DisplayFormat = 'D';
+        PrmList->Add(item);
+    }
+    client->Send("SendParams");
     const std::vector<Frame> params = client->Reply();
-    ASSERT_EQ(params.size(), 1u);
-    EXPECT_EQ(params.front().Tag, RemoteTag::EndText);
+    ASSERT_EQ(params.size(), 2u * 9 + 1);
+    EXPECT_EQ(params[0].Tag, RemoteTag::PrmNumber);
+    EXPECT_EQ(params[0].Text, "257");
+    EXPECT_EQ(TextOf(params, RemoteTag::PrmName), "Resolution");
+    EXPECT_EQ(params[9].Text, "514");
+    EXPECT_EQ(params[10].Text, "Direction");
+    PrmList->Clear();
 }
 
 TEST(RemoteSettings, TheRemoteKeysAreReadButNeverWrittenWithDefaults) {
