@@ -20,9 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTcpSocket>
 #include <QThread>
@@ -622,6 +626,116 @@ TEST_F(RemoteServerTest, PrmChangeOfflineChangesNothingAndSendParamsListsThePara
     EXPECT_EQ(params[9].Text, "514");
     EXPECT_EQ(params[10].Text, "Direction");
     PrmList->Clear();
+}
+
+// The real library against the device simulator over TCP, driven by a remote client.
+class RemoteServerLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                    QStringLiteral("--tcp"), QStringLiteral("0")});
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        const QString prefix = QStringLiteral("TCP port: ");
+        QString port;
+        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    port = line.mid(prefix.size());
+            }
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
+
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        Window = std::make_unique<TMain>();
+        ::Main = Window.get();
+        SetLanguage(QStringLiteral("ENG"));
+        QDir(Dir.Path()).mkpath("Server");
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Devices/");
+        Config.FileCopyAtStartup = false;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                Config.DevicePath + "SingleTurn.ZQ"));
+        Window->RefreshDeviceList(true);
+        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.RemoteHandshake = kHandshake;
+        FirmwareImage.Release();
+        FirmwareImage.FirmwareLoadState = 0;
+        SetRemoteFirmwareWindow(&Firmware);
+        Window->CreateRemoteForm(0);
+        RemoteForm->SelectMode(TRemoteMode::Lan);
+        RemoteForm->Button1Click();
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        SetRemoteFirmwareWindow(nullptr);
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        Window.reset();
+        ::Main = nullptr;
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+    }
+
+    QProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    FirmwareWindowDouble Firmware;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(RemoteServerLinkTest, AClientTakesTheProgramOnlineUploadsAnImageAndTakesItOffline) {
+    Client client(RemoteForm->Server().Port());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Handshake());
+    client.Send("GoOnline");
+    client.Reply();
+    ASSERT_TRUE(Window->OnlineActive);
+    // The program's own timer runs the link up to cyclic reading while the client waits.
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(WaitFor([&] { return machine.LinkStatus == LinkState::Cyclic; }))
+        << "state " << machine.LinkStatus;
+    Dialogs.History.clear(); // the type file's load tells that the fixture has no picture
+    client.Send("SendStatus");
+    const std::vector<Frame> status = client.Reply();
+    EXPECT_EQ(TextOf(status, RemoteTag::OnlineState), "Online");
+    EXPECT_EQ(TextOf(status, RemoteTag::DeviceName), "QSE 58 Singleturn");
+    EXPECT_EQ(TextOf(status, RemoteTag::DeviceType), "QSE 58 Singleturn");
+    EXPECT_EQ(TextOf(status, RemoteTag::LibraryName),
+              QString::fromLatin1(DeviceLinkApi().DLLGetName()));
+
+    QByteArray image(40000, '\0');
+    int sum = 0;
+    for (int i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>(i % 253);
+        sum += static_cast<quint8>(image[i]);
+    }
+    client.Send("SendStream:File=QSE58.hex,StartAdr=0x8000,Length=40000,CheckSum=" +
+                QByteArray::number(sum & 0xFFFF));
+    EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Stream), "StreamHeader");
+    // The image in pieces of every size, as a network delivers it.
+    for (qsizetype at = 0, step = 1; at < image.size(); at += step, step *= 3)
+        client.SendRaw(image.mid(at, step));
+    EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Stream), "StreamReady");
+    EXPECT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 39999);
+    ASSERT_TRUE(WaitFor([&] { return Firmware.Opened == 1; }));
+
+    client.Send("GoOffline:1000,1000-");
+    EXPECT_EQ(TextOf(client.Reply(), RemoteTag::OnlineState), "Offline");
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
 }
 
 TEST(RemoteSettings, TheRemoteKeysAreReadButNeverWrittenWithDefaults) {
