@@ -189,6 +189,12 @@ void ReadGraphSampleTime(IniFile& ini, TConfiguration& c) {
 
 void ReadRemote(IniFile& ini, TConfiguration& c) {
     Section(ini, "Remote").Number("State", c.RemoteState, TConfiguration().RemoteState);
+    // The remote client's keys are the owner's to add: never written with defaults, so that no
+    // file carries an empty handshake or an enabled outside command it was not given.
+    const SectionReader remote(ini, "Remote");
+    c.RemoteHandshake = remote.Text("Handshake", QString());
+    c.RemoteExtCmdEnabled = remote.Bool("ExtCmdEnabled", false);
+    c.RemoteExtCmdPrograms = remote.Text("ExtCmdPrograms", QString());
     c.BmpPath = c.ProgramDir + QStringLiteral("Bmp/");
     c.LocalDevicePath = c.ProgramDir + QStringLiteral("Devices/");
 }

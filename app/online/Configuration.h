@@ -37,6 +37,13 @@ struct TConfiguration {
     int32_t GraphSampleTime = 20;
     // [Remote]
     int32_t RemoteState = 0;
+    // The remote client's handshake text; the server does not start without a usable one. Never
+    // traced, logged or shown.
+    QString RemoteHandshake;
+    // Outside programs a remote client may start: off unless enabled, and then only those listed
+    // (key ExtCmdPrograms, separated by ";").
+    bool RemoteExtCmdEnabled = false;
+    QString RemoteExtCmdPrograms;
     // [SearchRegistry]
     bool SearchRegistryAllowed = true;
     // [Acknoledge] (spelled so in every file in the field)

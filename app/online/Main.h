@@ -265,6 +265,18 @@ public:
     // Fills the settings dialog's summary lists (also copied into the log file).
     void BuildSettingsSummary();
 
+    // ---- Remote control (app/tools/MainRemote.cpp) --------------------------------------------
+    // The remote-control window `RemoteForm` with its server on `port`, and the remote tool
+    // button; call once after the online controls exist.
+    void CreateRemoteForm(uint16_t port = 1024);
+    // The start switches "remote_lan" and "remote_inet": select the mode and switch the server.
+    void StartRemote(bool overInternet);
+    void CloseRemoteServer();
+    // What the remote client does in the program, through the same operations as the buttons.
+    class TRemoteActions& RemoteActions();
+    class TMainRemote* Remote = nullptr; // a child object
+    QToolButton* RemoteFrmButton = nullptr;
+
     // ---- Parameter files (app/files) ---------------------------------------------------------
     // The file controls (toolbar buttons, menu items, the general page's project, owner and memo
     // texts, Timer4) and the recent-files menu; every member of this block builds them first when

@@ -148,6 +148,9 @@ public:
     // Log file and log view; hash files and log-in (app/files).
     void WriteLogFile() override { Window.WriteLogFile(); }
     bool HashLogIn() override { return Window.HashLogIn(); }
+
+    void StartRemote(bool overInternet) override { Window.StartRemote(overInternet); }
+    void CloseRemoteServer() override { Window.CloseRemoteServer(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.

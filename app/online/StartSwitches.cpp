@@ -75,3 +75,9 @@ uint16_t CheckStartSwitches() {
         StartGrfFile = switches.GrfFile;
     return StartPrmFlags;
 }
+
+uint16_t ApplyRemoteEnableFlags(uint8_t flags) {
+    RemoteEnableFlags = flags;
+    StartPrmFlags = EvaluateStartSwitches(CommandLine(), RemoteEnableFlags).Flags;
+    return StartPrmFlags;
+}

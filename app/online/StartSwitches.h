@@ -47,3 +47,8 @@ extern QString StartGrfFile;
 // Evaluates `CommandLine()` with `RemoteEnableFlags`: sets `StartPrmFlags` and, when the command
 // line holds such a file, `StartPrmFile` or `StartGrfFile`; returns the flags.
 uint16_t CheckStartSwitches();
+
+// A remote client's enable bits: stored in `RemoteEnableFlags` and merged into `StartPrmFlags`
+// at once (the files of the command line were taken at start-up and stay as they are). Bits a
+// client cleared leave the switches unless the command line sets them.
+uint16_t ApplyRemoteEnableFlags(uint8_t flags);

@@ -88,6 +88,7 @@ void CreateForms() {
     Global = new TGlobal();
     OptionsForm(*Main);
     ParaChangeForm = new TParaChangeForm(Main);
+    Main->CreateRemoteForm();
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);

@@ -530,14 +530,15 @@ QByteArray NextGraphicChunk(std::span<const std::int32_t> samples, std::int32_t 
     // The recorded values bound the chunk even when the count taken with the header is larger.
     chunk = std::clamp<qsizetype>(
         chunk, 0, std::max<qsizetype>(0, static_cast<qsizetype>(samples.size()) - position));
-    QByteArray bytes;
-    bytes.reserve(chunk * 4);
-    for (qsizetype i = 0; i < chunk; ++i) {
+    // Written in place: half a million values per graph go out this way.
+    QByteArray bytes(chunk * 4, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < chunk; ++i, out += 4) {
         const auto value = static_cast<std::uint32_t>(samples[static_cast<size_t>(position + i)]);
-        bytes += static_cast<char>(value >> 24);
-        bytes += static_cast<char>(value >> 16);
-        bytes += static_cast<char>(value >> 8);
-        bytes += static_cast<char>(value);
+        out[0] = static_cast<char>(value >> 24);
+        out[1] = static_cast<char>(value >> 16);
+        out[2] = static_cast<char>(value >> 8);
+        out[3] = static_cast<char>(value);
     }
     position += static_cast<std::int32_t>(chunk);
     if (chunk != kRemoteChunk) {

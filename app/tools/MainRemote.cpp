@@ -1,0 +1,235 @@
+// The main window's side of the remote control: what a remote client's commands do in the
+// program, through the operations the user's buttons use.
+#include "app/files/GraphicBuffers.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/OsInfo.h"
+#include "app/online/ParaChangeForm.h"
+#include "app/online/ProgramVersion.h"
+#include "app/online/StartSwitches.h"
+#include "app/online/Trace.h"
+#include "app/tools/FirmwareImage.h"
+#include "app/tools/RemoteForm.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+class TMainRemote : public QObject, public TRemoteActions {
+public:
+    explicit TMainRemote(TMain& window) : QObject(&window), Window(window) {}
+
+    TMain& Window;
+
+    bool IsOnline() const override { return Window.OnlineActive; }
+    int LinkState() const override { return DllLoaded ? DeviceLinkApi().DLLGetStatus() & 0xFF : 0; }
+    bool TransferRunning() const override { return RemoteFirmwareWindow().TransferRunning(); }
+
+    void ShowStatus(const QString& text) override {
+        if (Window.StatusPanels[0])
+            Window.StatusPanels[0]->setText(text);
+    }
+    void ShowError(const QString& text) override {
+        AppDialogs().Message(DialogKind::Error, text, Ok);
+    }
+
+    void OnlineButtonClick() override { Window.OnlineButtonClick(); }
+    void SetEnableFlags(int flags) override {
+        ApplyRemoteEnableFlags(static_cast<uint8_t>(flags));
+        if ((flags & kRemoteGrafEna) && Window.Graphic1)
+            Window.Graphic1->setVisible(true);
+        if (flags & kRemoteTabsEna) {
+            if (auto* firmware = Window.findChild<QWidget*>(QStringLiteral("FirmwareButton"))) {
+                firmware->setEnabled(false);
+                firmware->show();
+            }
+        }
+    }
+    void SetLinkDelays(std::int32_t cmdDelayUs, std::int32_t charDelayUs) override {
+        Config.CmdDelayUs = cmdDelayUs;
+        Config.CharDelayUs = charDelayUs;
+    }
+    bool SetParameterFromRemote(std::uint16_t number, std::int32_t value) override {
+        return TParaChangeForm::SetParameterFromRemote(number, value);
+    }
+    void WriteAllButtonClick() override { Window.WriteAllButtonClick(); }
+    QString StartExternalCommand(const QString& program, const QStringList& arguments) override {
+        // Started directly, never through a shell; 2 is the system's "file not found".
+        if (QProcess::startDetached(program, arguments))
+            return QStringLiteral("No Error");
+        return QStringLiteral("Error-No 2");
+    }
+    void StartFirmwareWrite() override { RemoteFirmwareWindow().StartWrite(); }
+    void StartMemoryRead() override { RemoteFirmwareWindow().StartRead(); }
+
+    void ReleaseFirmwareImage() override {
+        FirmwareImage.Release();
+        FirmwareImage.FirmwareLoadState = 0;
+    }
+    void BeginImageUpload(const TRemoteStreamHeader& header) override {
+        FirmwareImage.FirmFileName = header.FileName;
+        FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+        FirmwareImage.FirmwareStartAddress = header.StartAddress;
+        FirmwareImage.FirmwareLastOffset = header.Length - 1;
+        FirmwareImage.FirmwareCheckSum = header.CheckSum;
+    }
+    void ImageReceived(QByteArray image) override {
+        FirmwareImage.Assign({reinterpret_cast<const std::uint8_t*>(image.constData()),
+                              static_cast<std::size_t>(image.size())});
+        FirmwareImage.FirmwareLastOffset = static_cast<std::int32_t>(image.size()) - 1;
+        FirmwareImage.FirmwareLoadState = kFirmwareImageValid;
+    }
+    void PrepareMemoryRead(const TRemoteMemoryRequest& request) override {
+        RequestedLength = request.Length;
+        RemoteFirmwareWindow().SetReadRange(request.StartAddress, request.Length);
+    }
+    void OpenFirmwareWindow() override {
+        // The window runs its own modal loop, in which the client's next commands arrive: it is
+        // opened once the receive handler has returned.
+        if (OpenPending)
+            return;
+        OpenPending = true;
+        QTimer::singleShot(0, this, [this] {
+            OpenPending = false;
+            if (!RemoteFirmwareWindow().OpenRemote())
+                TraceStep(QStringLiteral("Remote: no firmware window"));
+        });
+    }
+
+    std::vector<TRemoteParameter> Parameters() const override {
+        std::vector<TRemoteParameter> rows;
+        if (PrmList)
+            for (const TPrmItem* item : *PrmList)
+                rows.push_back(RemoteParameterRow(*item));
+        return rows;
+    }
+    TRemoteStatus Status() const override {
+        TRemoteStatus status;
+        status.Online = Window.OnlineActive;
+        status.LinkState = LinkState();
+        status.OnlineSeconds = Window.OnlineMachine().OnlineSeconds;
+        status.DeviceName = LabelText("DeviceLabel");
+        status.FirmwareVersion = LabelText("FirmwareLabel");
+        status.FirmwareDate = LabelText("FirmwareDateLabel");
+        status.BaudRate = LabelText("Label4");
+        if (Window.ArtLabel && !Window.ArtLabel->isHidden())
+            status.ArticleNumber = Window.ArtLabel->text();
+        if (Window.SerLabel && !Window.SerLabel->isHidden())
+            status.SerialNumber = Window.SerLabel->text();
+        status.DeviceType = Window.ComboBox1 ? Window.ComboBox1->currentText() : QString();
+        status.TypeFileDate = Window.DevFileDate ? Window.DevFileDate->text() : QString();
+        status.ProgVersion = ProgVersion;
+        status.LibraryName = Config.DllName;
+        if (DllLoaded) {
+            status.LibraryName = QString::fromLatin1(DeviceLinkApi().DLLGetName());
+            status.LibraryVersion = QString::fromLatin1(DeviceLinkApi().DLLGetVersion());
+        }
+        status.GraficEnabled = Window.Graphic1 && Window.Graphic1->isVisible();
+        status.HexaEnabled = StartPrmFlags & kSwitchHex;
+        status.PortName = Config.PortName;
+        status.LinkOption = Config.LinkOption;
+        status.CharDelayUs = Config.CharDelayUs;
+        status.CmdDelayUs = Config.CmdDelayUs;
+        status.OsVersionText = OsVersionText;
+        status.GoodTelegrams = Window.OnlineMachine().GoodTelegrams;
+        status.FailedTelegrams = Window.OnlineMachine().FailedTelegrams;
+        return status;
+    }
+    int FirmwareProgress() const override { return RemoteFirmwareWindow().Progress(); }
+    QByteArrayView DeviceReadBytes() const override {
+        const auto bytes = DeviceReadBuffer.ViewBytes();
+        return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+    }
+    std::int32_t ReadLength() const override {
+        return std::min(RequestedLength, DeviceReadBuffer.DeviceReadLength());
+    }
+    TRemoteGraphicsInfo GraphicsInfo() const override {
+        TRemoteGraphicsInfo info;
+        const GraphicBuffers* buffers = ProgramGraphicBuffers();
+        for (auto& samples : Samples)
+            std::vector<std::int32_t>().swap(samples);
+        if (!buffers)
+            return info;
+        info.SampleCount = buffers->GraphicSampleCount();
+        // The transfer sends what was recorded when the client asked for the header, even while
+        // the recording goes on.
+        // Every graph sends `SampleCount` values, a graph that is not active its zeros.
+        for (int slot = 1; slot <= kRemoteGraphicCount; ++slot) {
+            if (slot <= buffers->GraphicCount() && buffers->GraphicPrmNo(slot) != 0)
+                info.Names[slot - 1] = buffers->GraphicName(slot);
+            auto& samples = Samples[static_cast<std::size_t>(slot - 1)];
+            samples.resize(static_cast<std::size_t>(std::max(info.SampleCount, 0)));
+            for (std::int32_t i = 0; i < info.SampleCount; ++i)
+                samples[static_cast<std::size_t>(i)] = buffers->GraphicSample(slot, i);
+        }
+        return info;
+    }
+    std::span<const std::int32_t> GraphicSamples(int graphIndex) const override {
+        if (graphIndex < 0 || graphIndex >= kRemoteGraphicCount)
+            return {};
+        return Samples[static_cast<std::size_t>(graphIndex)];
+    }
+
+private:
+    QString LabelText(const char* name) const {
+        const auto* label = Window.findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+
+    std::int32_t RequestedLength = 0;
+    bool OpenPending = false;
+    mutable std::array<std::vector<std::int32_t>, kRemoteGraphicCount> Samples;
+};
+
+TRemoteActions& TMain::RemoteActions() {
+    if (!Remote)
+        Remote = new TMainRemote(*this);
+    return *Remote;
+}
+
+void TMain::CreateRemoteForm(uint16_t port) {
+    if (!RemoteFrmButton) {
+        RemoteFrmButton = findChild<QToolButton*>(QStringLiteral("RemoteFrmButton"));
+        if (!RemoteFrmButton) {
+            RemoteFrmButton = new QToolButton(ToolBar1 ? static_cast<QWidget*>(ToolBar1) : this);
+            RemoteFrmButton->setObjectName(QStringLiteral("RemoteFrmButton"));
+            RemoteFrmButton->setText(QStringLiteral("Remote"));
+            if (ToolBar1)
+                ToolBar1->addWidget(RemoteFrmButton);
+        }
+        RemoteFrmButton->hide();
+        connect(RemoteFrmButton, &QToolButton::clicked, this, [] {
+            if (RemoteForm)
+                RemoteForm->exec();
+        });
+    }
+    delete RemoteForm;
+    RemoteForm = new TRemoteForm(RemoteActions(), RemoteSettingsFromConfig(), port, this);
+}
+
+void TMain::StartRemote(bool overInternet) {
+    if (!RemoteForm)
+        return;
+    RemoteForm->SelectMode(overInternet ? TRemoteMode::Internet : TRemoteMode::Lan);
+    RemoteForm->Button1Click();
+}
+
+void TMain::CloseRemoteServer() {
+    if (!RemoteForm)
+        return;
+    RemoteForm->RemoteServerActive = false;
+    RemoteForm->SetServerActive(false);
+}
