@@ -14,6 +14,7 @@
 #include "app/online/ParaChangeForm.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
+#include "app/tools/DiagMemoForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
@@ -140,7 +141,7 @@ public:
     TMain& Window;
     TRecentFiles Recent;
     bool RecentRead = false;
-    TParameterFileBlocks OwnBlocks;
+    TDiagMemoryFileBlocks OwnBlocks;
     TParameterFileBlocks* Blocks = &OwnBlocks;
     QString LoadedFile; // full name of the file the last load chose
     QString SavedFile;  // full name of the file the last save wrote, empty when none

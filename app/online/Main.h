@@ -284,6 +284,12 @@ public:
     class QTimer* Timer4 = nullptr;
     class TMainFiles* Files = nullptr; // a child object: recent files and the file dialogs' side
 
+    // ---- Barcode label and diagnostic memory (app/tools) ----------------------------------------
+    // The barcode window with the code of `ZQICValue`, modal.
+    void ZQICButtonClick();
+    // The diagnostic-memory window, modal.
+    void FehlerSpeicher1Click();
+
 private:
     void CreateControls();
     void ReadConfiguration();
