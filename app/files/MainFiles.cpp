@@ -15,6 +15,7 @@
 #include "app/online/ParaChangeForm.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
+#include "app/tools/DiagMemoForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
@@ -128,8 +129,9 @@ public:
 
 } // namespace
 
-// The window's own hooks: the hash gate is the window's.
-class TWindowFileBlocks : public TParameterFileBlocks {
+// The window's own hooks: the diagnostic memory's block, the hash gate and the options are the
+// window's.
+class TWindowFileBlocks : public TDiagMemoryFileBlocks {
 public:
     explicit TWindowFileBlocks(TMain& window) : Window(window) {}
     bool CheckParameterFileHash(const QString& fileName, bool, bool) override {

@@ -381,12 +381,6 @@ void RenameToBackup(const QString& fileName) {
     QFile::rename(fileName, backup);
 }
 
-QString DateForFileName() {
-    return QLocale::system()
-        .toString(QDate::currentDate(), QLocale::ShortFormat)
-        .replace(u'.', u'_');
-}
-
 // ---- Writing
 // -------------------------------------------------------------------------------------
 

@@ -109,7 +109,8 @@ bool HasExtension(const QString& fileName, const QString& extension);
 QString BackupFileName(const QString& fileName);
 // Renames the file to its backup name; a failure (no file, or a backup of that name) is ignored.
 void RenameToBackup(const QString& fileName);
-// Today's date as default file names carry it: the short date with "." replaced by "_".
+// Today's date as default file names carry it: the short date with "." replaced by "_"
+// (defined with the graphic selection's date, app/tools/BlockValues.cpp).
 QString DateForFileName();
 
 // ---- Writing ---------------------------------------------------------------------------------

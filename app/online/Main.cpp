@@ -85,6 +85,7 @@ void TMain::CreateControls() {
     HelpButton->setText(QStringLiteral("?"));
     ZQICButton = Named(new QToolButton(toolPanel), "ZQICButton");
     ZQICButton->setText(QStringLiteral("ZQIC"));
+    connect(ZQICButton, &QToolButton::clicked, this, [this] { ZQICButtonClick(); });
     ZQICValue = Named(new QLabel(toolPanel), "ZQICValue");
     toolLayout->addWidget(HelpButton);
     toolLayout->addWidget(ZQICButton);

@@ -404,6 +404,12 @@ public:
     QString HashGateFileName;            // the last file the gate let load, without folder
     class THashCalc* HashCalc = nullptr; // lives in the window's log object
 
+    // ---- Barcode label and diagnostic memory (app/tools) ----------------------------------------
+    // The barcode window with the code of `ZQICValue`, modal.
+    void ZQICButtonClick();
+    // The diagnostic-memory window, modal.
+    void FehlerSpeicher1Click();
+
 private:
     void CreateControls();
     void ReadConfiguration();

@@ -21,6 +21,7 @@
 #include "app/online/StartUp.h"
 #include "app/online/StatusPanels.h"
 #include "app/online/Trace.h"
+#include "app/tools/BarCodeForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -405,6 +406,7 @@ void TMain::CreateOnlineControls() {
         connect(OnlineButton, &QToolButton::clicked, this, [this] { OnlineButtonClick(); });
         connect(Online1, &QAction::triggered, this, [this] { OnlineButtonClick(); });
         connect(DeviceReset1, &QAction::triggered, this, [this] { DeviceReset1Click(); });
+        connect(FehlerSpeicher1, &QAction::triggered, this, [this] { FehlerSpeicher1Click(); });
         if (Beenden1)
             connect(Beenden1, &QAction::triggered, this, [this] { Beenden1Click(); });
         if (Global1)
@@ -894,4 +896,5 @@ void TMain::ApplyLanguageTexts() {
             button->setText(button->toolTip());
     for (const auto& [name, message] : kCaptions)
         caption(name, message);
+    ApplyBarCodeLanguageTexts();
 }

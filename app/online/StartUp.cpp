@@ -11,6 +11,8 @@
 #include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/Trace.h"
+#include "app/tools/BarCodeForm.h"
+#include "app/tools/DiagMemoForm.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -79,7 +81,7 @@ void PrinterSearch(bool printerAutoSearch, const std::function<bool()>& printerU
 void CreateForms() {
     // The order of creation: TMain, then the dialogs of the program in this order, each assigned
     // to its global instance: TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TIDSelect,
-    // TNewDLLForm.
+    // TDiagMemoForm, TBarCodeForm, TNewDLLForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
     // The main window's OnCreate: online controls, its timer, and the library-loading form, which
@@ -91,6 +93,8 @@ void CreateForms() {
     Main->CreateRemoteForm();
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
+    DiagMemoForm = new TDiagMemoForm(Main);
+    BarCodeForm = new TBarCodeForm(Main);
     NewDLLForm = new TNewDLLForm(*LoadDLL);
 }
 
@@ -104,6 +108,8 @@ template <class T> void Free(T*& form) {
 } // namespace
 
 void FreeForms() {
+    Free(BarCodeForm);
+    Free(DiagMemoForm);
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);

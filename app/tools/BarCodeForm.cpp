@@ -1,0 +1,303 @@
+#include "app/tools/BarCodeForm.h"
+
+#include "app/model/LanguageTable.h"
+#include "app/online/Configuration.h"
+#include "app/tools/Barcode.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+std::int32_t LabelClickCount = 0;
+TBarCodeForm* BarCodeForm = nullptr;
+
+namespace {
+
+constexpr int kMsgFailure = 210;
+constexpr int kMsgWindow = 211;
+constexpr int kMsgPrint = 212;
+constexpr int kMsgLineWidth = 213;
+constexpr int kMsgClipboard = 214;
+constexpr int kMsgHeight = 215;
+constexpr int kMsgPrinterBusy = 216;
+constexpr int kMsgEncoding = 217;
+
+constexpr double kScreenDefault = 1.0;
+constexpr double kPrintDefaultMm = 0.3;
+constexpr int kClipboardHeight = 100;
+constexpr std::int32_t kUnlockClicks = 11;
+constexpr int kBoxInset = 4;
+
+template <class T> T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+QChar DecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+// The pixel density of a new picture, which the screen's millimetres are measured in.
+double PictureDpi() {
+    return QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+}
+
+} // namespace
+
+TBarCodeForm::TBarCodeForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("BarCodeForm"));
+    setModal(true);
+
+    ZQICVal = Named(new QLineEdit(QStringLiteral("EB123456"), this), "ZQICVal");
+    ZQICVal->setReadOnly(true);
+    ZQICVal->setEnabled(false);
+    Label2 = Named(new QLabel(this), "Label2");
+    cmbEncoding = Named(new QComboBox(this), "cmbEncoding");
+    for (std::int32_t encoding = 0; encoding < kBarcodeEncodingCount; ++encoding)
+        cmbEncoding->addItem(BarcodeEncodingItemText(encoding));
+    cmbEncoding->setCurrentIndex(kBarcode128B);
+    cmbEncoding->setEnabled(false);
+    lblCode = Named(new QLabel(this), "lblCode");
+
+    LineLabel = Named(new QLabel(this), "LineLabel");
+    editBarWidth = Named(new QLineEdit(QStringLiteral("1"), this), "editBarWidth");
+    rbPixel = Named(new QRadioButton(QStringLiteral("Pixel"), this), "rbPixel");
+    rbMm = Named(new QRadioButton(QStringLiteral("mm"), this), "rbMm");
+    rbPixel->setChecked(true);
+
+    ScrollBox = Named(new QScrollArea(this), "ScrollBox");
+    ScrollBox->setMinimumSize(480, 150);
+    ScrollBox->setWidgetResizable(false);
+    Image = Named(new QLabel, "Image");
+    Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox->setWidget(Image);
+
+    Label5 = Named(new QLabel(this), "Label5");
+    editPrnBarWidth = Named(new QLineEdit(QStringLiteral("0,3"), this), "editPrnBarWidth");
+    Label6 = Named(new QLabel(this), "Label6");
+    editBarcodeHeight = Named(new QLineEdit(QStringLiteral("10,8"), this), "editBarcodeHeight");
+    PrintButton = Named(new QPushButton(this), "PrintButton");
+    ClipboardButton = Named(new QPushButton(this), "ClipboardButton");
+    PrintButton->setAutoDefault(false);
+    ClipboardButton->setAutoDefault(false);
+
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(ZQICVal);
+    codeRow->addWidget(Label2);
+    codeRow->addWidget(cmbEncoding, 1);
+    auto* screenRow = new QHBoxLayout;
+    screenRow->addWidget(LineLabel);
+    screenRow->addWidget(editBarWidth);
+    screenRow->addWidget(rbPixel);
+    screenRow->addWidget(rbMm);
+    screenRow->addStretch(1);
+    screenRow->addWidget(ClipboardButton);
+    auto* printGrid = new QGridLayout;
+    printGrid->addWidget(Label5, 0, 0);
+    printGrid->addWidget(editPrnBarWidth, 0, 1);
+    printGrid->addWidget(Label6, 1, 0);
+    printGrid->addWidget(editBarcodeHeight, 1, 1);
+    printGrid->addWidget(PrintButton, 0, 3, 2, 1);
+    printGrid->setColumnStretch(2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(codeRow);
+    layout->addWidget(lblCode);
+    layout->addLayout(screenRow);
+    layout->addWidget(ScrollBox, 1);
+    layout->addLayout(printGrid);
+
+    for (QLineEdit* edit : {editBarWidth, editPrnBarWidth, editBarcodeHeight})
+        edit->installEventFilter(this);
+    lblCode->installEventFilter(this);
+
+    connect(ZQICVal, &QLineEdit::textEdited, this, [this] { ZQICValChange(); });
+    connect(editBarWidth, &QLineEdit::textEdited, this, [this] { DrawBarcode(); });
+    connect(rbPixel, &QRadioButton::clicked, this, [this] { DrawBarcode(); });
+    connect(rbMm, &QRadioButton::clicked, this, [this] { DrawBarcode(); });
+    connect(cmbEncoding, &QComboBox::activated, this, [this] { cmbEncodingChange(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+    connect(ClipboardButton, &QPushButton::clicked, this, [this] { ClipboardButtonClick(); });
+
+    ApplyLanguageTexts();
+}
+
+TBarCodeForm::~TBarCodeForm() {
+    if (BarCodeForm == this)
+        BarCodeForm = nullptr;
+}
+
+void TBarCodeForm::ApplyLanguageTexts() {
+    setWindowTitle(LanguageText(kMsgWindow));
+    PrintButton->setText(LanguageText(kMsgPrint));
+    LineLabel->setText(LanguageText(kMsgLineWidth));
+    Label5->setText(LanguageText(kMsgLineWidth) + QStringLiteral("[mm]"));
+    ClipboardButton->setText(LanguageText(kMsgClipboard));
+    Label6->setText(LanguageText(kMsgHeight));
+    Label2->setText(LanguageText(kMsgEncoding));
+}
+
+void TBarCodeForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TBarCodeForm::FormShow() {
+    DrawBarcode();
+}
+
+void TBarCodeForm::ZQICValChange() {
+    DrawBarcode();
+}
+
+void TBarCodeForm::cmbEncodingChange() {
+    DrawBarcode();
+}
+
+std::int32_t TBarCodeForm::ScreenBarWidth() const {
+    return BarWidthPixels(editBarWidth->text(), kScreenDefault, rbMm->isChecked(), PictureDpi(),
+                          DecimalSeparator());
+}
+
+void TBarCodeForm::DrawBarcode() {
+    const BarcodePicture picture = ::DrawBarcode(ZQICVal->text(), cmbEncoding->currentIndex(),
+                                                 ScrollBox->size(), ScreenBarWidth());
+    Picture = picture.Image;
+    lblCode->setText(picture.Label);
+    Image->setPixmap(QPixmap::fromImage(Picture));
+    Image->resize(Picture.size());
+}
+
+bool TBarCodeForm::PrintTo(QPrinter& printer) {
+    if (printer.printerState() == QPrinter::Active) {
+        AppDialogs().Message(DialogKind::Plain, LanguageText(kMsgPrinterBusy), Ok);
+        return false;
+    }
+    // Coordinates from the paper's corner, so that the bars sit in the middle of the sheet and not
+    // of its printable area.
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    painter.setBrush(Qt::black);
+    const QRect page = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const std::int32_t W = page.width();
+    const std::int32_t H = page.height();
+    const QChar separator = DecimalSeparator();
+    const QString code = ZQICVal->text();
+    const std::int32_t encoding = cmbEncoding->currentIndex();
+    const std::int32_t barWidth = BarWidthPixels(editPrnBarWidth->text(), kPrintDefaultMm, true,
+                                                 printer.logicalDpiX(), separator);
+    const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    const double heightMm = ParseNumber(editBarcodeHeight->text(), kPrintDefaultMm, separator);
+    const std::int32_t height = MmToPixelsY(printer, heightMm);
+    const std::int32_t half = MmToPixelsY(printer, heightMm * 0.5);
+    DrawBars(code, encoding, &painter, W / 2 - w / 2, H / 2 - half, height, barWidth);
+    return painter.end();
+}
+
+void TBarCodeForm::PrintButtonClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    // Without a system printer the label goes to a PDF file of the user's choice.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        const QString folder = Config.DataPath.isEmpty()
+                                   ? Config.ProgramDir + QStringLiteral("Data")
+                                   : Config.DataPath;
+        const QString file = AppDialogs().SaveFileName(
+            LanguageText(kMsgPrint), JoinPath(folder, QStringLiteral("Barcode.pdf")),
+            QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    }
+    PrintTo(printer);
+}
+
+QImage TBarCodeForm::ClipboardPicture() {
+    const QString code = ZQICVal->text();
+    const std::int32_t encoding = cmbEncoding->currentIndex();
+    const std::int32_t barWidth = ScreenBarWidth();
+    const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    // The first bar begins one pixel left of the x it is drawn at: drawn at 1 in a picture one
+    // wider than the measure, every bar keeps all of its columns.
+    QImage picture(std::max(w + 1, 1), kClipboardHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QString codeText;
+    std::int32_t drawn = -1;
+    {
+        QPainter painter(&picture);
+        painter.setBrush(Qt::black);
+        drawn = DrawBars(code, encoding, &painter, 1, 0, kClipboardHeight, barWidth, &codeText);
+    }
+    lblCode->setText(drawn < 1 ? LanguageText(kMsgFailure) : codeText);
+    return picture;
+}
+
+void TBarCodeForm::ClipboardButtonClick() {
+    QGuiApplication::clipboard()->setImage(ClipboardPicture());
+}
+
+void TBarCodeForm::lblCodeDblClick() {
+    ++LabelClickCount;
+    if (LabelClickCount >= kUnlockClicks)
+        cmbEncoding->setEnabled(true);
+}
+
+bool TBarCodeForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblCode && event->type() == QEvent::MouseButtonDblClick) {
+        lblCodeDblClick();
+        return true;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    // Only typed characters pass the filter; cursor and delete keys are no characters.
+    if (text.size() != 1 || text.at(0) == QChar(0x7F))
+        return QDialog::eventFilter(watched, event);
+    const QChar entered =
+        FilterSizeKey(text.at(0), edit->text(), rbMm->isChecked(), DecimalSeparator());
+    if (entered.isNull())
+        return true;
+    if (entered != text.at(0)) {
+        edit->insert(QString(entered));
+        if (edit == editBarWidth)
+            DrawBarcode();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ApplyBarCodeLanguageTexts() {
+    if (BarCodeForm)
+        BarCodeForm->ApplyLanguageTexts();
+}
+
+QImage BarcodePictureForPrint(const QString& code) {
+    if (!BarCodeForm)
+        BarCodeForm = new TBarCodeForm;
+    BarCodeForm->ZQICVal->setText(code);
+    BarCodeForm->DrawBarcode();
+    return BarCodeForm->Picture;
+}

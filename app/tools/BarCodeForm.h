@@ -1,0 +1,82 @@
+// The barcode label window: the device's identification code as a one-dimensional barcode, shown,
+// printed centred on a page and copied to the clipboard. The encoding and drawing rules live in
+// Barcode.h; this window reads its edits, calls them and shows the result.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPagedPaintDevice;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+class TBarCodeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBarCodeForm(QWidget* owner = nullptr);
+    ~TBarCodeForm() override;
+
+    // Draws the code into `Image` and sets `lblCode`.
+    void DrawBarcode();
+    // The width of the narrowest bar on screen in pixels, from `editBarWidth` and the unit.
+    std::int32_t ScreenBarWidth() const;
+    // Prints the bars centred on the page of `printer`, which must not be printing yet; message
+    // 216 when it is. False when nothing was printed.
+    bool PrintTo(QPrinter& printer);
+    // The picture the clipboard takes: the bars only, 100 pixels high, as wide as the bars.
+    QImage ClipboardPicture();
+    // The captions of the message table.
+    void ApplyLanguageTexts();
+
+    void FormShow();
+    void ZQICValChange();
+    void cmbEncodingChange();
+    void PrintButtonClick();
+    void ClipboardButtonClick();
+    void lblCodeDblClick();
+
+    QLineEdit* ZQICVal = nullptr;
+    QComboBox* cmbEncoding = nullptr;
+    QLabel* lblCode = nullptr;
+    QLineEdit* editBarWidth = nullptr;
+    QRadioButton* rbPixel = nullptr;
+    QRadioButton* rbMm = nullptr;
+    QScrollArea* ScrollBox = nullptr;
+    QLabel* Image = nullptr;
+    QLineEdit* editPrnBarWidth = nullptr;
+    QLineEdit* editBarcodeHeight = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* ClipboardButton = nullptr;
+    // Captions: the screen and print line widths, the height and the encoding.
+    QLabel* LineLabel = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label2 = nullptr;
+
+    // The picture `Image` shows.
+    QImage Picture;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Double-clicks on the code label since program start; from the eleventh on the encoding list is
+// enabled.
+extern std::int32_t LabelClickCount;
+
+// The instance the start-up form list creates.
+extern TBarCodeForm* BarCodeForm;
+// The window's captions of the message table, when it exists; the main window calls this with its
+// own.
+void ApplyBarCodeLanguageTexts();
+// The barcode of `code` as the parameter print takes it: the window's picture after its code text
+// became `code` and the picture was drawn. The window is created when it does not exist yet.
+QImage BarcodePictureForPrint(const QString& code);

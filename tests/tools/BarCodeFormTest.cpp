@@ -1,0 +1,321 @@
+// The barcode label window: opened from the main window's ZQIC button with its code, the encoding
+// list and the label, the key filter of the size edits, the unlock by eleven double-clicks, the
+// clipboard picture and the print centred on a PDF page.
+#include "app/tools/BarCodeForm.h"
+
+#include "app/model/LanguageTable.h"
+#include "app/online/Main.h"
+#include "app/tools/Barcode.h"
+#include "platform/Dialogs.h"
+#include "tests/online/StartupTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+const QColor kBlack(Qt::black);
+
+// One scan line of `image` at `y` as '1' for black and '0' for other pixels.
+std::string ScanLine(const QImage& image, int y) {
+    std::string line;
+    for (int x = 0; x < image.width(); ++x)
+        line += image.pixelColor(x, y).rgb() == kBlack.rgb() ? '1' : '0';
+    return line;
+}
+
+void Type(QWidget* widget, const QString& keys) {
+    for (const QChar c : keys) {
+        const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void DoubleClick(QWidget* widget) {
+    const QPointF at(2, 2);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class BarCodeFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguage(QStringLiteral("ENG"));
+        LabelClickCount = 0;
+        Form = std::make_unique<TBarCodeForm>();
+        Form->show();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TBarCodeForm> Form;
+};
+
+TEST_F(BarCodeFormTest, ZQICButtonOpensTheWindowWithTheCodeAndTheTableCaptions) {
+    ProgramDirScope dir;
+    ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+    Form.reset();
+    auto window = std::make_unique<TMain>();
+    SetLanguage(QStringLiteral("ENG"));
+    window->ZQICValue->setText("QA765432");
+    window->ZQICButton->setEnabled(true);
+    QString code, label, title, encoding;
+    bool listEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TBarCodeForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        code = form->ZQICVal->text();
+        label = form->lblCode->text();
+        title = form->windowTitle();
+        encoding = form->cmbEncoding->currentText();
+        listEnabled = form->cmbEncoding->isEnabled();
+        form->close();
+    });
+    window->ZQICButton->click();
+    EXPECT_EQ(code, "QA765432");
+    EXPECT_EQ(label, "CODE 128-B : QA765432");
+    EXPECT_EQ(title, "ZQ-Identification-Code");
+    EXPECT_EQ(encoding, BarcodeEncodingItemText(kBarcode128B));
+    EXPECT_FALSE(listEnabled);
+
+    // A language change reaches the window with the main window's captions.
+    ASSERT_NE(BarCodeForm, nullptr);
+    SetLanguage(QStringLiteral("GER"));
+    window->ApplyLanguageTexts();
+    EXPECT_EQ(BarCodeForm->windowTitle(), LanguageText(211));
+    EXPECT_EQ(BarCodeForm->PrintButton->text(), LanguageText(212));
+    EXPECT_EQ(BarCodeForm->LineLabel->text(), LanguageText(213));
+    EXPECT_EQ(BarCodeForm->Label5->text(), LanguageText(213) + "[mm]");
+    EXPECT_EQ(BarCodeForm->ClipboardButton->text(), LanguageText(214));
+    EXPECT_EQ(BarCodeForm->Label6->text(), LanguageText(215));
+    EXPECT_EQ(BarCodeForm->Label2->text(), LanguageText(217));
+    EXPECT_NE(LanguageText(212), "Print");
+    window.reset();
+    EXPECT_EQ(BarCodeForm, nullptr) << "the window went with its owner";
+}
+
+TEST_F(BarCodeFormTest, EncodingListAndLabel) {
+    ASSERT_EQ(Form->cmbEncoding->count(), kBarcodeEncodingCount);
+    for (int i = 0; i < kBarcodeEncodingCount; ++i)
+        EXPECT_EQ(Form->cmbEncoding->itemText(i), BarcodeEncodingItemText(i));
+    EXPECT_EQ(Form->cmbEncoding->currentIndex(), kBarcode128B);
+    EXPECT_EQ(Form->ZQICVal->text(), "EB123456");
+    EXPECT_FALSE(Form->ZQICVal->isEnabled());
+    EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
+    // The picture fills the box less 4, with the bars from one pixel left of x = 10.
+    EXPECT_EQ(Form->Picture.size(), Form->ScrollBox->size() - QSize(4, 4));
+    EXPECT_EQ(ScanLine(Form->Picture, 20).find('1'), 9u);
+
+    const struct {
+        int Encoding;
+        const char* Label;
+    } cases[] = {
+        {kBarcode39, "CODE 39 : "},           {kBarcode93, "CODE 93 : "},
+        {kBarcode128, "CODE 128 : EB123456"}, {kBarcodeEan, "Failure "}, // letters
+        {kBarcode128Raw, "Failure "},
+    };
+    for (const auto& c : cases) {
+        Form->cmbEncoding->setCurrentIndex(c.Encoding);
+        Form->cmbEncodingChange();
+        EXPECT_TRUE(Form->lblCode->text().startsWith(c.Label))
+            << Form->lblCode->text().toStdString();
+        const bool failed = QLatin1String(c.Label) == QLatin1String("Failure ");
+        EXPECT_EQ(ScanLine(Form->Picture, 20).find('1') == std::string::npos, failed) << c.Encoding;
+    }
+}
+
+TEST_F(BarCodeFormTest, KeyFilterOfTheSizeEdits) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Pixels: no decimal marks and no letters, in all three edits.
+    for (QLineEdit* edit : {Form->editBarWidth, Form->editPrnBarWidth, Form->editBarcodeHeight}) {
+        edit->clear();
+        Type(edit, "1.5,x-2");
+        EXPECT_EQ(edit->text(), "15-2") << edit->objectName().toStdString();
+        Type(edit, "\b\b");
+        EXPECT_EQ(edit->text(), "15");
+    }
+    // Millimetres: '.' and ',' become the system's separator, once.
+    Form->rbMm->click();
+    Form->editPrnBarWidth->clear();
+    Type(Form->editPrnBarWidth, "0.2.5");
+    EXPECT_EQ(Form->editPrnBarWidth->text(), "0,25");
+
+    // A screen width of 0,3 mm: whole pixels rounded up, twice the 1-pixel bars.
+    const int onePixel = Form->ScreenBarWidth();
+    Form->editBarWidth->clear();
+    Type(Form->editBarWidth, "0.3");
+    EXPECT_EQ(Form->editBarWidth->text(), "0,3");
+    const int expected = MmToPixels(QImage(1, 1, QImage::Format_RGB32).logicalDpiX(), 0.3);
+    EXPECT_EQ(Form->ScreenBarWidth(), expected);
+    Form->rbPixel->click();
+    EXPECT_EQ(Form->ScreenBarWidth(), 1) << "0,3 pixels fall back to 1";
+    Form->rbMm->click();
+    // Start B begins with a bar of two modules.
+    const std::string line = ScanLine(Form->Picture, 20);
+    EXPECT_EQ(line.substr(9, 2 * expected + 1), std::string(2 * expected, '1') + '0')
+        << "one pixel: " << onePixel;
+}
+
+TEST_F(BarCodeFormTest, EleventhDoubleClickOnTheLabelUnlocksTheEncodingList) {
+    for (int click = 1; click <= 10; ++click)
+        DoubleClick(Form->lblCode);
+    EXPECT_FALSE(Form->cmbEncoding->isEnabled());
+    DoubleClick(Form->lblCode);
+    EXPECT_EQ(LabelClickCount, 11);
+    EXPECT_TRUE(Form->cmbEncoding->isEnabled());
+
+    // The count is kept for the program's run: a new window unlocks on the next double-click.
+    Form = std::make_unique<TBarCodeForm>();
+    EXPECT_FALSE(Form->cmbEncoding->isEnabled());
+    DoubleClick(Form->lblCode);
+    EXPECT_TRUE(Form->cmbEncoding->isEnabled());
+}
+
+TEST_F(BarCodeFormTest, ClipboardPictureKeepsEveryColumnOfTheBars) {
+    for (const char* width : {"1", "3"}) {
+        Form->editBarWidth->setText(width);
+        Form->DrawBarcode();
+        const int barWidth = Form->ScreenBarWidth();
+        Form->lblCode->clear();
+        Form->ClipboardButton->click();
+        const QImage picture = QGuiApplication::clipboard()->image();
+        ASSERT_FALSE(picture.isNull());
+        // 123 modules, the first bar (two modules) from the first column, the last bar (two
+        // modules) up to the last.
+        EXPECT_EQ(picture.size(), QSize(123 * barWidth, 100));
+        const std::string line = ScanLine(picture, 50);
+        EXPECT_EQ(line.substr(0, 2 * barWidth + 1), std::string(2 * barWidth, '1') + '0');
+        EXPECT_EQ(line.substr(line.size() - 2 * barWidth), std::string(2 * barWidth, '1'));
+        // The same bars as in the window.
+        EXPECT_EQ(line, ScanLine(Form->Picture, 20).substr(9, line.size()));
+        EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
+    }
+    Form->cmbEncoding->setCurrentIndex(kBarcodeUpc);
+    Form->ClipboardButtonClick();
+    EXPECT_EQ(Form->lblCode->text(), "Failure ");
+    EXPECT_EQ(ScanLine(QGuiApplication::clipboard()->image(), 50).find('1'), std::string::npos);
+}
+
+// The page rendered by poppler-utils: the black box of the bars in page pixels.
+struct RenderedPage {
+    QSize Page;
+    QRect Bars;
+    QString Text;
+};
+std::optional<RenderedPage> RenderPdf(const QString& pdf, int dpi) {
+    QProcess render;
+    render.start(QStandardPaths::findExecutable("pdftoppm"),
+                 {"-r", QString::number(dpi), "-gray", "-singlefile", pdf, pdf + "-page"});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return std::nullopt;
+    const QImage image(pdf + "-page.pgm");
+    if (image.isNull())
+        return std::nullopt;
+    RenderedPage page;
+    page.Page = image.size();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                page.Bars |= QRect(x, y, 1, 1);
+    QProcess text;
+    text.start(QStandardPaths::findExecutable("pdftotext"), {pdf, "-"});
+    if (!text.waitForFinished(60000))
+        return std::nullopt;
+    page.Text = QString::fromUtf8(text.readAllStandardOutput()).trimmed();
+    return page;
+}
+
+TEST_F(BarCodeFormTest, PrintIsCentredOnThePage) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty() ||
+        QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftoppm and pdftotext (package poppler-utils) are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("label.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(Form->PrintTo(printer));
+    }
+    constexpr int kDpi = 150;
+    const auto page = RenderPdf(pdf, kDpi);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE(page->Text.isEmpty()) << "only the bars: " << page->Text.toStdString();
+    // A4 at 150 dpi.
+    EXPECT_NEAR(page->Page.width(), 1240, 1);
+    EXPECT_NEAR(page->Page.height(), 1754, 1);
+    // 123 modules of 0,3 mm (15 pixels at 1200 dpi), 10,8 mm high.
+    EXPECT_NEAR(page->Bars.width(), 123 * 15 * kDpi / 1200.0, 2);
+    EXPECT_NEAR(page->Bars.height(), 10.8 / 25.4 * kDpi, 2);
+    EXPECT_NEAR(page->Bars.center().x(), page->Page.width() / 2.0, 2);
+    EXPECT_NEAR(page->Bars.center().y(), page->Page.height() / 2.0, 2);
+}
+
+TEST_F(BarCodeFormTest, PrintButtonAndABusyPrinter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A printer that is printing already refuses the label.
+    QPrinter busy(QPrinter::HighResolution);
+    busy.setOutputFormat(QPrinter::PdfFormat);
+    busy.setOutputFileName(dir.filePath("busy.pdf"));
+    QPainter painter(&busy);
+    EXPECT_FALSE(Form->PrintTo(busy));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"Printer is already printing"});
+    painter.end();
+
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a system printer is installed; the button would print on it";
+    // Without a system printer the button prints into the PDF file the user names.
+    const QString pdf = dir.filePath("button.pdf");
+    Dialogs.AnswerFile(pdf);
+    Form->PrintButton->click();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    // Cancelled: nothing.
+    Form->PrintButton->click();
+    EXPECT_EQ(Dialogs.History.size(), 3);
+}
+
+TEST_F(BarCodeFormTest, PictureForThePrintIsTheWindowsPictureOfTheCode) {
+    Form.reset();
+    ASSERT_EQ(BarCodeForm, nullptr);
+    const QImage picture = BarcodePictureForPrint("AB000042");
+    ASSERT_NE(BarCodeForm, nullptr);
+    EXPECT_EQ(BarCodeForm->ZQICVal->text(), "AB000042");
+    EXPECT_EQ(BarCodeForm->lblCode->text(), "CODE 128-B : AB000042");
+    EXPECT_EQ(picture, BarCodeForm->Picture);
+    EXPECT_NE(ScanLine(picture, 20).find('1'), std::string::npos);
+    delete BarCodeForm;
+    EXPECT_EQ(BarCodeForm, nullptr);
+}
+
+} // namespace
