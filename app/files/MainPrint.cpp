@@ -8,6 +8,7 @@
 #include "app/online/Main.h"
 #include "app/online/StartUp.h"
 #include "app/online/Trace.h"
+#include "app/tools/BarCodeForm.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ void TMain::CreateReportForms() {
         auto* forms = new TReportForms(*this);
         QuickReport1 = &forms->Chart;
         QuickReport2 = &forms->Parameters;
+        QuickReport2->BarcodePicture = BarcodePictureForPrint;
     }
     PrintButton->setEnabled(!OnlineActive);
     if (Drucken1)
