@@ -77,6 +77,19 @@ bool TickUntil(TMain& window, Condition done, int seconds, bool processEvents = 
     return true;
 }
 
+// Lets the window's own timers run (events processed) until `done` holds; false after `seconds`.
+template <class Condition> bool RunEventsUntil(Condition done, int seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > seconds * 1000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 // After a test: the window offline and freed, the library unloaded.
 inline void CloseWindowAndLibrary(std::unique_ptr<TMain>& window) {
     if (window && window->OnlineActive)

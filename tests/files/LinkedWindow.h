@@ -9,6 +9,7 @@
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "platform/Dialogs.h"
+#include "tests/common/SimulatedDevice.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include <QApplication>
@@ -34,24 +35,13 @@ protected:
     // the device, which tells a hash device), and puts the type file into the device directory.
     void StartSimulator(const QString& typeFile, const QStringList& options = {},
                         bool overPty = false) {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        Library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(Library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const QString fixture = QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + typeFile;
         OverPty = overPty;
         const QStringList link =
             overPty ? QStringList{"--pty", "--baud", "9600"} : QStringList{"--tcp", "0"};
-        Simulator.start(simulator, QStringList{fixture} + link + options);
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        const QString prefix = overPty ? QStringLiteral("PTY: ") : QStringLiteral("TCP port: ");
-        while (Port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    Port = line.mid(prefix.size());
-            }
-        }
+        Port = Simulator.Start(QStringList{fixture} + link + options);
         ASSERT_FALSE(Port.isEmpty()) << "the simulator named no link";
         QDir(Dir.Path()).mkpath("Server");
         QDir(Dir.Path()).mkpath("Data");
@@ -59,15 +49,8 @@ protected:
     }
 
     void TearDown() override {
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Window.reset();
-        DeviceLinkApi().Unload();
-        DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        CloseWindowAndLibrary(Window);
+        Simulator.Stop();
     }
 
     // A window as the program creates it, with the library bound and the simulator configured.
@@ -85,25 +68,16 @@ protected:
         Config.FileCopyAtStartup = false;
         Config.ProgramQuitAcknowledge = false;
         Config.LinkOption = OverPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
-        Config.PortName = OverPty ? Port : QStringLiteral("127.0.0.1:") + Port;
-        ASSERT_TRUE(DeviceLinkApi().Load(Library, QStringLiteral("QNTLDLL")).Ok());
+        Config.PortName = Port;
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->FormCreate();
         Window->RefreshDeviceList(true);
         Dialogs.History.clear();
     }
 
-    // Lets the window's timers run until `done` holds; false after `seconds`.
     static bool RunUntil(const std::function<bool()>& done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return RunEventsUntil(done, seconds);
     }
 
     // Calls `answer` whenever a modal dialog named `name` is open; `answer` must close it.
@@ -130,10 +104,9 @@ protected:
 
     QTemporaryDir ConfigHome;
     QByteArray SavedConfigHome;
-    QString Library;
     QString Port; // the TCP port, or the pseudo-terminal's path
     bool OverPty = false;
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

@@ -77,7 +77,7 @@ TEST_F(LogViewLinkTest, GoingOfflineWritesTheLogThatTheViewExplainsLineByLine) {
     EXPECT_EQ(link.mid(0, 5),
               (QStringList{"Serial-No : 4711", "Art-No : " + Window->ArtLabel->text(),
                            "ZQIC : " + Window->ZQICValue->text(), "OP-System : " + OsVersionText,
-                           "COM-Port : 127.0.0.1:" + Port + "   Option : ZQ TCP/IP"}));
+                           "COM-Port : " + Port + "   Option : ZQ TCP/IP"}));
     // The counters are taken from the open link: once it is closed the library has none.
     ASSERT_TRUE(link[5].startsWith("Valid telegrams : "));
     EXPECT_GT(link[5].mid(18).toInt(), 0) << link[5].toStdString();

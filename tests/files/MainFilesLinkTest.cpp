@@ -84,18 +84,8 @@ protected:
         Window->RefreshDeviceList(true);
     }
 
-    // Lets the window's timers run until `done` holds or `seconds` passed. Modal dialogs that
-    // open meanwhile get `answerModal`.
-    bool RunUntil(const std::function<bool()>& done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+    static bool RunUntil(const std::function<bool()>& done, int seconds) {
+        return RunEventsUntil(done, seconds);
     }
 
     // The changed-parameters dialog, whenever it opens, is answered with "store the PC data".
