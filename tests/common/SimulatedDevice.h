@@ -3,9 +3,12 @@
 // and the library unloaded after a test. For test programs that link the program's libraries.
 #pragma once
 
+#include "app/model/LanguageTable.h"
+#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/ParaChangeForm.h"
+#include "tests/online/StartupTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +27,25 @@ inline QString LinkLibraryPath() {
 }
 inline bool SimulatorAndLibraryBuilt() {
     return QFileInfo::exists(SimulatorProgram()) && QFileInfo::exists(LinkLibraryPath());
+}
+
+// A fresh main window in English whose device folder (in `dir`) holds the fixture type file
+// `typeFile`, with the online controls and the page control created and the device list read.
+inline void CreateWindowWithTypeFile(std::unique_ptr<TMain>& window, ProgramDirScope& dir,
+                                     const QString& typeFile) {
+    ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+    window = std::make_unique<TMain>();
+    SetLanguage(QStringLiteral("ENG"));
+    Config.LanguageCode = QStringLiteral("ENG");
+    QDir(dir.Path()).mkpath(QStringLiteral("Server"));
+    Config.ProgramDir = dir.Path();
+    Config.DevicePath = dir.File("Server/");
+    Config.LocalDevicePath = dir.File("Server/");
+    Config.FileCopyAtStartup = false;
+    QFile::copy(typeFile, Config.DevicePath + QFileInfo(typeFile).fileName());
+    window->CreateOnlineControls();
+    window->CreatePageControl();
+    window->RefreshDeviceList(true);
 }
 
 // The simulator as a child process, ended with its owner.

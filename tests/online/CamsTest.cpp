@@ -114,20 +114,8 @@ public:
 class CamPageTest : public ::testing::Test, public CamWindow {
 protected:
     void SetUp() override {
-        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
         ClearCamTable();
-        Window = std::make_unique<TMain>();
-        SetLanguage(QStringLiteral("ENG"));
-        Config.LanguageCode = QStringLiteral("ENG");
-        QDir(Dir.Path()).mkpath(QStringLiteral("Server"));
-        Config.ProgramDir = Dir.Path();
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Server/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(kCamTypeFile, Config.DevicePath + "CamSwitch.ZQ"));
-        Window->CreateOnlineControls();
-        Window->CreatePageControl();
-        Window->RefreshDeviceList(true);
+        CreateWindowWithTypeFile(Window, Dir, kCamTypeFile);
         ASSERT_TRUE(Window->LoadTypeFile(kCamDevice));
         // The user looks at the cam page.
         Window->PageControl1->setCurrentWidget(CamPage());

@@ -23,6 +23,7 @@
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -63,19 +64,7 @@ void Screenshot(QWidget& window, const QString& name) {
 class DisplayWindow {
 public:
     void CreateWindow(ProgramDirScope& dir) {
-        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
-        Window = std::make_unique<TMain>();
-        SetLanguage(QStringLiteral("ENG"));
-        Config.LanguageCode = QStringLiteral("ENG");
-        QDir(dir.Path()).mkpath(QStringLiteral("Server"));
-        Config.ProgramDir = dir.Path();
-        Config.DevicePath = dir.File("Server/");
-        Config.LocalDevicePath = dir.File("Server/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(kJoystickTypeFile, Config.DevicePath + "Joystick.ZQ"));
-        Window->CreateOnlineControls();
-        Window->CreatePageControl();
-        Window->RefreshDeviceList(true);
+        CreateWindowWithTypeFile(Window, dir, kJoystickTypeFile);
         Window->resize(760, 560);
         Window->show();
         QApplication::processEvents();
