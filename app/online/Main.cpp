@@ -115,6 +115,7 @@ void TMain::CreateControls() {
         StatusPanels[panel]->setFixedWidth(kStatusPanelWidths[panel]);
         StatusBar1->addWidget(StatusPanels[panel]);
     }
+    CreateHelpControls();
 }
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent) {

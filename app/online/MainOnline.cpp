@@ -122,6 +122,9 @@ public:
     }
     bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
+
+    // Help, manuals and outside programs (MainHelp.cpp).
+    void StartProgramTool() override { Window.StartProgramTool(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.

@@ -2,7 +2,9 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/DirForm.h"
 #include "app/online/Global.h"
+#include "app/online/Help.h"
 #include "app/online/IDSelect.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
@@ -10,6 +12,7 @@
 #include "app/online/NewDLLForm.h"
 #include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
+#include "app/online/ProgInfo.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 
@@ -91,6 +94,11 @@ void CreateForms() {
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);
+    ProgInfo = new TProgInfo();
+    Help1 = new THelp1();
+    DirForm = new TDirForm();
+    Global->ShowDirectories = [] { DirForm->exec(); };
+    Global->ShowTypeFileViewer = [] { Main->ShowTypeFileViewer(); };
 }
 
 namespace {
@@ -103,6 +111,9 @@ template <class T> void Free(T*& form) {
 } // namespace
 
 void FreeForms() {
+    Free(DirForm);
+    Free(Help1);
+    Free(ProgInfo);
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);
