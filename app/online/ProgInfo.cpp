@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -169,6 +170,7 @@ void TProgInfo::FormActivate() {
     Label7->setText(QStringLiteral("Driver version"));
     SetTitleBlue(Main && Main->Graphic1 && Main->Graphic1->isVisible());
     Label14->setText(OsVersionText);
+    FitToTexts();
 }
 
 void TProgInfo::SetTitleBlue(bool blue) {
@@ -206,6 +208,13 @@ void TProgInfo::ShowTelegramStatistics() {
         TelegramRates(machine.GoodTelegrams, machine.FailedTelegrams, machine.OnlineSeconds);
     UserLabel->setText(rates.Average);
     Label12->setText(rates.Performance);
+    FitToTexts();
+}
+
+void TProgInfo::FitToTexts() {
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 void TProgInfo::DLL_LabelDblClick() {

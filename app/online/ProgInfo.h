@@ -59,6 +59,8 @@ protected:
 private:
     void CreateControls();
     void SetTitleBlue(bool blue);
+    // The box grows with its texts, which change while it is shown.
+    void FitToTexts();
 };
 
 // The build stamp "(Sep  5 2019,14:03:27)": the date and time this program was built.
