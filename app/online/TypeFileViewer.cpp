@@ -155,10 +155,18 @@ void TTypeFileViewer::Run(bool fromDialog) {
     List->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));
     List->addItems(lines);
     if (pages) {
-        if (auto* column = qobject_cast<QBoxLayout*>(pages->parentWidget()->layout()))
+        // The list takes the pages' place: in their layout, as the window's central widget, or
+        // at their position.
+        if (auto* column = qobject_cast<QBoxLayout*>(pages->parentWidget()->layout())) {
             column->insertWidget(column->indexOf(pages), List, 1);
-        else
+        } else if (Window.centralWidget() == pages) {
+            Window.takeCentralWidget();
+            pages->setParent(&Window);
+            Window.setCentralWidget(List);
+            TookCentralWidget = true;
+        } else {
             List->setGeometry(pages->geometry());
+        }
         pages->hide();
     }
     List->show();
@@ -166,7 +174,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
     // 5.
     SaveAndDisableControls();
     if (QLabel* panel = Window.StatusPanels[0])
-        panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle, panel->width() - 4));
+        panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle,
+                                                       panel->contentsRect().width() - 4));
     Window.ShowOnlineState(1);
     ReadyButton = Window.findChild<QToolButton*>(QStringLiteral("LogFileReadyButton"));
     if (!ReadyButton) {
@@ -198,6 +207,14 @@ void TTypeFileViewer::Run(bool fromDialog) {
             widget->hide();
     if (List)
         List->hide();
+    if (TookCentralWidget && pages) {
+        // The list stays the window's until the next viewing; the pages are central again.
+        List = static_cast<QListWidget*>(Window.takeCentralWidget());
+        List->setParent(&Window);
+        List->hide();
+        Window.setCentralWidget(pages);
+        TookCentralWidget = false;
+    }
     RestoreControls();
     if (Window.StatusPanels[0])
         Window.StatusPanels[0]->setText(QStringLiteral("ZQ-File Ready"));
@@ -213,6 +230,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
 void TTypeFileViewer::Finish() {
     if (Loop)
         Loop->quit();
+    // Ended from now on, though the loop returns only when control gets back to it.
+    Loop = nullptr;
 }
 
 void TTypeFileViewer::EditTypeFileLine() {

@@ -47,5 +47,6 @@ private:
 
     TMain& Window;
     QEventLoop* Loop = nullptr;
+    bool TookCentralWidget = false;
     QList<QPair<QObject*, bool>> SavedStates;
 };
