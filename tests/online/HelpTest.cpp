@@ -14,14 +14,17 @@
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -282,6 +285,26 @@ TEST_F(HelpTest, InfoButtonShowsTheEnabledRowHelpButtons) {
     Window->InfoButton->click();
     for (QToolButton* button : buttons)
         EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString();
+}
+
+TEST_F(HelpTest, RowHelpHintsShowInAquaAndOtherHintsKeepTheDefaults) {
+    QWidget page;
+    auto* help = new QToolButton(&page);
+    help->setObjectName("HelpInfo0");
+    help->setToolTip("Speed of the shaft");
+    auto* other = new QToolButton(&page);
+    other->setObjectName("OnlineButton");
+    other->setToolTip("Online");
+    page.show();
+    const QColor before = QToolTip::palette().color(QPalette::ToolTipBase);
+    QHelpEvent onHelp(QEvent::ToolTip, QPoint(2, 2), help->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(help, &onHelp);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(QToolTip::text(), "Speed of the shaft");
+    QHelpEvent onOther(QEvent::ToolTip, QPoint(2, 2), other->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(other, &onOther);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), before);
+    QToolTip::hideText();
 }
 
 class DirFormTest : public HelpTest {
