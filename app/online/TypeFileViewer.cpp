@@ -191,8 +191,11 @@ void TTypeFileViewer::Run(bool fromDialog) {
     ReadyButton->show();
     const QMetaObject::Connection ready =
         connect(ReadyButton, &QToolButton::clicked, this, &TTypeFileViewer::Finish);
-    if (fromDialog && Global)
-        Global->hide();
+    // The settings dialog is hidden while it runs modally: QDialog's own hide would end its run,
+    // the window's hide only takes it off the screen and out of the modal windows.
+    const bool dialogShown = fromDialog && Global && Global->isVisible();
+    if (dialogShown)
+        Global->QWidget::setVisible(false);
     // 6. The window stays the user's only way until the viewing ends.
     Window.show();
     QEventLoop loop;
@@ -221,8 +224,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
     Window.ShowOnlineState(1);
     if (pages)
         pages->show();
-    if (fromDialog && Global)
-        Global->show();
+    if (dialogShown)
+        Global->QWidget::setVisible(true);
     else
         Window.show();
 }

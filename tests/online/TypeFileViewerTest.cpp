@@ -5,6 +5,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
@@ -12,11 +13,13 @@
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -216,6 +219,32 @@ TEST_F(TypeFileViewerTest, AFileThatCannotBeReplacedShowsMessage19) {
                      Ready()->click();
                  });
     EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
+}
+
+TEST_F(TypeFileViewerTest, TheSettingsDialogStepsAsideWhileViewingAndRunsOnAfterwards) {
+    TGlobal dialog;
+    Global = &dialog;
+    dialog.ShowTypeFileViewer = [this] { Window->ShowTypeFileViewer(); };
+    bool viewed = false;
+    bool back = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, Window.get(), [&] {
+            viewed = Window->TypeFileViewer->Running();
+            EXPECT_FALSE(dialog.isVisible());
+            // Nothing modal blocks the window while the viewer is on it.
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(Ready()->property("Tag").toInt(), 0);
+            Ready()->click();
+        });
+        ASSERT_TRUE(dialog.BitBtn3->isEnabled());
+        dialog.BitBtn3->click();
+        back = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(viewed);
+    EXPECT_TRUE(back) << "the dialog's modal run went on after the viewer";
+    Global = nullptr;
 }
 
 TEST_F(TypeFileViewerTest, HashDeviceGuardHoldsOnEveryWayIntoEditing) {
