@@ -99,6 +99,9 @@ public:
     explicit TWindowHooks(TMain& window) : Window(window) {}
     TMain& Window;
 
+    // Help, manuals and outside programs (MainHelp.cpp).
+    void StartProgramTool() override { Window.StartProgramTool(); }
+
     // Parameter files (app/files).
     void LoadLastParameterFile() override { Window.LoadParameterFile(false, false, false); }
     void LoadGraphicFile(const QString& path) override {
@@ -122,9 +125,6 @@ public:
     }
     bool CheckUsbAdapterPort() override { return CheckUsbAdapterPortForOnline(); }
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
-
-    // Help, manuals and outside programs (MainHelp.cpp).
-    void StartProgramTool() override { Window.StartProgramTool(); }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
