@@ -107,6 +107,7 @@ void TMain::CreateControls() {
     connect(DevFileDate, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DevFileDate->mapToGlobal(at)); });
     setCentralWidget(view);
+    CreateHelpControls();
 
     StatusBar1 = Named(statusBar(), "StatusBar1");
     for (int panel = 0; panel < 3; ++panel) {
@@ -115,7 +116,6 @@ void TMain::CreateControls() {
         StatusPanels[panel]->setFixedWidth(kStatusPanelWidths[panel]);
         StatusBar1->addWidget(StatusPanels[panel]);
     }
-    CreateHelpControls();
 }
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent) {

@@ -225,9 +225,9 @@ public:
     // Fills the settings dialog's summary lists (also copied into the log file).
     void BuildSettingsSummary();
 
-    // ---- About box, help and manuals, type-file viewer (MainHelp.cpp)
-    // ---------------------------- The help menu items, the permanent-help and save buttons and the
-    // hint handler; called once while the window's menus and toolbar are built.
+    // ---- About box, help and manuals, type-file viewer (MainHelp.cpp) ------------------------
+    // The help menu items, the permanent-help and save buttons and the hint handler; called once
+    // while the window's menus and toolbar are built.
     void CreateHelpControls();
     void About1Click();
     void OnlineHilfe1Click();
