@@ -177,20 +177,27 @@ void TTypeFileViewer::Run(bool fromDialog) {
         panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle,
                                                        panel->contentsRect().width() - 4));
     Window.ShowOnlineState(1);
-    ReadyButton = Window.findChild<QToolButton*>(QStringLiteral("LogFileReadyButton"));
+    // The log view's ready button on the toolbar; a ready button that another view put on its own
+    // list is not taken, that list may be hidden.
+    auto* panel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    QWidget* bar = panel             ? panel
+                   : Window.ToolBar1 ? static_cast<QWidget*>(Window.ToolBar1)
+                                     : static_cast<QWidget*>(&Window);
+    ReadyButton = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
+                                                   Qt::FindDirectChildrenOnly);
     if (!ReadyButton) {
-        auto* panel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
-        ReadyButton = new QToolButton(panel ? panel : static_cast<QWidget*>(Window.ToolBar1));
-        ReadyButton->setObjectName(QStringLiteral("LogFileReadyButton"));
-        ReadyButton->setText(QStringLiteral("Ready"));
-        if (auto* row = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr))
-            row->insertWidget(0, ReadyButton);
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QStringLiteral("LogFileReadyButton"));
+        button->setText(QStringLiteral("Ready"));
+        if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
+            row->insertWidget(0, button);
+        ReadyButton = button;
     }
     ReadyButton->setProperty("Tag", fromDialog ? 0 : 1);
     ReadyButton->setEnabled(true);
     ReadyButton->show();
     const QMetaObject::Connection ready =
-        connect(ReadyButton, &QToolButton::clicked, this, &TTypeFileViewer::Finish);
+        connect(ReadyButton, &QAbstractButton::clicked, this, &TTypeFileViewer::Finish);
     // The settings dialog is hidden while it runs modally: QDialog's own hide would end its run,
     // the window's hide only takes it off the screen and out of the modal windows.
     const bool dialogShown = fromDialog && Global && Global->isVisible();

@@ -38,7 +38,7 @@ public:
 
     QString FileName;            // the file viewed
     QListWidget* List = nullptr; // "ListZQFile", on the window while viewing and after
-    class QToolButton* ReadyButton = nullptr;
+    class QAbstractButton* ReadyButton = nullptr;
 
 private:
     QString ChooseFile();
