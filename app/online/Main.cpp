@@ -108,6 +108,7 @@ void TMain::CreateControls() {
     connect(DevFileDate, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DevFileDate->mapToGlobal(at)); });
     setCentralWidget(view);
+    CreateHelpControls();
 
     StatusBar1 = Named(statusBar(), "StatusBar1");
     for (int panel = 0; panel < 3; ++panel) {

@@ -277,6 +277,37 @@ public:
     class TMainRemote* Remote = nullptr; // a child object
     QToolButton* RemoteFrmButton = nullptr;
 
+    // ---- About box, help and manuals, type-file viewer (MainHelp.cpp) ------------------------
+    // The help menu items, the permanent-help and save buttons and the hint handler; called once
+    // while the window's menus and toolbar are built.
+    void CreateHelpControls();
+    void About1Click();
+    void OnlineHilfe1Click();
+    void Hilfedatei1Click();
+    void Betriebsanleitung1Click();
+    void Steckerbelegung1Click();
+    // Opens `fileName` of the "OpManuals" folder; a name leading outside it opens nothing.
+    void OpenManual(const QString& fileName);
+    // Opens `path` through the desktop; `ShellResultText` tells the outcome.
+    bool ShellOpen(const QString& path);
+    void StartProgramTool();
+    void StartBdeSetup();
+    void InfoButtonClick();
+    void ShowHelpInfoButtons(bool show);
+    void ShowZQFile1Click();
+    void EditZQFile1Click();
+    void SaveZQFileButtonClick();
+    // The settings dialog's button: the viewer over the window, the dialog hidden meanwhile.
+    void ShowTypeFileViewer();
+    QString ShellResultText = QStringLiteral("No Error");
+    bool TypeFileEditMode = false;
+    QAction* About1 = nullptr;
+    QAction* Betriebsanleitung1 = nullptr;
+    QAction* Steckerbelegung1 = nullptr;
+    QToolButton* InfoButton = nullptr;
+    QToolButton* SaveZQFileButton = nullptr;
+    class TTypeFileViewer* TypeFileViewer = nullptr; // a child object
+
     // ---- Parameter files (app/files) ---------------------------------------------------------
     // The file controls (toolbar buttons, menu items, the general page's project, owner and memo
     // texts, Timer4) and the recent-files menu; every member of this block builds them first when

@@ -101,6 +101,9 @@ public:
     explicit TWindowHooks(TMain& window) : Window(window) {}
     TMain& Window;
 
+    // Help, manuals and outside programs (MainHelp.cpp).
+    void StartProgramTool() override { Window.StartProgramTool(); }
+
     // Parameter files (app/files).
     void LoadLastParameterFile() override { Window.LoadParameterFile(false, false, false); }
     void LoadGraphicFile(const QString& path) override {

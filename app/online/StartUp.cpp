@@ -2,7 +2,9 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/DirForm.h"
 #include "app/online/Global.h"
+#include "app/online/Help.h"
 #include "app/online/IDSelect.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
@@ -10,6 +12,7 @@
 #include "app/online/NewDLLForm.h"
 #include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
+#include "app/online/ProgInfo.h"
 #include "app/online/Trace.h"
 #include "app/tools/BarCodeForm.h"
 #include "app/tools/DiagMemoForm.h"
@@ -79,9 +82,10 @@ void PrinterSearch(bool printerAutoSearch, const std::function<bool()>& printerU
 }
 
 void CreateForms() {
-    // The order of creation: TMain, then the dialogs of the program in this order, each assigned
-    // to its global instance: TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TIDSelect,
-    // TDiagMemoForm, TBarCodeForm, TNewDLLForm.
+    // The order of creation: TMain (whose creation makes the graph options and progress forms),
+    // then the dialogs of the program in this order, each assigned to its global instance:
+    // TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TProgInfo, TRemoteForm, THelp1, TDirForm,
+    // TIDSelect, TDiagMemoForm, TBarCodeForm, TNewDLLForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
     // The main window's OnCreate: online controls, its timer, and the library-loading form, which
@@ -90,12 +94,17 @@ void CreateForms() {
     Global = new TGlobal();
     OptionsForm(*Main);
     ParaChangeForm = new TParaChangeForm(Main);
-    Main->CreateRemoteForm();
     LoadDLL = new TLoadDLL(*MainLibraryHost);
+    ProgInfo = new TProgInfo();
+    Main->CreateRemoteForm();
+    Help1 = new THelp1();
+    DirForm = new TDirForm();
     IDSelect = new TIDSelect();
     DiagMemoForm = new TDiagMemoForm(Main);
     BarCodeForm = new TBarCodeForm(Main);
     NewDLLForm = new TNewDLLForm(*LoadDLL);
+    Global->ShowDirectories = [] { DirForm->exec(); };
+    Global->ShowTypeFileViewer = [] { Main->ShowTypeFileViewer(); };
 }
 
 namespace {
@@ -110,6 +119,9 @@ template <class T> void Free(T*& form) {
 void FreeForms() {
     Free(BarCodeForm);
     Free(DiagMemoForm);
+    Free(DirForm);
+    Free(Help1);
+    Free(ProgInfo);
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);
