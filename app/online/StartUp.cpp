@@ -11,6 +11,7 @@
 #include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/Trace.h"
+#include "app/tools/FirmUpdForm.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ void CreateForms() {
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     IDSelect = new TIDSelect();
     NewDLLForm = new TNewDLLForm(*LoadDLL);
+    FirmUpdForm = new TFirmUpdForm();
 }
 
 namespace {
@@ -103,6 +105,7 @@ template <class T> void Free(T*& form) {
 } // namespace
 
 void FreeForms() {
+    Free(FirmUpdForm);
     Free(NewDLLForm);
     Free(IDSelect);
     Free(LoadDLL);
