@@ -54,11 +54,6 @@ std::vector<std::int32_t> BlockValues(std::span<const std::uint8_t> block,
     return values;
 }
 
-QString DateForFileName() {
-    return DateForFileName(QDate::currentDate(),
-                           QLocale::system().dateFormat(QLocale::ShortFormat));
-}
-
 QString DateForFileName(const QDate& date, const QString& shortDateFormat) {
     return QLocale::system().toString(date, shortDateFormat).replace(u'.', u'_');
 }

@@ -36,7 +36,8 @@ std::int32_t BlockValue(const std::uint8_t* bytes, const BlockValueType& type, b
 std::vector<std::int32_t> BlockValues(std::span<const std::uint8_t> block,
                                       const BlockValueType& type, bool msbFirst);
 
-// Today's date in the system's short date format with every "." replaced by "_".
+// Today's date in the system's short date format with every "." replaced by "_" (defined once,
+// with the parameter files' default names in app/files/ParameterFile.cpp).
 QString DateForFileName();
 // The same for `date` written with `shortDateFormat` (a QDate format string).
 QString DateForFileName(const QDate& date, const QString& shortDateFormat);

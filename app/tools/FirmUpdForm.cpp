@@ -112,7 +112,7 @@ TSecurityCopyNaming CopyNaming() {
     naming.DevicePath = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
     naming.TypeFileBaseName = TypeFileSettings.TypeFileBaseName;
     naming.FirmFileName = FirmwareImage.FirmFileName;
-    if (Main && Main->SerLabel && !Main->SerLabel->isHidden())
+    if (Main && Main->SerLabel && !Main->SerLabel->isHidden() && !Main->SerLabel->text().isEmpty())
         naming.SerialNumber = Main->SerLabel->text();
     return naming;
 }
@@ -780,12 +780,9 @@ void TFirmUpdForm::VerifyFWButtonClick() {
 }
 
 void TFirmUpdForm::StartVerifyRead() {
-    StartReadAdr->setText(QStringLiteral("0x") + HexDigits(DeviceBlock.StartAddress(), 4));
-    ReadLength->setText(
-        QStringLiteral("0x") +
-        HexDigits(static_cast<std::uint32_t>(DeviceBlock.EndAddress() - DeviceBlock.StartAddress()),
-                  4));
-    DeviceCheckSum = DeviceBlock.CheckSum();
+    // The same range as the security copy's: an image above 0xFFFF has its high address bits
+    // from the end label, which the device block does not hold.
+    ShowDeviceBlock(false);
     FirmwareState = FirmwareStep::VerifyRead;
     StatusText->setText(QStringLiteral("Verifying Firmware ..."));
     StartBlockRead();
