@@ -564,7 +564,8 @@ void TFirmUpdForm::StartBlockRead() {
         return;
     }
     const std::int32_t count = DeviceReadBuffer.Allocate(*start, *length);
-    ShowProgress(count / BlockSize());
+    // The library reads memory in 32-byte blocks on every link, TCP included.
+    ShowProgress(count / kFirmwareBlockSize);
     DeviceLinkApi().DLLStartFWRead(*start, count, DeviceReadBuffer.Data());
     Image4->move(kAnimationLeft, Image4->y());
     Image5->move(kAnimationRight, Image5->y());

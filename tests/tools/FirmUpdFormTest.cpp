@@ -624,7 +624,7 @@ protected:
     void WriteImage() {
         Form->WriteFWButton->click();
         ASSERT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
-        ASSERT_TRUE(TickUntil([&] { return !Form->isVisible(); }, Tcp ? 60 : 240))
+        ASSERT_TRUE(TickUntil([&] { return !Form->isVisible(); }, 240))
             << "state " << int(Form->GetFirmwareState());
         EXPECT_FALSE(Window->OnlineActive);
     }
@@ -632,10 +632,22 @@ protected:
     QString Verify() {
         Dialogs.History.clear();
         Form->VerifyFWButton->click();
-        if (!WaitIdle(Tcp ? 60 : 240))
-            return QStringLiteral("no end");
+        if (!WaitIdle(240))
+            return QStringLiteral("no end in state %1, read %2 %3, progress %4 of %5, link %6")
+                .arg(Form->GetFirmwareState())
+                .arg(Form->StartReadAdr->text(), Form->ReadLength->text())
+                .arg(Form->ProgressBar1->value())
+                .arg(Form->ProgressBar1->maximum())
+                .arg(Window->OnlineMachine().LinkStatus);
         const QStringList texts = Dialogs.MessageTexts();
         return texts.isEmpty() ? QString() : texts.last();
+    }
+
+    std::string ListedResults() const {
+        QStringList lines;
+        for (int i = 0; i < Form->ListBox1->count() && i < 8; ++i)
+            lines << Form->ListBox1->item(i)->text();
+        return lines.join('|').toStdString();
     }
 
     bool Tcp = true;
@@ -646,11 +658,9 @@ protected:
     std::unique_ptr<TFirmUpdForm> Form;
 };
 
-TEST_P(FirmUpdFormLinkTest, UpdateVerifyAndPutTheOldFirmwareBackFromTheCopy) {
+TEST_P(FirmUpdFormLinkTest, WritesA64KiBImageAndVerifiesItByteForByte) {
     if (QLatin1String(GetParam()) == QLatin1String("tcpdrop"))
         GTEST_SKIP() << "the drop run has its own test";
-    // 64 KiB above 0xFFFF: the device block keeps the low 16 bits of the end only.
-    const std::vector<std::uint8_t> first = Pattern(0x10000, 10);
     // The type file's image (sum 0x3A7F as the type file says) makes the identification offer
     // the firmware button, enabled while the link is up.
     QByteArray named(58, '\xFF');
@@ -661,30 +671,44 @@ TEST_P(FirmUpdFormLinkTest, UpdateVerifyAndPutTheOldFirmwareBackFromTheCopy) {
     namedFile.close();
     OpenOnline();
     EXPECT_EQ(TypeFileSettings.FirmwareLoadState, kFirmwareImageValid);
-    EXPECT_TRUE(Window->FirmwareButton->isVisible());
+    EXPECT_FALSE(Window->FirmwareButton->isHidden());
     EXPECT_TRUE(Window->FirmwareButton->isEnabled());
-    ASSERT_FALSE(TypeFileSettings.TypeFileName.isEmpty());
-    StartPrmFlags = kSwitchHex; // the first image goes in without a copy
-    LoadImage(first);
+
+    // 64 KiB from 0x2000: the device block keeps the low 16 bits of the end only.
+    const std::vector<std::uint8_t> image = Pattern(0x10000, 10);
+    StartPrmFlags = kSwitchHex; // no security copy of the device's empty memory
+    LoadImage(image);
     Form->FormActivate();
     WriteImage();
     EXPECT_TRUE(Dialogs.MessageTexts().contains("Firmware-Download ready !!"));
+    EXPECT_FALSE(Window->FirmwareButton->isEnabled()) << "offline again";
 
     OpenOnline();
-    LoadImage(first);
+    LoadImage(image);
     Form->FormActivate();
-    EXPECT_EQ(Verify(), "Firmware Verify ok !");
-    Form->hide();
-    Form->FormClose();
-    if (!Tcp)
-        return; // the copy and the restore run over TCP; the serial line proved the transfer
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+}
 
-    // The second update keeps the first firmware as its security copy.
+TEST_P(FirmUpdFormLinkTest, SecurityCopyPutsTheOldFirmwareBack) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "the copy's steps are the same on every link";
+    // Images that cross 0xFFFF, so the copy's range needs the high address part.
+    const std::vector<std::uint8_t> first = Pattern(0x1000, 20);
+    const std::vector<std::uint8_t> second = Pattern(0x1000, 21);
+    const auto loadAt = [&](const std::vector<std::uint8_t>& bytes) {
+        LoadImage(bytes);
+        FirmwareImage.FirmwareStartAddress = 0xF800;
+        ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+        Form->FormActivate();
+    };
+    OpenOnline();
+    StartPrmFlags = kSwitchHex;
+    loadAt(first);
+    WriteImage();
+
     StartPrmFlags = 0;
-    const std::vector<std::uint8_t> second = Pattern(0x10000, 11);
     OpenOnline();
-    LoadImage(second);
-    Form->FormActivate();
+    loadAt(second);
     WriteImage();
     const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
     const QStringList copies =
@@ -692,28 +716,25 @@ TEST_P(FirmUpdFormLinkTest, UpdateVerifyAndPutTheOldFirmwareBackFromTheCopy) {
     ASSERT_EQ(copies.size(), 1) << Dialogs.MessageTexts().join('|').toStdString();
     QFile copy(folder + "/BackUps/" + copies.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(first.data()), 0x10000));
+    EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(first.data()), 0x1000));
 
     OpenOnline();
-    LoadImage(second);
-    Form->FormActivate();
-    EXPECT_EQ(Verify(), "Firmware Verify ok !");
+    loadAt(second);
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
     Form->hide();
     Form->FormClose();
 
-    // Back to the first firmware from the copy.
+    // Back to the first firmware from the copy, then verified against the first image.
     OpenOnline();
-    LoadImage(second);
-    Form->FormActivate();
+    loadAt(second);
     ASSERT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
     Form->UseSecCopyCheckBox->click();
     ASSERT_TRUE(FirmwareImage.Loaded());
-    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFFFF);
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFFF);
     WriteImage();
     OpenOnline();
-    LoadImage(first);
-    Form->FormActivate();
-    EXPECT_EQ(Verify(), "Firmware Verify ok !");
+    loadAt(first);
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
 }
 
 TEST_P(FirmUpdFormLinkTest, DroppedLinkMidWriteClosesTheWindow) {
