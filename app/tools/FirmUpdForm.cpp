@@ -238,6 +238,7 @@ void TFirmUpdForm::CreateControls() {
     // The transfer animation: a document moving between the PC and the device.
     auto* animation = new QWidget(this);
     animation->setMinimumHeight(24);
+    animation->setMinimumWidth(kAnimationRight + 80);
     Image1 = Named(new QLabel(QStringLiteral("PC"), animation), "Image1");
     Image3 = Named(new QLabel(QStringLiteral("Device"), animation), "Image3");
     Image4 = Named(new QLabel(QStringLiteral(">"), animation), "Image4");

@@ -303,6 +303,13 @@ TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
     Form->SetZQICButtonClick();
     EXPECT_TRUE(Calls().empty()) << Fake.Calls();
     EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::FirmwareWrite);
+    // For people: the service view during a write.
+    const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        Form->SetProgress(1);
+        QCoreApplication::processEvents();
+        Form->grab().save(shots + QStringLiteral("/firmware-window.png"));
+    }
 }
 
 TEST_F(FirmUpdFormTest, WriteWithoutImageSendsNothing) {
@@ -414,6 +421,11 @@ TEST_F(FirmUpdFormTest, VerifyReadsTheBlockAndTheFirmwareAndComparesWithTheImage
             EXPECT_EQ(last, "All Firmware-Bytes are identical !");
         else
             EXPECT_TRUE(last.startsWith("FailAdr: 0x41FF  D: 0x")) << last.toStdString();
+        const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            Form->grab().save(shots + QStringLiteral("/firmware-verify-%1.png").arg(c.Changed));
+        }
         Form->HideButton->click();
         EXPECT_FALSE(Form->ListBox1->isVisible());
         Form->hide();

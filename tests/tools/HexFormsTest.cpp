@@ -86,6 +86,9 @@ TEST(HexForms, SearchFindsHexAndTextPatternsAndGoesOn) {
     hex.View.InputText->setText("FF00");
     hex.View.Button1->click();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Text not found !!"});
+    const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        hex.View.grab().save(shots + QStringLiteral("/hex-view.png"));
 }
 
 TEST(HexForms, JumpTakesTheWholeAddressAndRefusesNoNumber) {
