@@ -3,6 +3,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
+#include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/OsInfo.h"
@@ -190,7 +191,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     LogExpertMode = false;
     ZQICText = QStringLiteral("---");
     ZQICValue->setText(ZQICText);
-    SecurityCopyOn = true;
+    TypeFileSettings.SecurityCopyOn = true;
     ArtLabel->clear();
     SerLabel->clear();
 }

@@ -45,7 +45,6 @@ public:
     // Device view state set up at start-up
     bool LogExpertMode = false;
     QString ZQICText;
-    bool SecurityCopyOn = false;
 
     // Menus
     QMenu* Datei1 = nullptr;
@@ -260,6 +259,12 @@ public:
     bool CamButtonStatesTaken = false;
     bool CamReadAllEnabled = false;
     bool CamWriteAllEnabled = false;
+    // ---- Firmware window (app/tools/MainFirmware.cpp) ----------------------------------------
+    // The toolbar's firmware button on `owner`, hidden until a type file offers an image.
+    void CreateFirmwareButton(QWidget* owner);
+    // Hides this window, shows the firmware window modally, shows this window again.
+    void FirmwareButtonClick();
+    QToolButton* FirmwareButton = nullptr;
 
     // Settings dialog (Global.cpp)
     // Fills the settings dialog's summary lists (also copied into the log file).

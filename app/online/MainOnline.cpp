@@ -22,6 +22,7 @@
 #include "app/online/StatusPanels.h"
 #include "app/online/Trace.h"
 #include "app/tools/BarCodeForm.h"
+#include "app/tools/FirmUpdForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -155,6 +156,70 @@ public:
 
     void StartRemote(bool overInternet) override { Window.StartRemote(overInternet); }
     void CloseRemoteServer() override { Window.CloseRemoteServer(); }
+
+    // The firmware window.
+    int32_t FirmwareState() const override {
+        return FirmUpdForm ? FirmUpdForm->GetFirmwareState() : 0;
+    }
+    void SetFirmwareState(int32_t state) override {
+        if (FirmUpdForm)
+            FirmUpdForm->SetFirmwareState(static_cast<uint8_t>(state));
+    }
+    bool FirmwareWindowActive() const override { return FirmUpdForm && FirmUpdForm->isVisible(); }
+    bool FirmwareWindowOpenedByRemote() const override {
+        return FirmUpdForm && FirmUpdForm->IsRemoteMode();
+    }
+    void FirmwareWindowLinkFailure() override {
+        if (FirmUpdForm)
+            FirmUpdForm->LinkFailure();
+    }
+    void FirmwareWriteDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->WriteDone();
+    }
+    void FirmwareReadDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->HideTransferDisplay();
+    }
+    void SetFirmwareProgress(int32_t position) override {
+        if (FirmUpdForm)
+            FirmUpdForm->SetProgress(position);
+    }
+    void StartVerifyRead() override {
+        if (FirmUpdForm)
+            FirmUpdForm->StartVerifyRead();
+    }
+    void VerifyReadDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->VerifyReadDone();
+    }
+    void StartFirmwareWrite() override {
+        if (FirmUpdForm)
+            FirmUpdForm->StartFirmwareWrite();
+    }
+    void ShowDeviceBlockThenSecurityCopyRead() override {
+        if (FirmUpdForm)
+            FirmUpdForm->ShowDeviceBlockThenSecurityCopyRead();
+    }
+    void BlockReadDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->BlockReadDone();
+    }
+    void DeviceBlockDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->DeviceBlockDone();
+    }
+    int32_t SerialNumberToWrite() const override {
+        return FirmUpdForm ? FirmUpdForm->SerialNumberToWrite() : 0;
+    }
+    void ArticleSerialWriteDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->ArticleSerialWriteDone();
+    }
+    void ZqicWriteDone() override {
+        if (FirmUpdForm)
+            FirmUpdForm->ZqicWriteDone();
+    }
 };
 
 // The machine and what it asks of the window, owned by the window as a child object.
@@ -391,6 +456,7 @@ void TMain::CreateOnlineControls() {
             ToolBar1->addWidget(ReadAllButton);
             ToolBar1->addWidget(WriteAllButton);
         }
+        CreateFirmwareButton(owner);
         // The device texts the identification fills, where the device view has none yet.
         QWidget* view = findChild<QWidget*>(QStringLiteral("DeviceView"));
         auto* column = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;

@@ -16,6 +16,7 @@
 #include "app/online/Trace.h"
 #include "app/tools/BarCodeForm.h"
 #include "app/tools/DiagMemoForm.h"
+#include "app/tools/FirmUpdForm.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -84,8 +85,8 @@ void PrinterSearch(bool printerAutoSearch, const std::function<bool()>& printerU
 void CreateForms() {
     // The order of creation: TMain (whose creation makes the graph options and progress forms),
     // then the dialogs of the program in this order, each assigned to its global instance:
-    // TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TProgInfo, TRemoteForm, THelp1, TDirForm,
-    // TIDSelect, TDiagMemoForm, TBarCodeForm, TNewDLLForm.
+    // TGlobal, TOptionsFrm, TParaChangeForm, TLoadDLL, TProgInfo, TFirmUpdForm, TRemoteForm,
+    // THelp1, TDirForm, TIDSelect, TDiagMemoForm, TBarCodeForm, TNewDLLForm.
     Main = new TMain();
     MainLibraryHost = new TMainLibraryHost(*Main);
     // The main window's OnCreate: online controls, its timer, and the library-loading form, which
@@ -96,6 +97,7 @@ void CreateForms() {
     ParaChangeForm = new TParaChangeForm(Main);
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     ProgInfo = new TProgInfo();
+    FirmUpdForm = new TFirmUpdForm();
     Main->CreateRemoteForm();
     Help1 = new THelp1();
     DirForm = new TDirForm();
@@ -121,6 +123,7 @@ void FreeForms() {
     Free(DiagMemoForm);
     Free(DirForm);
     Free(Help1);
+    Free(FirmUpdForm);
     Free(ProgInfo);
     Free(NewDLLForm);
     Free(IDSelect);

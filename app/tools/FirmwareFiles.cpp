@@ -226,7 +226,9 @@ TSecurityCopyResult WriteSecurityCopy(const TSecurityCopyNaming& naming,
                                       const TDeviceReadBuffer& read, std::int32_t deviceCheckSum,
                                       bool remoteMode, TSecurityCopyPrompts& prompts) {
     TSecurityCopyResult result;
-    const std::uint32_t sum = ByteSum(read.Bytes()) & 0xFFFF;
+    // The range from the device block ends with the firmware's last byte, which the library
+    // reads as the byte at the count.
+    const std::uint32_t sum = ByteSum(read.ViewBytes()) & 0xFFFF;
     if (sum != static_cast<std::uint32_t>(deviceCheckSum)) {
         prompts.ShowMessage(kMsgSecurityCopyNotValid, {});
         result.Outcome = SecurityCopyOutcome::NotValid;
@@ -255,7 +257,7 @@ TSecurityCopyResult WriteSecurityCopy(const TSecurityCopyNaming& naming,
         result.Outcome = SecurityCopyOutcome::Kept;
         return result;
     }
-    const std::span<const std::uint8_t> bytes = read.Bytes();
+    const std::span<const std::uint8_t> bytes = read.ViewBytes();
     const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
                              static_cast<qsizetype>(bytes.size()));
     if (!WriteFileAtomically(result.Path, content)) {

@@ -24,7 +24,8 @@ QString ByteCharacter(std::uint8_t byte) {
 TVerifyResult CompareFirmware(const TFirmwareImage& image, const TDeviceReadBuffer& read,
                               std::int32_t deviceCheckSum, const TFirmwareLabels& labels) {
     TVerifyResult result;
-    const std::span<const std::uint8_t> readBytes = read.Bytes();
+    // The read's count is a last offset, as the library takes it: offsets 0 to the count arrived.
+    const std::span<const std::uint8_t> readBytes = read.ViewBytes();
     const std::uint32_t deviceSum = static_cast<std::uint32_t>(deviceCheckSum) & 0xFFFF;
 
     const std::uint32_t readSum = ByteSum(readBytes) & 0xFFFF;

@@ -1,5 +1,6 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Main.h"
 #include "app/online/OsInfo.h"
@@ -100,7 +101,7 @@ TEST(MainStartup, BuildsStateListsAndConfiguration) {
     EXPECT_EQ(CurrentLanguage, 1) << "English applied";
     EXPECT_EQ(w.ZQICText, QStringLiteral("---"));
     EXPECT_EQ(w.ZQICValue->text(), QStringLiteral("---"));
-    EXPECT_TRUE(w.SecurityCopyOn);
+    EXPECT_TRUE(TypeFileSettings.SecurityCopyOn);
     EXPECT_FALSE(w.LogExpertMode);
     EXPECT_TRUE(w.ArtLabel->text().isEmpty());
     EXPECT_TRUE(s.Dir.Read(QStringLiteral("Quantrel.ini")).contains("[AutoSearch]"));

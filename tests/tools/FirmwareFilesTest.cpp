@@ -56,11 +56,13 @@ public:
 };
 
 // A read of `bytes` and the 16-bit sum a device block would give for it.
+// A read of the device block's range: its count is end - start, and the library delivers the
+// bytes at offsets 0 to the count.
 struct ReadBack {
     explicit ReadBack(const QByteArray& bytes) {
-        Read.Allocate(0x1000, static_cast<std::int32_t>(bytes.size()));
+        Read.Allocate(0x1000, static_cast<std::int32_t>(bytes.size()) - 1);
         std::copy(bytes.begin(), bytes.end(), Read.Data());
-        CheckSum = static_cast<std::int32_t>(ByteSum(Read.Bytes()) & 0xFFFF);
+        CheckSum = static_cast<std::int32_t>(ByteSum(Read.ViewBytes()) & 0xFFFF);
     }
     TDeviceReadBuffer Read;
     std::int32_t CheckSum = 0;
@@ -289,13 +291,14 @@ TEST(FirmwareFiles, CopyNumbersCountOnInTheTypeFile) {
 TEST(FirmwareFiles, CopyWithSerialNumberIsNamedAfterTheDevice) {
     DeviceFolder folder;
     QDir(folder.Path(QStringLiteral("BackUps"))).removeRecursively();
-    const ReadBack back(QByteArray("old firmware\0", 13));
+    // The firmware's last byte is part of the copy and of its sum.
+    const ReadBack back(QByteArray("old firmware!"));
     RecordedPrompts prompts;
     const TSecurityCopyResult result = WriteSecurityCopy(Naming(folder, QStringLiteral("12/34")),
                                                          back.Read, back.CheckSum, false, prompts);
     EXPECT_EQ(result.Outcome, SecurityCopyOutcome::Stored);
     EXPECT_EQ(result.Path, folder.Path(QStringLiteral("BackUps/ENC500-12_34.sec")));
-    EXPECT_EQ(ReadFile(result.Path), QByteArray("old firmware\0", 13));
+    EXPECT_EQ(ReadFile(result.Path), QByteArray("old firmware!"));
     EXPECT_TRUE(prompts.Shown.isEmpty());
     const IniFile typeFile(folder.Path(QStringLiteral("NoCounter.ZQ")));
     EXPECT_FALSE(typeFile.SectionExists(QStringLiteral("SecurityCopy")));

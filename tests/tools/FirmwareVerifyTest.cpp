@@ -6,12 +6,12 @@
 
 namespace {
 
-// An image of `length` bytes at `start` whose last byte is 0, as the device's images end, and a
-// read-back of the range the device block gives for it (end - start bytes).
+// An image of `length` bytes at `start` and a read-back of the range the device block gives for
+// it: the count end - start, the library's last offset, so the bytes at offsets 0 to the count.
 struct VerifyCase {
     VerifyCase(std::int32_t start, std::size_t length) {
         std::vector<std::uint8_t> bytes(length);
-        for (std::size_t i = 0; i + 1 < length; ++i)
+        for (std::size_t i = 0; i < length; ++i)
             bytes[i] = static_cast<std::uint8_t>('A' + i % 26);
         Image.Assign(bytes);
         Image.FirmwareStartAddress = start;
@@ -27,7 +27,7 @@ struct VerifyCase {
     void ReadBack(std::int32_t length) {
         Read.Allocate(Labels.Start, length);
         const auto image = Image.Bytes();
-        for (std::int32_t i = 0; i < length && i < static_cast<std::int32_t>(image.size()); ++i)
+        for (std::int32_t i = 0; i <= length && i < static_cast<std::int32_t>(image.size()); ++i)
             Read.Data()[i] = image[static_cast<std::size_t>(i)];
     }
     TVerifyResult Compare() const { return CompareFirmware(Image, Read, DeviceCheckSum, Labels); }
@@ -55,11 +55,12 @@ TEST(FirmwareVerify, DifferencesAreListedWithImageAddressesUpTo1001) {
         SCOPED_TRACE(differences);
         VerifyCase verify(0x1FFF0, 0x1000);
         verify.Read.Allocate(0x5000, verify.Image.FirmwareLastOffset); // another read start
-        for (std::int32_t i = 0; i < verify.Image.FirmwareLastOffset; ++i)
+        for (std::int32_t i = 0; i <= verify.Image.FirmwareLastOffset; ++i)
             verify.Read.Data()[i] = verify.Image.Bytes()[static_cast<std::size_t>(i)];
         for (int i = 0; i < differences; ++i)
             verify.Read.Data()[i] = '0';
-        verify.DeviceCheckSum = static_cast<std::int32_t>(ByteSum(verify.Read.Bytes()) & 0xFFFF);
+        verify.DeviceCheckSum =
+            static_cast<std::int32_t>(ByteSum(verify.Read.ViewBytes()) & 0xFFFF);
         verify.Labels.CheckSum = verify.DeviceCheckSum;
 
         const TVerifyResult result = verify.Compare();
@@ -93,12 +94,22 @@ TEST(FirmwareVerify, ChecksumLinesNameTheDeviceFirst) {
     EXPECT_TRUE(result.Failed);
 }
 
+TEST(FirmwareVerify, TheFirmwaresLastByteIsReadAndCompared) {
+    VerifyCase verify(0x1000, 0x40);
+    ASSERT_NE(verify.Image.Bytes().back(), 0);
+    EXPECT_FALSE(verify.Compare().Failed);
+    verify.Read.Data()[0x3F] ^= 0xFF;
+    const TVerifyResult result = verify.Compare();
+    EXPECT_EQ(result.Differences, 1);
+    EXPECT_EQ(result.Lines[0], QStringLiteral("Fail DeviceCheckSum !"));
+}
+
 TEST(FirmwareVerify, ReadBeyondTheImageCountsTheRestAsDifferences) {
     VerifyCase verify(0x1000, 0x40);
     verify.ReadBack(0x80); // the image has 0x40 bytes; the read 0x80
     const TVerifyResult result = verify.Compare();
     EXPECT_TRUE(result.Failed);
-    EXPECT_EQ(result.Differences, 0x80 - 0x40);
+    EXPECT_EQ(result.Differences, 0x80 + 1 - 0x40);
     EXPECT_TRUE(result.Lines.contains(QStringLiteral("Fail Firmware-Length")));
     EXPECT_FALSE(result.Lines.contains(QStringLiteral("All Firmware-Bytes are identical !")));
 }

@@ -1,0 +1,770 @@
+#include "app/tools/FirmUpdForm.h"
+
+#include "app/model/LanguageTable.h"
+#include "app/model/TypeFileReader.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/Global.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/PageBuilder.h"
+#include "app/online/StartSwitches.h"
+#include "app/tools/FirmwareFiles.h"
+#include "app/tools/FirmwareImage.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tests/fakelink/FakeLinkControl.h"
+#include "tests/fakelink/FakeProgramDir.h"
+#include "tests/online/StartupTestSupport.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The device block as the device describes its installed firmware (big-endian words).
+std::vector<std::uint8_t> DeviceBlockBytes(std::uint16_t start, std::uint16_t end,
+                                           std::uint16_t checkSum) {
+    std::vector<std::uint8_t> block(32, 0);
+    const char date[] = "01.02.26";
+    std::copy(date, date + 8, block.begin() + 4);
+    block[12] = static_cast<std::uint8_t>(start >> 8);
+    block[13] = static_cast<std::uint8_t>(start);
+    block[14] = static_cast<std::uint8_t>(end >> 8);
+    block[15] = static_cast<std::uint8_t>(end);
+    block[16] = static_cast<std::uint8_t>(checkSum >> 8);
+    block[17] = static_cast<std::uint8_t>(checkSum);
+    return block;
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(length);
+    for (std::uint8_t& byte : bytes)
+        byte = static_cast<std::uint8_t>(random() % 255 + 1); // never 0: the last byte counts
+    return bytes;
+}
+
+// Holds `bytes` as the loaded image `name` at `start`.
+void HoldImage(const std::vector<std::uint8_t>& bytes, std::int32_t start, const QString& name) {
+    FirmwareImage.Release();
+    FirmwareImage.Assign(bytes);
+    FirmwareImage.FirmFileName = name;
+    FirmwareImage.FirmFilePath = name;
+    FirmwareImage.FirmwareStartAddress = start;
+    FirmwareImage.FirmwareLastOffset = static_cast<std::int32_t>(bytes.size()) - 1;
+    FirmwareImage.FirmwareCheckSum = static_cast<std::int32_t>(ByteSum(bytes));
+    FirmwareImage.FirmwareLoadState = kFirmwareImageValid;
+}
+
+void ForgetFirmware() {
+    FirmwareImage.Release();
+    FirmwareImage = TFirmwareImage();
+    DeviceReadBuffer.Release();
+    DeviceBlock = TDeviceBlock();
+    DeviceCheckSum = 0;
+    SecurityCopyState = TSecurityCopyState();
+    TypeFileSettings = TTypeFileSettings();
+}
+
+// The main window and the firmware window against the fake library, whose status the test sets.
+class FirmUpdFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Fakes.IsValid());
+        ASSERT_TRUE(Fakes.CopyFake("QNTLMAIN"));
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        StartPrmFlags = 0;
+        SetAppClock(&Clock);
+        ForgetFirmware();
+        Window = std::make_unique<TMain>();
+        Main = Window.get();
+        SetLanguage(QStringLiteral("ENG"));
+        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLMAIN"), "QNTLMAIN").Ok());
+        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
+        Fake.Reset();
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = QStringLiteral("127.0.0.1:4000");
+        QDir(Dir.Path()).mkpath(QStringLiteral("Devices"));
+        Dir.Write(QStringLiteral("Devices/Dev.ZQ"), "[FileInfo]\r\nDate=01.01.2026\r\n");
+        TypeFileSettings.TypeFileName = Dir.File(QStringLiteral("Devices/Dev.ZQ"));
+        TypeFileSettings.TypeFileBaseName = QStringLiteral("Dev.ZQ");
+        Form = std::make_unique<TFirmUpdForm>();
+        FirmUpdForm = Form.get();
+        Window->OnlineButtonClick();
+        ASSERT_TRUE(Window->OnlineActive);
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        Form.reset();
+        Window.reset();
+        Main = nullptr;
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        SetAppClock(nullptr);
+        StartPrmFlags = 0;
+        ForgetFirmware();
+    }
+
+    // One online tick seeing `status`.
+    void Tick(int32_t status) {
+        Fake.SetStatus(status);
+        Window->Timer1Timer();
+    }
+    // The window as the firmware button shows it (not blocking the test).
+    void Open() {
+        Form->show();
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+    }
+    std::vector<std::string> Calls(const char* prefix = "DLL") const {
+        std::vector<std::string> lines;
+        for (const std::string& line : FakeCallLines(Fake.Calls()))
+            if (line.rfind(prefix, 0) == 0 && line.rfind("DLLGetStatus", 0) != 0 &&
+                line.rfind("DLLGetFWStatus", 0) != 0 && line.rfind("DLLGetTelegrams", 0) != 0)
+                lines.push_back(line);
+        return lines;
+    }
+    QString Panel0() const { return Window->StatusPanels[0]->text(); }
+
+    TFakeProgramDir Fakes;
+    ProgramDirScope Dir;
+    ManualClock Clock;
+    ScriptedDialogs Dialogs;
+    TFakeLinkControl Fake;
+    std::unique_ptr<TMain> Window;
+    std::unique_ptr<TFirmUpdForm> Form;
+};
+
+TEST_F(FirmUpdFormTest, WriteReadsTheSecurityCopyFirstThenWritesAndClosesOffline) {
+    const std::vector<std::uint8_t> image = Pattern(0x300, 1);
+    HoldImage(image, 0x1000, QStringLiteral("ENC500.bin"));
+    const std::vector<std::uint8_t> old = Pattern(0x200, 2);
+    Open();
+    Fake.SetMemory(DeviceBlockBytes(0x1000, 0x11FF, ByteSum(old) & 0xFFFF).data(), 32);
+
+    Form->WriteFWButton->click();
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::DeviceBlockBeforeWrite);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"DLLDeviceBlockRead()"});
+    EXPECT_FALSE(Form->WriteFWButton->isEnabled());
+    Tick(21);
+    Fake.SetMemory(old.data(), static_cast<int32_t>(old.size()));
+    Tick(LinkState::ReadDone);
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::SecurityCopyRead);
+    EXPECT_EQ(Form->StartReadAdr->text(), "0x1000");
+    EXPECT_EQ(Form->ReadLength->text(), "0x01FF");
+    EXPECT_EQ(Calls().back(), "DLLStartFWRead(4096,511)");
+    EXPECT_EQ(Form->StatusText->text(), LanguageText(142));
+    Tick(LinkState::ReadRunning);
+    Tick(LinkState::ReadDone);
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::FirmwareWrite);
+    const QString copy = Dir.File(QStringLiteral("Devices/BackUps/ENC500-000.sec"));
+    EXPECT_EQ(Dir.Read(QStringLiteral("Devices/BackUps/ENC500-000.sec")),
+              QByteArray(reinterpret_cast<const char*>(old.data()), 0x200))
+        << "the copy holds the old firmware up to its last byte";
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(141) + copy});
+    EXPECT_EQ(Calls().back(), "DLLStartFW(4096,767," + std::to_string(ByteSum(image)) + ",1)");
+    EXPECT_EQ(Form->ProgressBar1->maximum(), 767 / 240);
+    EXPECT_EQ(Form->StatusText->text(), LanguageText(137));
+
+    std::vector<std::uint8_t> sent(0x400);
+    std::array<std::uint8_t, 10> remark{};
+    ASSERT_EQ(Fake.GetFirmware(sent.data(), 0x400, remark.data()), 0x300);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), sent.begin()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(remark.data()), 10), "Normal Dev");
+
+    Fake.SetResult("DLLGetFWStatus", 2);
+    Tick(LinkState::FirmwareWriteRunning);
+    EXPECT_EQ(Form->ProgressBar1->value(), 2);
+    Dialogs.History.clear();
+    Fake.ClearCalls();
+    Tick(LinkState::FirmwareWriteDone);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLCloseComm()"));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"Firmware-Download ready !!"});
+    EXPECT_EQ(Panel0(), "Firmware-Download ready !!");
+    EXPECT_FALSE(FirmwareImage.Loaded()) << "a close releases the image";
+}
+
+TEST_F(FirmUpdFormTest, WriteStartsAtOnceWithoutSecurityCopy) {
+    struct Case {
+        const char* Name;
+        uint16_t Switches;
+        bool CopyOn;
+        const char* Firmware;
+        bool UseCopy;
+    };
+    const Case cases[] = {{"hex switch", kSwitchHex, true, "V1.00", false},
+                          {"tab switch", kSwitchTab, true, "V1.00", false},
+                          {"copy switched off", 0, false, "V1.00", false},
+                          {"boot loader", 0, true, "Boot", false},
+                          {"restoring a copy", 0, true, "V1.00", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HoldImage(Pattern(0x40, 3), 0x2000, QStringLiteral("ENC500.bin"));
+        StartPrmFlags = c.Switches;
+        TypeFileSettings.SecurityCopyOn = c.CopyOn;
+        Window->findChild<QLabel*>("FirmwareLabel")->setText(QString::fromLatin1(c.Firmware));
+        Open();
+        Form->UseSecCopyCheckBox->setChecked(c.UseCopy);
+        Form->WriteFWButton->click();
+        ASSERT_FALSE(Calls().empty());
+        EXPECT_EQ(Calls().front(),
+                  "DLLStartFW(8192,63," + std::to_string(ByteSum(Pattern(0x40, 3))) + ",1)");
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::FirmwareWrite);
+        Form->ClearFirmwareState();
+        Form->hide();
+    }
+}
+
+TEST_F(FirmUpdFormTest, RemarkLimitCountsCodePageBytes) {
+    struct Case {
+        QString Remark;
+        bool Visible;
+        bool Accepted;
+        const char* Sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1234567890"), true, true, "1234567890"},
+        {QStringLiteral("12345678901"), true, false, ""},
+        {QStringLiteral("12345678901"), false, false, ""},
+        {QString::fromUtf8("\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82"
+                           "\xAC\xC3\xA4\xC3\xB6"),
+         true, true, "\xE4\xF6\xFC\x80\xE4\xF6\xFC\x80\xE4\xF6"},
+        {QStringLiteral("Rem"), false, true, "Normal Dev"},
+    };
+    StartPrmFlags = kSwitchHex;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Remark.toStdString());
+        HoldImage(Pattern(0x40, 4), 0, QStringLiteral("ENC500.bin"));
+        Open();
+        Form->EditRemark->setVisible(c.Visible);
+        Form->EditRemark->setText(c.Remark);
+        Form->WriteFWButton->click();
+        if (!c.Accepted) {
+            EXPECT_TRUE(Calls().empty());
+            EXPECT_EQ(Dialogs.MessageTexts(),
+                      QStringList{"Only max. 10 Chars for Remarks allowed!!"});
+            continue;
+        }
+        std::vector<std::uint8_t> sent(0x100);
+        std::array<std::uint8_t, 10> remark{};
+        ASSERT_EQ(Fake.GetFirmware(sent.data(), 0x100, remark.data()), 0x40);
+        const std::string expected = c.Sent;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(remark.data()), expected.size()),
+                  expected);
+        Form->ClearFirmwareState();
+        Form->hide();
+    }
+}
+
+TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
+    StartPrmFlags = kSwitchHex;
+    HoldImage(Pattern(0x40, 5), 0, QStringLiteral("ENC500.bin"));
+    Open();
+    Form->WriteFWButton->click();
+    ASSERT_EQ(Form->GetFirmwareState(), FirmwareStep::FirmwareWrite);
+    Fake.ClearCalls();
+    // Buttons are disabled, but the remote client calls the handlers directly.
+    Form->ArticleNoEdit->setText("1-2");
+    Form->SerialNoEdit->setText("3");
+    Form->EditZQIC->setText("ZQ000002");
+    Form->WriteFWButtonClick();
+    Form->ReadFWButtonClick();
+    Form->DeviceBlockButtonClick();
+    Form->VerifyFWButtonClick();
+    Form->VerifyWithFileButtonClick();
+    Form->WriteSNoButtonClick();
+    Form->SetZQICButtonClick();
+    EXPECT_TRUE(Calls().empty()) << Fake.Calls();
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::FirmwareWrite);
+    // For people: the service view during a write.
+    const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        Form->SetProgress(1);
+        QCoreApplication::processEvents();
+        Form->grab().save(shots + QStringLiteral("/firmware-window.png"));
+    }
+}
+
+TEST_F(FirmUpdFormTest, WriteWithoutImageSendsNothing) {
+    StartPrmFlags = kSwitchHex;
+    Open();
+    Form->WriteFWButton->click();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(0)});
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+}
+
+TEST_F(FirmUpdFormTest, LostLinkMidWriteClosesTheWindowAndReportsIt) {
+    for (const int32_t lost : {LinkState::Lost, LinkState::Closed}) {
+        SCOPED_TRACE(lost);
+        if (!Window->OnlineActive)
+            Window->OnlineButtonClick();
+        StartPrmFlags = kSwitchHex;
+        HoldImage(Pattern(0x400, 6), 0, QStringLiteral("ENC500.bin"));
+        Open();
+        Form->WriteFWButton->click();
+        Tick(LinkState::FirmwareWriteRunning);
+        Fake.ClearCalls();
+        Tick(lost);
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"Communication-Failure !!"});
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_FALSE(Window->OnlineActive);
+        EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLCloseComm()"));
+        EXPECT_EQ(Panel0(), LanguageText(9)) << "the device state is reported";
+    }
+}
+
+TEST_F(FirmUpdFormTest, ClosingDuringAWriteAsksAndOnlyYesStopsIt) {
+    StartPrmFlags = kSwitchHex;
+    HoldImage(Pattern(0x40, 7), 0, QStringLiteral("ENC500.bin"));
+    Open();
+    Form->WriteFWButton->click();
+    Fake.ClearCalls();
+    Dialogs.AnswerMessage(No);
+    Form->close();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Window->OnlineActive);
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(138)});
+    EXPECT_TRUE(FirmwareImage.Loaded()) << "the library still sends from it";
+    Dialogs.AnswerMessage(Yes);
+    Form->close();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(Calls().front(), "DLLCloseComm()");
+    EXPECT_EQ(Panel0(), LanguageText(8));
+    EXPECT_FALSE(FirmwareImage.Loaded());
+}
+
+TEST_F(FirmUpdFormTest, DeviceBlockOnRequestAddsTheImagesHighAddressPart) {
+    StartPrmFlags = kSwitchHex;
+    HoldImage(Pattern(0x123FF - 0x1000 + 1, 8), 0x1000, QStringLiteral("ENC500.bin"));
+    Open();
+    ASSERT_EQ(Form->EndLabel->text(), "0x123FF");
+    Fake.SetMemory(DeviceBlockBytes(0x1000, 0x10FF, 0xBEEF).data(), 32);
+    Form->DeviceBlockButton->click();
+    EXPECT_EQ(Form->DeviceBlockButton->text(), "Show Device-Block hexadecimal");
+    EXPECT_FALSE(Form->DeviceBlockButton->isEnabled());
+    Tick(21);
+    Tick(LinkState::ReadDone);
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    EXPECT_EQ(Form->ReadLength->text(), "0x100FF");
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{"Device-Block :   Start : 0x1000   Length : 0x100FF\nCheckSum : 0xBEEF"
+                          "   Date Download : 01.02.26   !!"});
+    EXPECT_TRUE(Form->DeviceBlockButton->isEnabled());
+}
+
+TEST_F(FirmUpdFormTest, VerifyReadsTheBlockAndTheFirmwareAndComparesWithTheImage) {
+    StartPrmFlags = kSwitchHex;
+    const std::vector<std::uint8_t> image = Pattern(0x200, 9);
+    struct Case {
+        int Changed; // offset of a device byte that differs, -1 none
+        const char* Box;
+    };
+    for (const Case c :
+         {Case{-1, "Firmware Verify ok !"}, Case{0x1FF, "Fail Firmware-Verify !!"}}) {
+        SCOPED_TRACE(c.Changed);
+        if (!Window->OnlineActive)
+            Window->OnlineButtonClick();
+        HoldImage(image, 0x4000, QStringLiteral("ENC500.bin"));
+        Open();
+        Fake.SetMemory(DeviceBlockBytes(0x4000, 0x41FF, ByteSum(image) & 0xFFFF).data(), 32);
+        Form->VerifyFWButton->click();
+        EXPECT_EQ(Form->VerifyFWButton->text(), "Show Verify Results");
+        Tick(21);
+        std::vector<std::uint8_t> device = image;
+        if (c.Changed >= 0)
+            device[static_cast<std::size_t>(c.Changed)] ^= 0x55;
+        Fake.SetMemory(device.data(), static_cast<int32_t>(device.size()));
+        Tick(LinkState::ReadDone);
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::VerifyRead);
+        EXPECT_EQ(Calls().back(), "DLLStartFWRead(16384,511)");
+        Tick(LinkState::ReadRunning);
+        Tick(LinkState::ReadDone);
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{QString::fromLatin1(c.Box)});
+        Form->VerifyFWButton->click();
+        EXPECT_TRUE(Form->ListBox1->isVisible());
+        EXPECT_FALSE(Form->Panel2->isVisible());
+        const int lines = Form->ListBox1->count();
+        ASSERT_GE(lines, 4);
+        const QString last = Form->ListBox1->item(lines - 1)->text();
+        if (c.Changed < 0)
+            EXPECT_EQ(last, "All Firmware-Bytes are identical !");
+        else
+            EXPECT_TRUE(last.startsWith("FailAdr: 0x41FF  D: 0x")) << last.toStdString();
+        const QString shots = qEnvironmentVariable("QNTL_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            Form->grab().save(shots + QStringLiteral("/firmware-verify-%1.png").arg(c.Changed));
+        }
+        Form->HideButton->click();
+        EXPECT_FALSE(Form->ListBox1->isVisible());
+        Form->hide();
+    }
+}
+
+TEST_F(FirmUpdFormTest, ArticleAndSerialAreCheckedBeforeTheWrite) {
+    struct Case {
+        const char* Article;
+        const char* Serial;
+        const char* Error; // nullptr: written
+    };
+    const Case cases[] = {
+        {"12345-65535", "1", nullptr},      {"12345-67890", "1", "Wrong Article-No"},
+        {"-5", "1", "Wrong Article-No"},    {"5-", "1", "Wrong Article-No"},
+        {"12345", "1", "Wrong Article-No"}, {"-1-5", "1", "Wrong Article-No"},
+        {"1-2", "0", "Wrong Serial-No"},    {"1-2", "65536", "Wrong Serial-No"},
+        {"1-2", "", "Wrong Serial-No"},     {"1-2", "x", "'x' is not a valid integer value"},
+    };
+    StartPrmFlags = kSwitchHex;
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Article);
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+        Form->ArticleNoEdit->setText(QString::fromLatin1(c.Article));
+        Form->SerialNoEdit->setText(QString::fromLatin1(c.Serial));
+        Form->WriteSNoButtonClick();
+        if (c.Error) {
+            EXPECT_TRUE(Calls().empty());
+            EXPECT_EQ(Dialogs.MessageTexts(), QStringList{QString::fromLatin1(c.Error)});
+        } else {
+            EXPECT_EQ(Calls(), std::vector<std::string>{
+                                   "DLLWriteArticleNo(" +
+                                   std::to_string(int32_t(12345u * 65536u + 65535u)) + ")"});
+        }
+    }
+    // The serial number goes out when the device took the article number.
+    Form->SerialNoEdit->setText("0x1234");
+    Fake.ClearCalls();
+    Tick(LinkState::ArticleWritten);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"DLLWriteSerialNo(4660)"});
+    Form->Panel3->show();
+    Tick(LinkState::SerialWritten);
+    EXPECT_TRUE(Form->Panel3->isHidden());
+}
+
+TEST_F(FirmUpdFormTest, TypeFileImageShowsTheFirmwareButtonWhichTheLinkEnables) {
+    Window->CreatePageControl();
+    Form = std::make_unique<TFirmUpdForm>(); // registered with the pages
+    FirmUpdForm = Form.get();
+    QByteArray bytes(0x100, 'f');
+    bytes[0xFF] = 'L';
+    Dir.Write(QStringLiteral("Devices/FW.bin"), bytes);
+    std::uint32_t sum = 0;
+    for (const char byte : bytes)
+        sum += static_cast<std::uint8_t>(byte);
+    TTypeFileSettings settings;
+    settings.FirmFileName = QStringLiteral("FW.bin");
+    settings.FirmFilePath = Dir.File(QStringLiteral("Devices/FW.bin"));
+    settings.FirmwareStartAddress = 0x2000;
+    settings.FirmwareLoadState = kAllFirmwareKeysGiven;
+    struct Case {
+        std::uint32_t CheckSum;
+        bool Exists;
+        std::uint8_t State;
+    };
+    for (const Case c :
+         {Case{sum, true, kFirmwareImageValid}, Case{sum + 1, true, 0}, Case{sum, false, 0}}) {
+        SCOPED_TRACE(c.CheckSum);
+        FirmwareImage = TFirmwareImage();
+        settings.FirmwareCheckSum = c.CheckSum;
+        if (!c.Exists)
+            QFile::remove(settings.FirmFilePath);
+        Window->FirmwareButton->hide();
+        Window->Pages->HideInfoAndFirmwareButtons();
+        Window->Pages->OfferFirmwareImage(settings);
+        EXPECT_EQ(TypeFileSettings.FirmwareLoadState, c.State);
+        EXPECT_EQ(Window->FirmwareButton->isHidden(), c.State != kFirmwareImageValid);
+        if (c.State == kFirmwareImageValid) {
+            EXPECT_FALSE(Window->FirmwareButton->isEnabled());
+            EXPECT_EQ(Form->EndLabel->text(), "0x20FF");
+        }
+    }
+    Window->Pages->ShowFirmwareStartAddress(0x1234);
+    EXPECT_EQ(Form->StartLabel->text(), "0x1234");
+    Window->Pages->ShowFirmwareFileNotLoaded();
+    EXPECT_EQ(Form->FileNameLabel->text(), LanguageText(0));
+}
+
+// ---- The real library against the simulator
+
+class FirmUpdFormLinkTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
+        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
+        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        Tcp = QLatin1String(GetParam()) != QLatin1String("pty");
+        QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
+        if (Tcp)
+            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
+        else
+            arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
+                      << QStringLiteral("9600");
+        if (QLatin1String(GetParam()) == QLatin1String("tcpdrop"))
+            arguments << QStringLiteral("--fault") << QStringLiteral("drop@0x8042#100");
+        Simulator.start(simulator, arguments);
+        ASSERT_TRUE(Simulator.waitForStarted(10000));
+        const QString prefix = Tcp ? QStringLiteral("TCP port: ") : QStringLiteral("PTY: ");
+        QString port;
+        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
+            while (Simulator.canReadLine()) {
+                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    port = line.mid(prefix.size());
+            }
+        }
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
+
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        StartPrmFlags = 0;
+        ForgetFirmware();
+        Window = std::make_unique<TMain>();
+        Main = Window.get();
+        SetLanguage(QStringLiteral("ENG"));
+        QDir(Dir.Path()).mkpath("Server");
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Devices/");
+        Config.FileCopyAtStartup = false;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                Config.DevicePath + "SingleTurn.ZQ"));
+        QFile::setPermissions(Config.DevicePath + "SingleTurn.ZQ",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Window->RefreshDeviceList(true);
+        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Window->CreateOnlineControls();
+        Window->CreatePageControl();
+        Form = std::make_unique<TFirmUpdForm>();
+        FirmUpdForm = Form.get();
+        Config.LinkOption = Tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
+        Config.PortName = Tcp ? QStringLiteral("127.0.0.1:") + port : port;
+    }
+    void TearDown() override {
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        Form.reset();
+        Window.reset();
+        Main = nullptr;
+        DeviceLinkApi().Unload();
+        DllLoaded = false;
+        if (Simulator.state() != QProcess::NotRunning) {
+            Simulator.kill();
+            Simulator.waitForFinished(5000);
+        }
+        StartPrmFlags = 0;
+        ForgetFirmware();
+    }
+
+    template <class Condition> bool TickUntil(Condition done, int seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > seconds * 1000)
+                return false;
+            Window->Timer1Timer();
+            QCoreApplication::processEvents();
+            QThread::msleep(Tcp ? 5 : 50);
+        }
+        return true;
+    }
+    // Online with the device identified and read cyclically, then the firmware window shown.
+    void OpenOnline() {
+        Window->OnlineButtonClick();
+        ASSERT_TRUE(Window->OnlineActive);
+        TOnlineMachine& machine = Window->OnlineMachine();
+        ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 30))
+            << Dialogs.MessageTexts().join('|').toStdString();
+        Form->show();
+        Dialogs.History.clear();
+    }
+    // The window's operation ran to its end (the window idle again, or closed).
+    bool WaitIdle(int seconds) {
+        return TickUntil(
+            [&] { return Form->GetFirmwareState() == FirmwareStep::Idle || !Form->isVisible(); },
+            seconds);
+    }
+    QString ImagePath(const char* name) const {
+        return Dir.File(QStringLiteral("Devices/") + name);
+    }
+    // An image file of the device's firmware name loaded as the type file would.
+    void LoadImage(const std::vector<std::uint8_t>& bytes) {
+        const QString path = QFileInfo(TypeFileSettings.TypeFileName).absolutePath() +
+                             QStringLiteral("/QSE58_V210.bin");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        FirmwareImage = TFirmwareImage();
+        FirmwareImage.FirmFileName = QStringLiteral("QSE58_V210.bin");
+        FirmwareImage.FirmFilePath = path;
+        FirmwareImage.FirmwareStartAddress = 0x2000;
+        ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+        TypeFileSettings.FirmwareLoadState = kFirmwareImageValid;
+    }
+    void WriteImage() {
+        Form->WriteFWButton->click();
+        ASSERT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
+        ASSERT_TRUE(TickUntil([&] { return !Form->isVisible(); }, 240))
+            << "state " << int(Form->GetFirmwareState());
+        EXPECT_FALSE(Window->OnlineActive);
+    }
+    // Verifies the device against the loaded image; the box that ended it.
+    QString Verify() {
+        Dialogs.History.clear();
+        Form->VerifyFWButton->click();
+        if (!WaitIdle(240))
+            return QStringLiteral("no end in state %1, read %2 %3, progress %4 of %5, link %6")
+                .arg(Form->GetFirmwareState())
+                .arg(Form->StartReadAdr->text(), Form->ReadLength->text())
+                .arg(Form->ProgressBar1->value())
+                .arg(Form->ProgressBar1->maximum())
+                .arg(Window->OnlineMachine().LinkStatus);
+        const QStringList texts = Dialogs.MessageTexts();
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+
+    std::string ListedResults() const {
+        QStringList lines;
+        for (int i = 0; i < Form->ListBox1->count() && i < 8; ++i)
+            lines << Form->ListBox1->item(i)->text();
+        return lines.join('|').toStdString();
+    }
+
+    bool Tcp = true;
+    QProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+    std::unique_ptr<TFirmUpdForm> Form;
+};
+
+TEST_P(FirmUpdFormLinkTest, WritesA64KiBImageAndVerifiesItByteForByte) {
+    if (QLatin1String(GetParam()) == QLatin1String("tcpdrop"))
+        GTEST_SKIP() << "the drop run has its own test";
+    // The type file's image (sum 0x3A7F as the type file says) makes the identification offer
+    // the firmware button, enabled while the link is up.
+    QByteArray named(58, '\xFF');
+    named.append(char(185));
+    QFile namedFile(Config.DevicePath + "QSE58_V210.bin");
+    ASSERT_TRUE(namedFile.open(QIODevice::WriteOnly));
+    namedFile.write(named);
+    namedFile.close();
+    OpenOnline();
+    EXPECT_EQ(TypeFileSettings.FirmwareLoadState, kFirmwareImageValid);
+    EXPECT_FALSE(Window->FirmwareButton->isHidden());
+    EXPECT_TRUE(Window->FirmwareButton->isEnabled());
+
+    // 64 KiB from 0x2000: the device block keeps the low 16 bits of the end only.
+    const std::vector<std::uint8_t> image = Pattern(0x10000, 10);
+    StartPrmFlags = kSwitchHex; // no security copy of the device's empty memory
+    LoadImage(image);
+    Form->FormActivate();
+    WriteImage();
+    EXPECT_TRUE(Dialogs.MessageTexts().contains("Firmware-Download ready !!"));
+    EXPECT_FALSE(Window->FirmwareButton->isEnabled()) << "offline again";
+
+    OpenOnline();
+    LoadImage(image);
+    Form->FormActivate();
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+}
+
+TEST_P(FirmUpdFormLinkTest, SecurityCopyPutsTheOldFirmwareBack) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "the copy's steps are the same on every link";
+    // Images that cross 0xFFFF, so the copy's range needs the high address part.
+    const std::vector<std::uint8_t> first = Pattern(0x1000, 20);
+    const std::vector<std::uint8_t> second = Pattern(0x1000, 21);
+    const auto loadAt = [&](const std::vector<std::uint8_t>& bytes) {
+        LoadImage(bytes);
+        FirmwareImage.FirmwareStartAddress = 0xF800;
+        ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+        Form->FormActivate();
+    };
+    OpenOnline();
+    StartPrmFlags = kSwitchHex;
+    loadAt(first);
+    WriteImage();
+
+    StartPrmFlags = 0;
+    OpenOnline();
+    loadAt(second);
+    WriteImage();
+    const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
+    const QStringList copies =
+        QDir(folder + "/BackUps").entryList({QStringLiteral("*.sec")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << Dialogs.MessageTexts().join('|').toStdString();
+    QFile copy(folder + "/BackUps/" + copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(first.data()), 0x1000));
+
+    OpenOnline();
+    loadAt(second);
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+    Form->hide();
+    Form->FormClose();
+
+    // Back to the first firmware from the copy, then verified against the first image.
+    OpenOnline();
+    loadAt(second);
+    ASSERT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
+    Form->UseSecCopyCheckBox->click();
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFFF);
+    WriteImage();
+    OpenOnline();
+    loadAt(first);
+    EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+}
+
+TEST_P(FirmUpdFormLinkTest, DroppedLinkMidWriteClosesTheWindow) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcpdrop"))
+        GTEST_SKIP() << "only the run whose device drops the link";
+    OpenOnline();
+    StartPrmFlags = kSwitchHex;
+    LoadImage(Pattern(0x10000, 12));
+    Form->FormActivate();
+    Form->WriteFWButton->click();
+    ASSERT_TRUE(TickUntil([&] { return !Form->isVisible(); }, 60));
+    EXPECT_TRUE(Dialogs.MessageTexts().contains("Communication-Failure !!"))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    EXPECT_EQ(Window->StatusPanels[0]->text(), LanguageText(9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FirmUpdFormLinkTest, ::testing::Values("tcp", "pty", "tcpdrop"));
+
+} // namespace
