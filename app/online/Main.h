@@ -299,6 +299,9 @@ public:
     void StartBdeSetup();
     void InfoButtonClick();
     void ShowHelpInfoButtons(bool show);
+    // The rows' help buttons "HelpInfo<k>", k below the count the type file made, directly on a
+    // page.
+    QList<QWidget*> HelpInfoButtons() const;
     void ShowZQFile1Click();
     void EditZQFile1Click();
     void SaveZQFileButtonClick();

@@ -66,28 +66,6 @@ private:
     QPalette DefaultPalette;
 };
 
-// The rows' help buttons "HelpInfo<k>", k below the count the type file made, directly on a page.
-QList<QWidget*> HelpInfoButtons(QTabWidget* pages) {
-    QList<QWidget*> buttons;
-    if (!pages)
-        return buttons;
-    for (int page = 0; page < pages->count(); ++page) {
-        QWidget* sheet = pages->widget(page);
-        if (!sheet)
-            continue;
-        for (QWidget* control : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const QString name = control->objectName();
-            if (!name.startsWith(kHelpButtonPrefix))
-                continue;
-            bool numbered = false;
-            const int number = name.mid(kHelpButtonPrefix.size()).toInt(&numbered);
-            if (numbered && number >= 0 && number < TypeFileSettings.HelpButtonCount)
-                buttons.append(control);
-        }
-    }
-    return buttons;
-}
-
 } // namespace
 
 void TMain::CreateHelpControls() {
@@ -218,8 +196,30 @@ void TMain::InfoButtonClick() {
     ShowHelpInfoButtons(InfoButton && InfoButton->isChecked());
 }
 
+QList<QWidget*> TMain::HelpInfoButtons() const {
+    QTabWidget* pages = PageControl1;
+    QList<QWidget*> buttons;
+    if (!pages)
+        return buttons;
+    for (int page = 0; page < pages->count(); ++page) {
+        QWidget* sheet = pages->widget(page);
+        if (!sheet)
+            continue;
+        for (QWidget* control : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = control->objectName();
+            if (!name.startsWith(kHelpButtonPrefix))
+                continue;
+            bool numbered = false;
+            const int number = name.mid(kHelpButtonPrefix.size()).toInt(&numbered);
+            if (numbered && number >= 0 && number < TypeFileSettings.HelpButtonCount)
+                buttons.append(control);
+        }
+    }
+    return buttons;
+}
+
 void TMain::ShowHelpInfoButtons(bool show) {
-    for (QWidget* button : HelpInfoButtons(PageControl1))
+    for (QWidget* button : HelpInfoButtons())
         button->setVisible(show && button->isEnabled());
 }
 

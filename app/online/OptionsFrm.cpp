@@ -51,7 +51,6 @@ constexpr int kMsgNoGraphics = 124;
 
 const QString kNoCyclicParameter = QStringLiteral("Please select min. 1 Cyclic Prm !!");
 const QString kNoCycleParameters = QStringLiteral("No cycle-Prms !");
-const QString kHelpButtonPrefix = QStringLiteral("HelpInfo");
 const QString kValueDisplayAction = QStringLiteral("ValueDisplayAction");
 
 template <class T> T* Named(T* object, const char* name) {
@@ -505,24 +504,11 @@ void TMain::Optionen1Click() {
 }
 
 void TMain::EnableHelpInfoButton(int32_t tag, bool enable) {
-    if (!PageControl1)
-        return;
-    for (int page = 0; page < PageControl1->count(); ++page) {
-        QWidget* sheet = PageControl1->widget(page);
-        if (!sheet)
+    for (QWidget* control : HelpInfoButtons()) {
+        if (control->property("Tag").toInt() != tag)
             continue;
-        for (QWidget* control : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const QString name = control->objectName();
-            if (!name.startsWith(kHelpButtonPrefix))
-                continue;
-            bool numbered = false;
-            const int number = name.mid(kHelpButtonPrefix.size()).toInt(&numbered);
-            if (!numbered || number < 0 || number >= TypeFileSettings.HelpButtonCount ||
-                control->property("Tag").toInt() != tag)
-                continue;
-            control->setEnabled(enable);
-            if (!enable)
-                control->hide();
-        }
+        control->setEnabled(enable);
+        if (!enable)
+            control->hide();
     }
 }
