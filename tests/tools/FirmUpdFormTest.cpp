@@ -17,6 +17,7 @@
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -521,9 +522,7 @@ TEST_F(FirmUpdFormTest, TypeFileImageShowsTheFirmwareButtonWhichTheLinkEnables) 
 class FirmUpdFormLinkTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         Tcp = QLatin1String(GetParam()) != QLatin1String("pty");
         QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
@@ -534,17 +533,7 @@ protected:
                       << QStringLiteral("9600");
         if (QLatin1String(GetParam()) == QLatin1String("tcpdrop"))
             arguments << QStringLiteral("--fault") << QStringLiteral("drop@0x8042#100");
-        Simulator.start(simulator, arguments);
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        const QString prefix = Tcp ? QStringLiteral("TCP port: ") : QStringLiteral("PTY: ");
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    port = line.mid(prefix.size());
-            }
-        }
+        const QString port = Simulator.Start(arguments);
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -562,14 +551,14 @@ protected:
         QFile::setPermissions(Config.DevicePath + "SingleTurn.ZQ",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Window->CreatePageControl();
         Form = std::make_unique<TFirmUpdForm>();
         FirmUpdForm = Form.get();
         Config.LinkOption = Tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
-        Config.PortName = Tcp ? QStringLiteral("127.0.0.1:") + port : port;
+        Config.PortName = port;
     }
     void TearDown() override {
         if (Window && Window->OnlineActive)
@@ -579,10 +568,7 @@ protected:
         Main = nullptr;
         DeviceLinkApi().Unload();
         DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
         StartPrmFlags = 0;
         ForgetFirmware();
     }
@@ -663,7 +649,7 @@ protected:
     }
 
     bool Tcp = true;
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

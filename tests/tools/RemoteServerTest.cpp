@@ -18,6 +18,7 @@
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -632,21 +633,11 @@ TEST_F(RemoteServerTest, PrmChangeOfflineChangesNothingAndSendParamsListsThePara
 class RemoteServerLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                    QStringLiteral("--tcp"), QStringLiteral("0")});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        const QString prefix = QStringLiteral("TCP port: ");
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(prefix))
-                    port = line.mid(prefix.size());
-            }
+        const QString port =
+            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                             QStringLiteral("--tcp"), QStringLiteral("0")});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -660,11 +651,11 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
                                 Config.DevicePath + "SingleTurn.ZQ"));
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         Config.RemoteHandshake = kHandshake;
         FirmwareImage.Release();
         FirmwareImage.FirmwareLoadState = 0;
@@ -682,13 +673,10 @@ protected:
         ::Main = nullptr;
         DeviceLinkApi().Unload();
         DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     FirmwareWindowDouble Firmware;
