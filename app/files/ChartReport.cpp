@@ -1,13 +1,17 @@
 #include "app/files/ChartReport.h"
 
+#include "app/files/GraphMode.h"
+#include "app/files/GraphReduction.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
 #include "app/online/Main.h"
 #include "platform/Dialogs.h"
 
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -89,51 +93,46 @@ TChartCurve GraphicCurve2(const GraphicBuffers& buffers, int slot, double factor
             }};
 }
 
-QPolygonF ReduceToColumns(const TChartCurve& curve, qint64 count, double xMin, double xMax,
-                          int columns) {
-    QPolygonF reduced;
-    if (count <= 0 || columns <= 0 || !curve.Point || !(xMax > xMin))
-        return reduced;
-    const double width = (xMax - xMin) / columns;
-    int column = -1;
-    QPointF low, high;
-    qint64 lowIndex = 0, highIndex = 0;
-    const auto flush = [&] {
-        if (column < 0)
-            return;
-        if (lowIndex == highIndex) {
-            reduced.append(low);
-        } else if (lowIndex < highIndex) {
-            reduced.append(low);
-            reduced.append(high);
-        } else {
-            reduced.append(high);
-            reduced.append(low);
-        }
+QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, double xMax,
+                           int columns) {
+    QPolygonF points;
+    if (count <= 0 || !curve.Point)
+        return points;
+    qint64 first = 0;
+    while (first < count && curve.Point(first).x() < xMin)
+        ++first;
+    qint64 last = count - 1;
+    while (last >= first && curve.Point(last).x() > xMax)
+        --last;
+    if (last < first)
+        return points;
+    const QList<QPointF> reduced =
+        ReduceToColumns(first, last, columns, [&curve](int64_t i) { return curve.Point(i).y(); });
+    points.reserve(reduced.size());
+    // The reduction names the points by their index.
+    for (const QPointF& at : reduced)
+        points.append(curve.Point(qint64(at.x())));
+    return points;
+}
+
+TChartPrintSource MainChartSource() {
+    TChartPrintSource source;
+    TGraphMode* graph = InstalledGraphMode();
+    if (!graph || !graph->Series1 || !graph->AxisX || !graph->AxisY)
+        return source;
+    const auto curve = [](const QLineSeries& series) {
+        const QList<QPointF> points = series.points();
+        return TChartCurve{series.name(), points.size(),
+                           [points](qint64 index) { return points[index]; }};
     };
-    for (qint64 i = 0; i < count; ++i) {
-        const QPointF point = curve.Point(i);
-        if (point.x() < xMin || point.x() > xMax || !std::isfinite(point.y()))
-            continue;
-        const int at = std::min(columns - 1, int((point.x() - xMin) / width));
-        if (at != column) {
-            flush();
-            column = at;
-            low = high = point;
-            lowIndex = highIndex = i;
-            continue;
-        }
-        if (point.y() < low.y()) {
-            low = point;
-            lowIndex = i;
-        }
-        if (point.y() > high.y()) {
-            high = point;
-            highIndex = i;
-        }
-    }
-    flush();
-    return reduced;
+    source.Series1 = curve(*graph->Series1);
+    if (graph->Series2)
+        source.Series2 = curve(*graph->Series2);
+    source.LeftMin = graph->AxisY->min();
+    source.LeftMax = graph->AxisY->max();
+    source.BottomMin = graph->AxisX->min();
+    source.BottomMax = graph->AxisX->max();
+    return source;
 }
 
 TPreparedReport LayoutChartPrint(const TChartTitle& title, const TChartPrintSource& source) {
@@ -200,9 +199,11 @@ TPreparedReport LayoutChartPrint(const TChartTitle& title, const TChartPrintSour
     // One column per tenth of a millimetre of the plot: finer than any printer draws a line.
     const int columns = int(plot.width());
     const qint64 count1 = source.Series1.Count;
-    const qint64 count2 = std::min(source.Series2.Count, count1);
+    // Both curves cover the same samples; each is reduced on its own, so their point counts may
+    // differ by a few.
+    const qint64 count2 = source.Series2.Count;
     const auto curve = [&](const TChartCurve& series, qint64 count, const QColor& colour) {
-        QPolygonF points = ReduceToColumns(series, count, xMin, xMax, columns);
+        QPolygonF points = ChartPrintPoints(series, count, xMin, xMax, columns);
         for (QPointF& point : points)
             point = QPointF(toX(point.x()), toY(point.y()));
         out.Curve(points, plot, 3, colour);

@@ -37,11 +37,13 @@ TChartCurve GraphicCurve(const GraphicBuffers& buffers, int slot, std::int32_t f
 TChartCurve GraphicCurve2(const GraphicBuffers& buffers, int slot, double factor, bool additive,
                           std::int32_t first, std::int32_t count, const QString& title);
 
-// The points of `curve` (its first `count` points) with an x in [xMin, xMax], reduced to at most
-// two per column of `columns` equal columns: the lowest and the highest, in the order they come.
-// A column holding one point keeps it once.
-QPolygonF ReduceToColumns(const TChartCurve& curve, qint64 count, double xMin, double xMax,
-                          int columns);
+// The points of `curve` (its first `count` points, in x order) with an x in [xMin, xMax], for a
+// plot of `columns` columns: the chart's own min/max-per-column reduction over those points.
+QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, double xMax,
+                           int columns);
+
+// What the graph mode's chart shows now: its two series as handed to it and its axes' ranges.
+TChartPrintSource MainChartSource();
 
 struct TChartTitle {
     QString Name; // title 1 + "  " + title 2
@@ -59,8 +61,8 @@ public:
     // Prints the main chart: message 113 when it has no point, otherwise the preview.
     void PrintChart();
 
-    // The main chart as the graph mode shows it; none: a chart without points.
-    std::function<TChartPrintSource()> ChartSource;
+    // The chart to print: the main chart as the graph mode shows it.
+    std::function<TChartPrintSource()> ChartSource = MainChartSource;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     TPreparedReport Prepared;

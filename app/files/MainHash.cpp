@@ -2,6 +2,7 @@
 // identification of a hash device and the programming report. The rules live in HashCalc.
 #include "app/files/HashCalc.h"
 #include "app/files/LogInForm.h"
+#include "app/files/ParameterReport.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
 #include "app/online/ReadWriteAll.h"
@@ -50,6 +51,12 @@ void TMain::NoteDeviceSerialNo(const QString& deviceText) {
 }
 
 bool TMain::WriteProgInfoLog(bool hashedFile) {
+    if (!hashedFile)
+        return true;
+    // The print of what was programmed goes into the data folder first; without a printer at
+    // start-up there are no report forms and only the record line is written.
+    if (QuickReport2)
+        QuickReport2->BuildParameterPrint(true);
     TProgInfoRecord record;
     record.When = QDateTime::currentDateTime();
     record.WinUserName = CurrentUserName();

@@ -1,6 +1,7 @@
 // The main window's side of the telegram log: the logging switch, the log file written when the
 // program goes offline, and the log view over the parameter pages with its hints and search. The
 // rules live in LogFile and LogExplainer; the list and its drawing in LogView.
+#include "app/files/GrafProgFrm.h"
 #include "app/files/HashCalc.h"
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -107,24 +107,36 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// The small window that shows how far the view has filled.
-class TFillProgress : public QWidget {
+// The program's progress form for the time the view fills: the one long transfers use, or one of
+// its own before graph mode made that.
+class TFillProgress {
 public:
-    TFillProgress(QWidget* owner, int maximum) : QWidget(owner, Qt::Tool) {
-        setObjectName(QStringLiteral("LogFillProgress"));
-        setWindowTitle(QStringLiteral("Display LogFile"));
-        auto* column = new QVBoxLayout(this);
-        column->addWidget(new QLabel(QStringLiteral("Please wait ..."), this));
-        Bar = new QProgressBar(this);
-        Bar->setRange(0, std::max(1, maximum));
-        column->addWidget(Bar);
+    TFillProgress(QWidget* owner, int maximum) {
+        Form = GrafProgFrm;
+        if (!Form) {
+            Form = new TGrafProgFrm(owner);
+            Own = true;
+        }
+        Form->Begin(QStringLiteral("Display LogFile"), QStringLiteral("Please wait ..."), maximum);
     }
+    ~TFillProgress() {
+        if (!Form)
+            return;
+        Form->End();
+        if (Own)
+            delete Form;
+    }
+    TFillProgress(const TFillProgress&) = delete;
+    TFillProgress& operator=(const TFillProgress&) = delete;
     void SetPosition(qsizetype lines) {
-        Bar->setValue(static_cast<int>(std::min<qsizetype>(lines, Bar->maximum())));
+        if (Form)
+            Form->Step(static_cast<int32_t>(std::min<qsizetype>(lines, INT32_MAX)));
     }
 
 private:
-    QProgressBar* Bar = nullptr;
+    // Gone with the window, should the window close while the view fills.
+    QPointer<TGrafProgFrm> Form;
+    bool Own = false;
 };
 
 } // namespace
@@ -366,7 +378,6 @@ void TMain::LogFile2Click() {
     {
         const BusyCursor busy;
         TFillProgress progress(this, static_cast<int>(textLength / kCharactersPerStep));
-        progress.show();
         // 5.
         // The list takes the lines once they are all there: a view that watched every batch
         // would lay out its rows again each time.

@@ -1,6 +1,7 @@
 // The main window's side of printing: the print button and menu item, and the choice between the
 // parameter print and the graph print.
 #include "app/files/ChartReport.h"
+#include "app/files/GrafProgFrm.h"
 #include "app/files/ParameterReport.h"
 #include "app/files/PrintTable.h"
 #include "app/model/LanguageTable.h"
@@ -70,6 +71,8 @@ void TMain::CreateReportForms() {
         QuickReport1 = &forms->Chart;
         QuickReport2 = &forms->Parameters;
         QuickReport2->BarcodePicture = BarcodePictureForPrint;
+        // Printing shows its pages in the progress form of long transfers.
+        SetReportProgress([]() -> GraphicFileProgress* { return GrafProgFrm; });
     }
     PrintButton->setEnabled(!OnlineActive);
     if (Drucken1)

@@ -1,9 +1,12 @@
 #include "app/files/ParameterReport.h"
 
+#include "app/files/LogInForm.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "platform/Dialogs.h"
 
@@ -26,6 +29,7 @@ constexpr int kMsgWouldBeCreated = 230;
 // Character heights in report units (tenths of a millimetre) of the designed point sizes.
 constexpr double kPoint = 0.3528 * kReportUnitsPerMm;
 constexpr double kHeadLineSize = 20 * kPoint;
+constexpr double kMinHeadLineSize = 14 * kPoint;
 constexpr double kHeaderSize = 16 * kPoint;
 constexpr double kTrackSize = 11 * kPoint;
 constexpr double kTextSize = 10 * kPoint;
@@ -51,6 +55,9 @@ constexpr double kValueLeft = kNameLeft + kNameWidth + 20;
 constexpr double kValueWidth = 760;
 constexpr double kUnitLeft = kValueLeft + kValueWidth + 20;
 
+// Device pixels per pixel of the brand logo: about 400 dots per inch at its printed size.
+constexpr qreal kLogoScale = 6;
+
 constexpr int kLeftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr int kRightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -65,21 +72,32 @@ public:
     }
 
     void Title(const TPrintTitle& title, const QImage& barcode, const QImage& brand) {
-        const double brandWidth = brand.isNull() ? 0 : 420;
+        const double brandWidth = brand.isNull() ? 0 : 320;
         if (!brand.isNull()) {
             const QSizeF size = QSizeF(brand.size()).scaled(brandWidth, 140, Qt::KeepAspectRatio);
-            Out.Picture(QRectF(kRight - size.width(), Y, size.width(), size.height()), brand);
+            Out.Picture(QRectF(kRight - size.width(), Y + (140 - size.height()) / 2, size.width(),
+                               size.height()),
+                        brand);
         }
-        Out.Text(QRectF(kLeft, Y, kRight - kLeft - brandWidth - 20, 140),
-                 TReportBuilder::Elided(title.HeadLine, kHeadLineSize, true,
-                                        kRight - kLeft - brandWidth - 20),
-                 kHeadLineSize, true);
+        // A long device name makes the headline smaller before it is cut.
+        const double headWidth = kRight - kLeft - brandWidth - 30;
+        double headSize = kHeadLineSize;
+        while (headSize > kMinHeadLineSize &&
+               TReportBuilder::TextWidth(title.HeadLine, headSize, true) > headWidth)
+            headSize -= kPoint;
+        Out.Text(QRectF(kLeft, Y, headWidth, 140),
+                 TReportBuilder::Elided(title.HeadLine, headSize, true, headWidth), headSize, true);
         Y += 150;
         Out.Line({kLeft, Y}, {kRight, Y}, 4);
         Y += 30;
 
         // Left: where the print comes from; right: the device and its code.
-        const double captionWidth = 330;
+        double captionWidth = 330;
+        for (const QString* caption :
+             {&title.DateCaption, &title.ProjectCaption, &title.OwnerCaption, &title.UserCaption,
+              &title.MaschNoCaption})
+            captionWidth =
+                std::max(captionWidth, TReportBuilder::TextWidth(*caption, kTextSize, true) + 40);
         double left = Y;
         const auto pair = [&](const QString& caption, const QString& text) {
             Out.Text(QRectF(kLeft, left, captionWidth, kLineHeight), caption, kTextSize, true);
@@ -227,6 +245,17 @@ QString LabelText(const TMain& window, const char* name) {
 }
 
 } // namespace
+
+QImage BrandPictureForPrint() {
+    const int row = BrandIndex >= 0 && BrandIndex < kBrandCount && BrandIndex != 5 ? BrandIndex : 0;
+    return BrandLogo(row, kLogoScale).toImage();
+}
+
+TPrintLogIn LogInForPrint() {
+    if (!LogInForm)
+        return {};
+    return {LogInForm->EditUser->text(), LogInForm->EditMaschNo->text()};
+}
 
 TPreparedReport LayoutParameterPrint(const TPrintTitle& title, const TPrintTable& table,
                                      const QImage& barcode, const QImage& brand,

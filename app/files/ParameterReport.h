@@ -21,6 +21,12 @@ TPreparedReport LayoutParameterPrint(const TPrintTitle& title, const TPrintTable
 // Loads a saved report and shows it in the preview; an unreadable file: message 108.
 void PreviewSavedReport(const QString& fileName);
 
+// The title band's logo: the selected brand's, drawn sharp enough for print. Brand row 5 keeps
+// the form's own picture, the program's first brand.
+QImage BrandPictureForPrint();
+// The user and machine named in the log-in form; none before the first log-in.
+TPrintLogIn LogInForPrint();
+
 class TQuickReport2 {
 public:
     explicit TQuickReport2(TMain& window);
@@ -35,9 +41,9 @@ public:
     // The barcode form's picture of `code`; none: a blank picture.
     std::function<QImage(const QString& code)> BarcodePicture;
     // The brand logo of the title band; none keeps the band without one.
-    std::function<QImage()> BrandPicture;
+    std::function<QImage()> BrandPicture = BrandPictureForPrint;
     // The log-in form's user and machine; none: both empty.
-    std::function<TPrintLogIn()> LogIn;
+    std::function<TPrintLogIn()> LogIn = LogInForPrint;
     // The moment a print is made (footer, and the saved report's name).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 

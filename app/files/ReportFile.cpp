@@ -1,5 +1,7 @@
 #include "app/files/ReportFile.h"
 
+#include "app/files/GraphicValueFile.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
@@ -92,6 +94,31 @@ public:
 
 PreviewDialog DefaultPreview;
 TReportPreview* CurrentPreview = &DefaultPreview;
+std::function<GraphicFileProgress*()> CurrentProgress;
+
+// The progress window for as long as it lives.
+class PrintProgress {
+public:
+    PrintProgress(const TPreparedReport& report)
+        : Progress(CurrentProgress ? CurrentProgress() : nullptr) {
+        if (Progress)
+            Progress->Begin(report.Title, QStringLiteral("Please wait ..."),
+                            static_cast<int32_t>(report.Pages.size()));
+    }
+    ~PrintProgress() {
+        if (Progress)
+            Progress->End();
+    }
+    PrintProgress(const PrintProgress&) = delete;
+    PrintProgress& operator=(const PrintProgress&) = delete;
+    void Page(int done) {
+        if (Progress)
+            Progress->Step(done);
+    }
+
+private:
+    GraphicFileProgress* Progress;
+};
 
 } // namespace
 
@@ -127,12 +154,18 @@ bool PrintReport(const TPreparedReport& report, QPrinter& printer) {
         return false;
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QRectF target(0, 0, paper.width(), paper.height());
+    PrintProgress progress(report);
     for (int page = 0; page < report.Pages.size(); ++page) {
         if (page > 0 && !printer.newPage())
             return false;
         PlayReportPage(painter, report, page, target);
+        progress.Page(page + 1);
     }
     return painter.end();
+}
+
+void SetReportProgress(std::function<GraphicFileProgress*()> progress) {
+    CurrentProgress = std::move(progress);
 }
 
 bool PrintReportToPdf(const TPreparedReport& report, const QString& fileName) {
@@ -260,7 +293,11 @@ void TReportBuilder::Picture(const QRectF& rect, const QImage& image) {
     TReportStep step;
     step.StepKind = TReportStep::Kind::Picture;
     step.Rect = rect;
-    step.Image = image;
+    // Held as the report file stores it, so that a saved report is the same report: plain pixels
+    // without a scale (the step's box places the picture).
+    step.Image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                               : QImage::Format_RGB32);
+    step.Image.setDevicePixelRatio(1);
     Add(std::move(step));
 }
 

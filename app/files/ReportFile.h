@@ -16,8 +16,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class GraphicFileProgress;
 class QFont;
 class QPainter;
 class QPrinter;
@@ -86,8 +88,11 @@ QFont ReportFont(const QString& family, double size, bool bold);
 // Draws `page` into `target` (device coordinates of the painter), scaled from the sheet size.
 void PlayReportPage(QPainter& painter, const TPreparedReport& report, int page,
                     const QRectF& target);
-// Prints every page on `printer` (A4 portrait, full page); false when the painter cannot start.
+// Prints every page on `printer` (A4 portrait, full page), showing the progress page by page;
+// false when the painter cannot start.
 bool PrintReport(const TPreparedReport& report, QPrinter& printer);
+// Where printing shows its progress (asked at each print; none or null: no progress shown).
+void SetReportProgress(std::function<GraphicFileProgress*()> progress);
 // Prints the report into a PDF file; false when it cannot be written.
 bool PrintReportToPdf(const TPreparedReport& report, const QString& fileName);
 

@@ -127,17 +127,24 @@ QPixmap LanguageFlag(const QString& code) {
     return flag;
 }
 
-// A brand's logo: its title in a coloured badge.
-QPixmap BrandLogo(int row) {
+bool NewLibraryAllowedNow() {
+    return Main ? Main->NewLibraryAllowed : true;
+}
+
+} // namespace
+
+QPixmap BrandLogo(int row, qreal scale) {
     static const QColor colours[kBrandCount] = {QColor(0x00, 0x4B, 0x8D), QColor(0x8A, 0x1C, 0x1C),
                                                 QColor(0x1B, 0x6E, 0x3A), QColor(0x5A, 0x2D, 0x82),
                                                 QColor(0xC0, 0x5A, 0x00), QColor(0x33, 0x33, 0x33)};
-    QPixmap logo(110, 34);
+    const QRectF area(0, 0, 110, 34);
+    QPixmap logo((area.size() * scale).toSize());
+    logo.setDevicePixelRatio(scale);
     logo.fill(Qt::transparent);
     QPainter painter(&logo);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath badge;
-    badge.addRoundedRect(QRectF(logo.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    badge.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter.fillPath(badge, colours[row]);
     QFont font = painter.font();
     font.setBold(true);
@@ -145,15 +152,9 @@ QPixmap BrandLogo(int row) {
     font.setPixelSize(title.size() > 12 ? 10 : 14);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(logo.rect(), Qt::AlignCenter | Qt::TextWordWrap, title);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, title);
     return logo;
 }
-
-bool NewLibraryAllowedNow() {
-    return Main ? Main->NewLibraryAllowed : true;
-}
-
-} // namespace
 
 TGlobal::TGlobal(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Global"));

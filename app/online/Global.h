@@ -115,6 +115,10 @@ private:
 // The dialog, created with the forms at start-up.
 extern TGlobal* Global;
 
+// Brand row `row`'s logo: its title in a coloured badge of 110 by 34 pixels, drawn with `scale`
+// device pixels per pixel (a print wants more than a screen).
+QPixmap BrandLogo(int row, qreal scale = 1);
+
 // What going online and the main window's menu ask of the dialog. Without a dialog the adapter
 // check still runs against the configuration.
 bool CheckUsbAdapterPortForOnline();

@@ -2,11 +2,14 @@
 // device. The user logs in (or does not), hashed files made with md5sum pass the gate and program
 // the device with one line in the programming report, tampered and plain files are refused.
 #include "app/files/LogInForm.h"
+#include "app/files/ReportFile.h"
+#include "app/online/StartUp.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "tests/files/LinkedWindow.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +103,10 @@ TEST_F(HashGateTest, WithoutALogInTheLinkEndsAndPlainFilesAreRefused) {
 }
 
 TEST_F(HashGateTest, AHashedFileProgramsTheDeviceAndLeavesOneReportLine) {
+    // With a printer the programming is also saved as a parameter print.
+    PrinterAvailable = true;
+    Window->CreateReportForms();
+    PrinterAvailable = false;
     LogInAs(QStringLiteral("A. Fischer"), QStringLiteral("M-17"));
     StorePcDataWhenAsked();
     GoOnlineAndReadAll();
@@ -144,6 +151,23 @@ TEST_F(HashGateTest, AHashedFileProgramsTheDeviceAndLeavesOneReportLine) {
           ",DevID=QHE 36 Hash,", ",SerialNo=4711,"})
         EXPECT_TRUE(line.contains(QLatin1String(field))) << line.toStdString() << " " << field;
     EXPECT_TRUE(line.endsWith(u','));
+    // The print of what was programmed lies in the data folder, and the user was told where.
+    const QStringList saved =
+        QDir(Dir.File("Data")).entryList({QStringLiteral("*.qrp")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1) << saved.join('|').toStdString();
+    EXPECT_TRUE(saved.front().contains(QStringLiteral("_4711_"))) << saved.front().toStdString();
+    EXPECT_TRUE(Dialogs.MessageTexts().contains(LanguageText(228) + saved.front() +
+                                                LanguageText(229) + Dir.File("Data/") +
+                                                LanguageText(230)))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const std::optional<TPreparedReport> print = LoadReportFile(Dir.File("Data/" + saved.front()));
+    ASSERT_TRUE(print.has_value());
+    ASSERT_FALSE(print->Pages.isEmpty());
+    QStringList texts;
+    for (const TReportStep& step : print->Pages.front().Steps)
+        texts.append(step.Text);
+    EXPECT_TRUE(texts.contains(QStringLiteral("A. Fischer"))) << "the logged-in user";
+    EXPECT_TRUE(texts.contains(QStringLiteral("M-17")));
 
     // Reading all again writes nothing and adds no line.
     Window->ReadAllButtonClick();

@@ -11,9 +11,11 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -281,15 +283,20 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
         QListView* list = LogList(*Window);
         ASSERT_NE(list, nullptr);
         disabledDuringFill = !Window->OpenFileButton->isEnabled() && !list->isEnabled();
-        auto* progress = Window->findChild<QWidget*>(QStringLiteral("LogFillProgress"));
-        progressShown = progress && !progress->isHidden();
+        // The progress form of long transfers shows how far the view has filled.
+        auto* progress = Window->findChild<QDialog*>(QStringLiteral("GrafProgFrm"));
+        progressShown = progress && progress->isVisible() &&
+                        progress->windowTitle() == "Display LogFile" &&
+                        progress->findChild<QLabel*>("Label1")->text() == "Please wait ..." &&
+                        progress->findChild<QProgressBar*>("ProgressBar1")->value() > 0;
         Window->LogListDblClick(0); // not counted while filling
         Window->LogFile2Click();
     });
     Window->LogFile2Click();
     EXPECT_TRUE(disabledDuringFill);
     EXPECT_TRUE(progressShown) << "still filling";
-    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("LogFillProgress")), nullptr);
+    for (const QDialog* progress : Window->findChildren<QDialog*>(QStringLiteral("GrafProgFrm")))
+        EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(Window->LogUnlockCount, 0);
     EXPECT_FALSE(Window->LogFile2->isChecked()) << "closed once the fill stopped";
     EXPECT_TRUE(LogList(*Window)->isHidden());

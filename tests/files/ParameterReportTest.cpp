@@ -5,6 +5,7 @@
 #include "app/files/ChartReport.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/ModelLists.h"
+#include "app/online/Brands.h"
 #include "tests/files/PrintFixture.h"
 
 #include <QAction>
@@ -151,7 +152,31 @@ TEST_F(ParameterReportTest, AHashDevicePrintsTheLogInLinesAndTheBarcode) {
     const auto pictures = std::count_if(
         report.Pages[0].Steps.begin(), report.Pages[0].Steps.end(),
         [](const TReportStep& step) { return step.StepKind == TReportStep::Kind::Picture; });
-    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(pictures, 2) << "the brand logo and the barcode";
+}
+
+TEST_F(ParameterReportTest, TheTitleCarriesTheSelectedBrandsLogo) {
+    LoadAndDescribe();
+    const int savedBrand = BrandIndex;
+    const auto logoOf = [this](int brand) {
+        BrandIndex = brand;
+        const TPreparedReport report = PrintParameters();
+        QList<QImage> pictures;
+        for (const TReportStep& step : report.Pages.value(0).Steps)
+            if (step.StepKind == TReportStep::Kind::Picture)
+                pictures.append(step.Image);
+        EXPECT_EQ(pictures.size(), 1) << "no barcode for \"---\"";
+        return pictures.value(0);
+    };
+    const QImage first = logoOf(0);
+    const QImage second = logoOf(2);
+    const QImage last = logoOf(5);
+    BrandIndex = savedBrand;
+    ASSERT_FALSE(first.isNull());
+    // Sharp on paper: far more pixels than the badge has on screen.
+    EXPECT_GE(first.width(), 4 * 110);
+    EXPECT_NE(first, second) << "each brand its own logo";
+    EXPECT_EQ(last, first) << "the last brand keeps the form's own picture";
 }
 
 TEST_F(ParameterReportTest, ASavedReportIsNamedByTheRuleAndShowsTheSamePagesAgain) {
@@ -272,15 +297,15 @@ TEST_F(ParameterReportTest, ThePrintPreviewShowsEveryPage) {
 
 TEST(ChartReduction, KeepsTheExtremesOfEveryColumnInTheirOrder) {
     const QList<double> values = {5, 1, 9, 4, /* column 2 */ 3, 3, /* column 3 */ 7};
+    // The points stand at x = 10 * index, so the printed points must carry the curve's own x.
     const TChartCurve curve{QString(), values.size(),
-                            [&values](qint64 i) { return QPointF(double(i), values[i]); }};
-    // Columns of four x units over [0, 12): 0..3, 4..7, 8..11.
-    const QPolygonF reduced = ReduceToColumns(curve, values.size(), 0, 12, 3);
-    EXPECT_EQ(reduced, (QPolygonF{{1, 1}, {2, 9}, {4, 3}, {6, 7}}));
+                            [&values](qint64 i) { return QPointF(10.0 * i, values[i]); }};
+    const QPolygonF reduced = ChartPrintPoints(curve, values.size(), 0, 60, 3);
+    EXPECT_EQ(reduced, (QPolygonF{{0, 5}, {10, 1}, {20, 9}, {30, 4}, {40, 3}, {60, 7}}));
     // Points outside the bottom axis are not drawn; none at all gives no line.
-    EXPECT_EQ(ReduceToColumns(curve, values.size(), 4, 5, 1), (QPolygonF{{4, 3}}));
-    EXPECT_TRUE(ReduceToColumns(curve, 0, 0, 12, 3).isEmpty());
-    EXPECT_TRUE(ReduceToColumns(curve, values.size(), 3, 3, 3).isEmpty());
+    EXPECT_EQ(ChartPrintPoints(curve, values.size(), 35, 55, 1), (QPolygonF{{40, 3}, {50, 3}}));
+    EXPECT_TRUE(ChartPrintPoints(curve, 0, 0, 60, 3).isEmpty());
+    EXPECT_TRUE(ChartPrintPoints(curve, values.size(), 61, 70, 3).isEmpty());
 }
 
 class ChartReportTest : public ParameterReportTest {
