@@ -196,7 +196,9 @@ public:
         auto* list = new TLogListView(&Window);
         List = list;
         list->setItemDelegate(new TLogLineDelegate(Key, list));
-        const QRect area = pages ? pages->geometry() : Window.rect();
+        // The pages sit inside the window's central area: their place in window coordinates.
+        const QRect area =
+            pages ? QRect(pages->mapTo(&Window, QPoint(0, 0)), pages->size()) : Window.rect();
         PageMargins = QMargins(area.left(), area.top(), Window.width() - area.right() - 1,
                                Window.height() - area.bottom() - 1);
         list->setGeometry(area);

@@ -9,6 +9,7 @@
 #include "tests/files/LinkedWindow.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -86,6 +87,9 @@ TEST_F(LogViewLinkTest, GoingOfflineWritesTheLogThatTheViewExplainsLineByLine) {
     EXPECT_EQ(link[6], "Failed telegrams : 0");
 
     // The view shows the file over the pages, with the controls that must not act disabled.
+    Window->resize(900, 650);
+    Window->show();
+    QApplication::processEvents();
     Dialogs.History.clear();
     Window->LogFile2Click();
     QListView* list = LogList(*Window);
@@ -93,6 +97,10 @@ TEST_F(LogViewLinkTest, GoingOfflineWritesTheLogThatTheViewExplainsLineByLine) {
     ASSERT_TRUE(Window->LogFile2->isChecked());
     EXPECT_TRUE(!list->isHidden());
     EXPECT_TRUE(Window->PageControl1->isHidden());
+    // In the pages' place, not over the menu or the tool bar.
+    QWidget* pages = Window->PageControl1;
+    EXPECT_EQ(QRect(list->mapTo(Window.get(), QPoint(0, 0)), list->size()),
+              QRect(pages->mapTo(Window.get(), QPoint(0, 0)), pages->size()));
     EXPECT_FALSE(Window->OpenFileButton->isEnabled());
     EXPECT_FALSE(Window->OnlineButton->isEnabled());
     EXPECT_FALSE(Window->LogFile1->isEnabled());
