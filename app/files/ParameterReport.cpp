@@ -80,7 +80,7 @@ public:
                         brand);
         }
         // A long device name makes the headline smaller before it is cut.
-        const double headWidth = kRight - kLeft - brandWidth - 30;
+        const double headWidth = kRight - kLeft - brandWidth - 60;
         double headSize = kHeadLineSize;
         while (headSize > kMinHeadLineSize &&
                TReportBuilder::TextWidth(title.HeadLine, headSize, true) > headWidth)

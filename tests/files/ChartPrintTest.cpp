@@ -2,6 +2,7 @@
 #include "app/files/ChartReport.h"
 #include "app/files/GraphMode.h"
 #include "tests/files/GraphTestWindow.h"
+#include "tests/files/PrintFixture.h"
 
 #include <QChartView>
 #include <QLineSeries>
@@ -11,14 +12,6 @@
 #include <cmath>
 
 namespace {
-
-class KeptPreview : public TReportPreview {
-public:
-    KeptPreview() { SetReportPreview(this); }
-    ~KeptPreview() override { SetReportPreview(nullptr); }
-    void Show(const TPreparedReport& report) override { Shown.append(report); }
-    QList<TPreparedReport> Shown;
-};
 
 using ChartPrintTest = GraphWindowTest;
 
@@ -33,7 +26,7 @@ TEST_F(ChartPrintTest, PrintsTheMainChartsCurvesWithTheirPeak) {
     ASSERT_TRUE(Mode->Chart1->isVisible());
     ASSERT_GT(Mode->HandedPoints(1), 0);
 
-    KeptPreview preview;
+    printfixture::RecordingPreview preview;
     TQuickReport1 report(*Window);
     report.PrintChart();
     ASSERT_EQ(preview.Shown.size(), 1) << Dialogs.MessageTexts().join('|').toStdString();

@@ -264,6 +264,12 @@ TEST_F(ParameterReportTest, PrintingNeedsParametersAndAPrinter) {
     EXPECT_EQ(Window->Drucken1->text(), LanguageText(80));
     EXPECT_EQ(Window->PrintButton->toolTip(), LanguageText(71));
     EXPECT_TRUE(Window->Datei1->actions().contains(Window->Drucken1));
+
+    // The print needs no database engine: making the form asks nothing and is ready at once.
+    Dialogs.History.clear();
+    TQuickReport2 another(*Window);
+    EXPECT_TRUE(another.CheckBde());
+    EXPECT_TRUE(Dialogs.History.isEmpty());
 }
 
 TEST_F(ParameterReportTest, ThePrintPreviewShowsEveryPage) {

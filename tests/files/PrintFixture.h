@@ -11,11 +11,13 @@
 #include "platform/Dialogs.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdint>
