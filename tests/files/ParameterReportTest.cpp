@@ -3,6 +3,7 @@
 // preview answered by the test.
 #include "app/files/ParameterReport.h"
 #include "app/files/ChartReport.h"
+#include "app/files/GrafProgFrm.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/ModelLists.h"
 #include "app/online/Brands.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
@@ -297,6 +299,13 @@ TEST_F(ParameterReportTest, ThePrintPreviewShowsEveryPage) {
     SetReportPreview(&Preview);
     EXPECT_EQ(pages, Window->QuickReport2->Prepared.Pages.size());
     EXPECT_GE(pages, 4);
+    // The pages were drawn under the progress form of long transfers, which is gone again.
+    ASSERT_NE(GrafProgFrm, nullptr);
+    EXPECT_EQ(GrafProgFrm->windowTitle(), "Parameter-Print");
+    EXPECT_EQ(GrafProgFrm->Label1->text(), "Please wait ...");
+    EXPECT_EQ(GrafProgFrm->ProgressBar1->maximum(), pages);
+    EXPECT_EQ(GrafProgFrm->ProgressBar1->value(), pages);
+    EXPECT_FALSE(GrafProgFrm->isVisible());
 }
 
 // ---- Graph print -------------------------------------------------------------------------
