@@ -56,7 +56,7 @@ constexpr int kUnlockedCount = 10;
 // The progress bar's length: one step for about every 56 characters of the file.
 constexpr int kCharactersPerStep = 56;
 // Lines made visible between two rounds of the event loop while the view fills.
-constexpr qsizetype kFillBatch = 20000;
+constexpr qsizetype kFillBatch = 50000;
 
 // The controls the log view disables while it is open; the graphic buttons only when shown.
 constexpr const char* kDisabledWhileViewing[] = {
