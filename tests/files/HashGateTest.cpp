@@ -3,10 +3,10 @@
 // the device with one line in the programming report, tampered and plain files are refused.
 #include "app/files/LogInForm.h"
 #include "app/files/ReportFile.h"
-#include "app/online/StartUp.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
+#include "app/online/StartUp.h"
 #include "tests/files/LinkedWindow.h"
 
 #include <QDir>
