@@ -72,8 +72,12 @@ public:
             return QStringLiteral("No Error");
         return QStringLiteral("Error-No 2");
     }
-    void StartFirmwareWrite() override { RemoteFirmwareWindow().StartWrite(); }
-    void StartMemoryRead() override { RemoteFirmwareWindow().StartRead(); }
+    void StartFirmwareWrite() override {
+        WhenWindowOpen([] { RemoteFirmwareWindow().StartWrite(); });
+    }
+    void StartMemoryRead() override {
+        WhenWindowOpen([] { RemoteFirmwareWindow().StartRead(); });
+    }
 
     void ReleaseFirmwareImage() override {
         FirmwareImage.Release();
@@ -104,6 +108,9 @@ public:
         OpenPending = true;
         QTimer::singleShot(0, this, [this] {
             OpenPending = false;
+            // The link may have gone while the client's bytes were being handled.
+            if (!Window.OnlineActive)
+                return;
             if (!RemoteFirmwareWindow().OpenRemote())
                 TraceStep(QStringLiteral("Remote: no firmware window"));
         });
@@ -184,6 +191,15 @@ public:
     }
 
 private:
+    // A command that came with the image, behind it in the same bytes, acts on the window once it
+    // is shown: the window's modal loop runs the posted step after its activation.
+    template <class Step> void WhenWindowOpen(Step step) {
+        if (OpenPending)
+            QTimer::singleShot(0, this, step);
+        else
+            step();
+    }
+
     QString LabelText(const char* name) const {
         const auto* label = Window.findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();
@@ -210,7 +226,6 @@ void TMain::CreateRemoteForm(uint16_t port) {
             if (ToolBar1)
                 ToolBar1->addWidget(RemoteFrmButton);
         }
-        RemoteFrmButton->hide();
         connect(RemoteFrmButton, &QToolButton::clicked, this, [] {
             if (RemoteForm)
                 RemoteForm->exec();
@@ -218,6 +233,8 @@ void TMain::CreateRemoteForm(uint16_t port) {
     }
     delete RemoteForm;
     RemoteForm = new TRemoteForm(RemoteActions(), RemoteSettingsFromConfig(), port, this);
+    // Hidden until a server runs.
+    RemoteForm->ShowRemoteButton();
 }
 
 void TMain::StartRemote(bool overInternet) {
