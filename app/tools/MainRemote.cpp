@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class TMainRemote : public QObject, public TRemoteActions {
@@ -106,14 +108,7 @@ public:
         if (OpenPending)
             return;
         OpenPending = true;
-        QTimer::singleShot(0, this, [this] {
-            OpenPending = false;
-            // The link may have gone while the client's bytes were being handled.
-            if (!Window.OnlineActive)
-                return;
-            if (!RemoteFirmwareWindow().OpenRemote())
-                TraceStep(QStringLiteral("Remote: no firmware window"));
-        });
+        QTimer::singleShot(0, this, [this] { OpenWhenFree(); });
     }
 
     std::vector<TRemoteParameter> Parameters() const override {
@@ -193,11 +188,35 @@ public:
 private:
     // A command that came with the image, behind it in the same bytes, acts on the window once it
     // is shown: the window's modal loop runs the posted step after its activation.
-    template <class Step> void WhenWindowOpen(Step step) {
+    void WhenWindowOpen(std::function<void()> step) {
         if (OpenPending)
-            QTimer::singleShot(0, this, step);
+            StepsInWindow.push_back(std::move(step));
         else
             step();
+    }
+
+    void OpenWhenFree() {
+        // A box the program shows (the online timer may be waiting for its answer) stays in
+        // front: a modal window above it would leave it unanswerable and stop the timer that
+        // completes the window's transfers.
+        if (Window.OnlineActive && !RemoteFirmwareWindow().CanOpenNow()) {
+            QTimer::singleShot(kOpenRetryMs, this, [this] { OpenWhenFree(); });
+            return;
+        }
+        OpenPending = false;
+        std::vector<std::function<void()>> steps = std::exchange(StepsInWindow, {});
+        // The link may have gone while the client's bytes were being handled: no window, and
+        // what was asked of it runs as without one.
+        if (!Window.OnlineActive) {
+            for (const auto& step : steps)
+                step();
+            return;
+        }
+        // Posted now, they run in the window's modal loop once its activation is done.
+        for (auto& step : steps)
+            QTimer::singleShot(0, this, std::move(step));
+        if (!RemoteFirmwareWindow().OpenRemote())
+            TraceStep(QStringLiteral("Remote: no firmware window"));
     }
 
     QString LabelText(const char* name) const {
@@ -206,7 +225,9 @@ private:
     }
 
     std::int32_t RequestedLength = 0;
+    static constexpr int kOpenRetryMs = 100;
     bool OpenPending = false;
+    std::vector<std::function<void()>> StepsInWindow;
     mutable std::array<std::vector<std::int32_t>, kRemoteGraphicCount> Samples;
 };
 

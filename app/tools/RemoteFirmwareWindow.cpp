@@ -4,6 +4,7 @@
 #include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -33,6 +34,11 @@ void TFirmUpdRemoteWindow::SetReadRange(std::int32_t start, std::int32_t length)
     FirmUpdForm->ReadLength->setText(HexLabelText(length));
     // As an edit of the fields: a read shown before gives way to a new one.
     FirmUpdForm->ReadFieldChange();
+}
+
+bool TFirmUpdRemoteWindow::CanOpenNow() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == FirmUpdForm;
 }
 
 bool TFirmUpdRemoteWindow::OpenRemote() {

@@ -17,6 +17,8 @@ public:
     // Shows the window in remote mode and returns once it has closed. A window that is already
     // shown takes remote mode and its activation runs again, as a modal window cannot be shown
     // a second time.
+    // No modal window but this one is shown.
+    bool CanOpenNow() const override;
     bool OpenRemote() override;
 };
 

@@ -179,6 +179,7 @@ public:
         ReadStart = start;
         ReadLength = length;
     }
+    bool CanOpenNow() const override { return Free; }
     bool OpenRemote() override {
         ++Opened;
         // The reply that announced the window has gone out before it opens.
@@ -187,6 +188,7 @@ public:
         return true;
     }
 
+    bool Free = true;
     int Opened = 0;
     bool WriteStarted = false;
     bool WriteStartedInWindow = false;
@@ -483,6 +485,31 @@ TEST_F(RemoteServerTest, AStartThatComesWithTheImageActsOnTheOpenedWindow) {
                     Client::Command("StartMemory"));
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
     ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    EXPECT_TRUE(firmware.ReadStartedInWindow);
+}
+
+TEST_F(RemoteServerTest, TheWindowWaitsUntilTheProgramsBoxIsAnswered) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    firmware.Free = false; // a box of the program waits for the user
+    client->Send("SendMemory:StartAdr=0,Length=64");
+    client->Send("StartMemory");
+    client->Send("SendMemStatus");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
+    // The server goes on answering meanwhile; the window and its read wait.
+    EXPECT_EQ(client->Reply().front().Tag, RemoteTag::MemoryWrite);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(firmware.Opened, 0);
+    EXPECT_FALSE(firmware.ReadStarted);
+    firmware.Free = true;
+    ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    EXPECT_EQ(firmware.Opened, 1);
     EXPECT_TRUE(firmware.ReadStartedInWindow);
 }
 
