@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <algorithm>
 
 bool TFirmUpdRemoteWindow::TransferRunning() const {
     return FirmUpdForm && FirmUpdForm->GetFirmwareState() != FirmwareStep::Idle;
@@ -24,7 +25,11 @@ void TFirmUpdRemoteWindow::StartRead() {
 }
 
 int TFirmUpdRemoteWindow::Progress() const {
-    return FirmUpdForm ? FirmUpdForm->ProgressBar1->value() : 0;
+    if (!FirmUpdForm)
+        return 0;
+    // A bar that was never moved holds one below its minimum.
+    const QProgressBar* bar = FirmUpdForm->ProgressBar1;
+    return std::max(bar->value(), bar->minimum());
 }
 
 void TFirmUpdRemoteWindow::SetReadRange(std::int32_t start, std::int32_t length) {

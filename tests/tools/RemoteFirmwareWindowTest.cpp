@@ -53,6 +53,8 @@ TEST_F(RemoteFirmwareWindowTest, TheClientsRangeReplacesAReadShownBefore) {
     EXPECT_EQ(Form->ReadFWButton->text(), "Start Read Firmware-Blocks");
     EXPECT_TRUE(Form->ReadFWButton->isEnabled());
     EXPECT_FALSE(Adapter.TransferRunning());
+    // Before any transfer the position is the bar's start, as the client reads it.
+    EXPECT_EQ(Adapter.Progress(), 0);
 }
 
 TEST_F(RemoteFirmwareWindowTest, TheWindowWaitsWhileAnotherBoxIsShown) {
