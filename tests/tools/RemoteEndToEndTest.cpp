@@ -440,6 +440,10 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
     // The upload's "../" reached no folder outside the device folder.
     EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("Firmware/QSE58_R.bin"))));
     EXPECT_FALSE(Dialogs.MessageTexts().contains(LanguageText(18)));
+    // Nobody sits at a remote-controlled program: the write and the read end without a box.
+    EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Download ready !!"))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Read ready !!"));
 }
 
 } // namespace
