@@ -11,6 +11,7 @@
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "app/online/StartSwitches.h"
+#include "app/online/Trace.h"
 #include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
 #include "app/tools/RemoteFirmwareWindow.h"
@@ -444,6 +445,10 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
     EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Download ready !!"))
         << Dialogs.MessageTexts().join('|').toStdString();
     EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Read ready !!"));
+    // The handshake, right or wrong, is nowhere in the trace or the status bar.
+    for (const QString& line : TraceList())
+        EXPECT_FALSE(line.contains(QLatin1String(kHandshake.left(16)))) << line.toStdString();
+    EXPECT_FALSE(Window->StatusPanels[0]->text().contains(QLatin1String(kHandshake.left(16))));
 }
 
 } // namespace
