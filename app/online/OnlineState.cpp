@@ -343,10 +343,12 @@ void TOnlineMachine::ChangeAction(int32_t state) {
         Flags.CycleReached = false;
         Flags.TypeFileLoaded = false;
         Hooks().SetFirmwareState(0);
+        // Closing the window ends its remote mode: asked before, so a remote write shows no box.
+        const bool remote = Hooks().FirmwareWindowOpenedByRemote();
         Hooks().FirmwareWriteDone();
         const QString done = QStringLiteral("Firmware-Download ready !!");
         Window.SetStatusText(0, done);
-        if (!Hooks().FirmwareWindowOpenedByRemote()) {
+        if (!remote) {
             AppDialogs().Message(DialogKind::Information, done, Ok);
             if (StartPrmFlags & kSwitchDbe)
                 Hooks().StartProgramTool();

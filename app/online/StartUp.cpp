@@ -17,6 +17,7 @@
 #include "app/tools/BarCodeForm.h"
 #include "app/tools/DiagMemoForm.h"
 #include "app/tools/FirmUpdForm.h"
+#include "app/tools/RemoteFirmwareWindow.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ void CreateForms() {
     LoadDLL = new TLoadDLL(*MainLibraryHost);
     ProgInfo = new TProgInfo();
     FirmUpdForm = new TFirmUpdForm();
+    SetRemoteFirmwareWindow(&ProgramFirmwareWindow());
     Main->CreateRemoteForm();
     Help1 = new THelp1();
     DirForm = new TDirForm();

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class TMainRemote : public QObject, public TRemoteActions {
@@ -72,8 +74,12 @@ public:
             return QStringLiteral("No Error");
         return QStringLiteral("Error-No 2");
     }
-    void StartFirmwareWrite() override { RemoteFirmwareWindow().StartWrite(); }
-    void StartMemoryRead() override { RemoteFirmwareWindow().StartRead(); }
+    void StartFirmwareWrite() override {
+        WhenWindowOpen([] { RemoteFirmwareWindow().StartWrite(); });
+    }
+    void StartMemoryRead() override {
+        WhenWindowOpen([] { RemoteFirmwareWindow().StartRead(); });
+    }
 
     void ReleaseFirmwareImage() override {
         FirmwareImage.Release();
@@ -102,11 +108,7 @@ public:
         if (OpenPending)
             return;
         OpenPending = true;
-        QTimer::singleShot(0, this, [this] {
-            OpenPending = false;
-            if (!RemoteFirmwareWindow().OpenRemote())
-                TraceStep(QStringLiteral("Remote: no firmware window"));
-        });
+        QTimer::singleShot(0, this, [this] { OpenWhenFree(); });
     }
 
     std::vector<TRemoteParameter> Parameters() const override {
@@ -184,13 +186,48 @@ public:
     }
 
 private:
+    // A command that came with the image, behind it in the same bytes, acts on the window once it
+    // is shown: the window's modal loop runs the posted step after its activation.
+    void WhenWindowOpen(std::function<void()> step) {
+        if (OpenPending)
+            StepsInWindow.push_back(std::move(step));
+        else
+            step();
+    }
+
+    void OpenWhenFree() {
+        // A box the program shows (the online timer may be waiting for its answer) stays in
+        // front: a modal window above it would leave it unanswerable and stop the timer that
+        // completes the window's transfers.
+        if (Window.OnlineActive && !RemoteFirmwareWindow().CanOpenNow()) {
+            QTimer::singleShot(kOpenRetryMs, this, [this] { OpenWhenFree(); });
+            return;
+        }
+        OpenPending = false;
+        std::vector<std::function<void()>> steps = std::exchange(StepsInWindow, {});
+        // The link may have gone while the client's bytes were being handled: no window, and
+        // what was asked of it runs as without one.
+        if (!Window.OnlineActive) {
+            for (const auto& step : steps)
+                step();
+            return;
+        }
+        // Posted now, they run in the window's modal loop once its activation is done.
+        for (auto& step : steps)
+            QTimer::singleShot(0, this, std::move(step));
+        if (!RemoteFirmwareWindow().OpenRemote())
+            TraceStep(QStringLiteral("Remote: no firmware window"));
+    }
+
     QString LabelText(const char* name) const {
         const auto* label = Window.findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();
     }
 
     std::int32_t RequestedLength = 0;
+    static constexpr int kOpenRetryMs = 100;
     bool OpenPending = false;
+    std::vector<std::function<void()>> StepsInWindow;
     mutable std::array<std::vector<std::int32_t>, kRemoteGraphicCount> Samples;
 };
 
@@ -210,7 +247,6 @@ void TMain::CreateRemoteForm(uint16_t port) {
             if (ToolBar1)
                 ToolBar1->addWidget(RemoteFrmButton);
         }
-        RemoteFrmButton->hide();
         connect(RemoteFrmButton, &QToolButton::clicked, this, [] {
             if (RemoteForm)
                 RemoteForm->exec();
@@ -218,6 +254,8 @@ void TMain::CreateRemoteForm(uint16_t port) {
     }
     delete RemoteForm;
     RemoteForm = new TRemoteForm(RemoteActions(), RemoteSettingsFromConfig(), port, this);
+    // Hidden until a server runs.
+    RemoteForm->ShowRemoteButton();
 }
 
 void TMain::StartRemote(bool overInternet) {

@@ -1,11 +1,13 @@
 #include "app/tools/RemoteForm.h"
 
+#include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHostInfo>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -201,6 +204,22 @@ int32_t TRemoteForm::RemoteFlags() const {
     return RemoteEnableFlags;
 }
 
+namespace {
+// A control placed on a toolbar is shown and hidden through its action there: the toolbar shows
+// the widget again whenever it lays itself out.
+void ShowToolControl(QWidget* control, bool visible) {
+    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget())) {
+        const auto actions = bar->actions();
+        for (QAction* action : actions)
+            if (bar->widgetForAction(action) == control) {
+                action->setVisible(visible);
+                return;
+            }
+    }
+    control->setVisible(visible);
+}
+} // namespace
+
 void TRemoteForm::ShowRemoteButton() {
     auto* button =
         ::Main ? ::Main->findChild<QToolButton*>(QStringLiteral("RemoteFrmButton")) : nullptr;
@@ -208,11 +227,14 @@ void TRemoteForm::ShowRemoteButton() {
         return;
     // A server that could not start shows no button: nobody can reach the program.
     const TRemoteMode mode = RemoteServerActive ? SelectedMode() : TRemoteMode::Off;
-    button->setVisible(mode != TRemoteMode::Off);
-    if (mode == TRemoteMode::Lan)
+    ShowToolControl(button, mode != TRemoteMode::Off);
+    if (mode == TRemoteMode::Lan) {
+        button->setIcon(ImageListIcon(31));
         button->setToolTip(QStringLiteral("RemoteControl by LAN"));
-    else if (mode == TRemoteMode::Internet)
+    } else if (mode == TRemoteMode::Internet) {
+        button->setIcon(ImageListIcon(32));
         button->setToolTip(QStringLiteral("RemoteControl by Internet"));
+    }
 }
 
 void TRemoteForm::showEvent(QShowEvent* event) {

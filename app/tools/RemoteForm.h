@@ -30,6 +30,8 @@ public:
         (void)start;
         (void)length;
     }
+    // The window may be shown now: no other modal window of the program waits for the user.
+    virtual bool CanOpenNow() const { return true; }
     // Shows the window modally in remote mode, hiding the main window meanwhile; false when
     // there is no window.
     virtual bool OpenRemote() { return false; }

@@ -166,13 +166,20 @@ QString TextOf(const std::vector<Frame>& frames, int tag) {
 // opened while the server was still handling the client's bytes.
 class FirmwareWindowDouble : public TRemoteFirmwareWindow {
 public:
-    void StartWrite() override { WriteStarted = true; }
-    void StartRead() override { ReadStarted = true; }
+    void StartWrite() override {
+        WriteStarted = true;
+        WriteStartedInWindow = Opened > 0;
+    }
+    void StartRead() override {
+        ReadStarted = true;
+        ReadStartedInWindow = Opened > 0;
+    }
     int Progress() const override { return 42; }
     void SetReadRange(std::int32_t start, std::int32_t length) override {
         ReadStart = start;
         ReadLength = length;
     }
+    bool CanOpenNow() const override { return Free; }
     bool OpenRemote() override {
         ++Opened;
         // The reply that announced the window has gone out before it opens.
@@ -181,9 +188,12 @@ public:
         return true;
     }
 
+    bool Free = true;
     int Opened = 0;
     bool WriteStarted = false;
+    bool WriteStartedInWindow = false;
     bool ReadStarted = false;
+    bool ReadStartedInWindow = false;
     std::int32_t ReadStart = -1;
     std::int32_t ReadLength = -1;
     bool OpenedWithReplySent = false;
@@ -355,12 +365,14 @@ TEST_F(RemoteServerTest, TheServerDoesNotStartWithoutAUsableHandshakeSetting) {
         {QStringLiteral("fifteen-chars!!"), false},
         {QStringLiteral("sixteen-chars!!!"), true},
     };
+    Window->show();
     for (const Case& c : cases) {
         Config.RemoteHandshake = c.Handshake;
         const quint16 port = StartServer(TRemoteMode::Internet);
         EXPECT_EQ(RemoteForm->RemoteServerActive, c.Starts) << c.Handshake.toStdString();
         EXPECT_EQ(port != 0, c.Starts);
-        EXPECT_EQ(Window->RemoteFrmButton->isHidden(), !c.Starts);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Window->RemoteFrmButton->isVisible(), c.Starts);
         if (!c.Starts) {
             EXPECT_EQ(Panel0(), LanguageText(162));
         }
@@ -370,7 +382,8 @@ TEST_F(RemoteServerTest, TheServerDoesNotStartWithoutAUsableHandshakeSetting) {
     RemoteForm->Button1Click();
     EXPECT_FALSE(RemoteForm->Server().Active());
     EXPECT_EQ(Panel0(), LanguageText(162));
-    EXPECT_TRUE(Window->RemoteFrmButton->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->RemoteFrmButton->isVisible());
 }
 
 TEST_F(RemoteServerTest, LanTakesPeersOfTheOwnSubnetsOnly) {
@@ -450,6 +463,91 @@ TEST_F(RemoteServerTest, AnUploadedImageBecomesTheImageAndTheWindowOpensAfterThe
     EXPECT_EQ(client->Reply().size(), 2u);
     EXPECT_TRUE(firmware.WriteStarted);
     EXPECT_EQ(firmware.Opened, 1);
+}
+
+TEST_F(RemoteServerTest, AStartThatComesWithTheImageActsOnTheOpenedWindow) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    client->Send("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10");
+    client->Reply();
+    // The image and the start in one write: the start waits for the window.
+    client->SendRaw(QByteArray("\x01\x02\x03\x04", 4) + Client::Command("StartFirmware"));
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Stream), "StreamReady");
+    ASSERT_TRUE(WaitFor([&] { return firmware.WriteStarted; }));
+    EXPECT_TRUE(firmware.WriteStartedInWindow);
+    EXPECT_EQ(firmware.Opened, 1);
+
+    firmware.Opened = 0;
+    client->SendRaw(Client::Command("SendMemory:StartAdr=0,Length=64") +
+                    Client::Command("StartMemory"));
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
+    ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    EXPECT_TRUE(firmware.ReadStartedInWindow);
+}
+
+TEST_F(RemoteServerTest, TheWindowWaitsUntilTheProgramsBoxIsAnswered) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    firmware.Free = false; // a box of the program waits for the user
+    client->Send("SendMemory:StartAdr=0,Length=64");
+    client->Send("StartMemory");
+    client->Send("SendMemStatus");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
+    // The server goes on answering meanwhile; the window and its read wait.
+    EXPECT_EQ(client->Reply().front().Tag, RemoteTag::MemoryWrite);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(firmware.Opened, 0);
+    EXPECT_FALSE(firmware.ReadStarted);
+    firmware.Free = true;
+    ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    EXPECT_EQ(firmware.Opened, 1);
+    EXPECT_TRUE(firmware.ReadStartedInWindow);
+}
+
+TEST_F(RemoteServerTest, TheWindowDoesNotOpenWhenTheLinkWentMeanwhile) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    client->SendRaw(Client::Command("SendMemory:StartAdr=0,Length=64") +
+                    Client::Command("GoOffline:1000,1000-"));
+    client->Reply();
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firmware.Opened, 0);
+}
+
+TEST_F(RemoteServerTest, TheRemoteButtonShowsOnlyWhileTheServerRuns) {
+    Window->show();
+    Window->CreateRemoteForm(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->RemoteFrmButton->isVisible());
+    RemoteForm->SelectMode(TRemoteMode::Lan);
+    RemoteForm->Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window->RemoteFrmButton->isVisible());
+    RemoteForm->SelectMode(TRemoteMode::Off);
+    RemoteForm->Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->RemoteFrmButton->isVisible());
+    // A server that cannot start (no usable handshake) shows no button either.
+    Config.RemoteHandshake = QStringLiteral("short");
+    Window->CreateRemoteForm(0);
+    RemoteForm->SelectMode(TRemoteMode::Internet);
+    RemoteForm->Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->RemoteFrmButton->isVisible());
 }
 
 TEST_F(RemoteServerTest, AnUploadWithAWrongChecksumOrAnOfflineProgramGivesNoImage) {

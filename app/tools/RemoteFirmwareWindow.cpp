@@ -1,0 +1,70 @@
+#include "app/tools/RemoteFirmwareWindow.h"
+
+#include "app/online/Main.h"
+#include "app/tools/FirmUpdForm.h"
+#include "app/tools/FirmwareImage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <algorithm>
+
+bool TFirmUpdRemoteWindow::TransferRunning() const {
+    return FirmUpdForm && FirmUpdForm->GetFirmwareState() != FirmwareStep::Idle;
+}
+
+void TFirmUpdRemoteWindow::StartWrite() {
+    if (FirmUpdForm)
+        FirmUpdForm->WriteFWButtonClick();
+}
+
+void TFirmUpdRemoteWindow::StartRead() {
+    if (FirmUpdForm)
+        FirmUpdForm->ReadFWButtonClick();
+}
+
+int TFirmUpdRemoteWindow::Progress() const {
+    if (!FirmUpdForm)
+        return 0;
+    // A bar that was never moved holds one below its minimum.
+    const QProgressBar* bar = FirmUpdForm->ProgressBar1;
+    return std::max(bar->value(), bar->minimum());
+}
+
+void TFirmUpdRemoteWindow::SetReadRange(std::int32_t start, std::int32_t length) {
+    if (!FirmUpdForm)
+        return;
+    FirmUpdForm->StartReadAdr->setText(HexLabelText(start));
+    FirmUpdForm->ReadLength->setText(HexLabelText(length));
+    // As an edit of the fields: a read shown before gives way to a new one.
+    FirmUpdForm->ReadFieldChange();
+}
+
+bool TFirmUpdRemoteWindow::CanOpenNow() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == FirmUpdForm;
+}
+
+bool TFirmUpdRemoteWindow::OpenRemote() {
+    const QPointer<TFirmUpdForm> window = FirmUpdForm;
+    if (!window)
+        return false;
+    window->SetRemoteMode(true);
+    if (window->isVisible()) {
+        window->FormActivate();
+        return true;
+    }
+    const QPointer<TMain> main = ::Main;
+    if (main)
+        main->hide();
+    window->exec();
+    if (main)
+        main->show();
+    return true;
+}
+
+TFirmUpdRemoteWindow& ProgramFirmwareWindow() {
+    static TFirmUpdRemoteWindow window;
+    return window;
+}

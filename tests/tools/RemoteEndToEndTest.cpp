@@ -1,0 +1,454 @@
+// A remote client against the whole program: the real main window with its pages and its firmware
+// window, the real device-link library and the device simulator over TCP. The client runs on a
+// thread of its own with a plain socket, as a second program would, while the program's thread
+// runs its event loop, the online timer and the firmware window's modal loop.
+#include "app/files/GraphicBuffers.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/online/Configuration.h"
+#include "app/online/DeviceLinkApi.h"
+#include "app/online/Main.h"
+#include "app/online/OnlineState.h"
+#include "app/online/StartSwitches.h"
+#include "app/online/Trace.h"
+#include "app/tools/FirmUpdForm.h"
+#include "app/tools/FirmwareImage.h"
+#include "app/tools/RemoteFirmwareWindow.h"
+#include "app/tools/RemoteForm.h"
+#include "platform/Dialogs.h"
+#include "tests/common/SimulatedDevice.h"
+#include "tests/online/StartupTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QByteArray kHandshake = "end-to-end-handshake-4711";
+constexpr std::int32_t kImageStart = 0x2000;
+constexpr int kImageLength = 6000;
+constexpr int kGraphSamples = 4500;
+
+struct Frame {
+    int Tag = 0;
+    QByteArray Text;
+};
+
+// A second program's connection: blocking POSIX socket calls with deadlines, no Qt event loop.
+class WireClient {
+public:
+    explicit WireClient(quint16 port) {
+        Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected =
+            ::connect(Socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~WireClient() {
+        if (Socket >= 0)
+            ::close(Socket);
+    }
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    bool Connected = false;
+
+    void SendRaw(const QByteArray& bytes) {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(Socket, bytes.constData() + sent,
+                                     static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += n;
+        }
+    }
+    void Send(const QByteArray& text) {
+        SendRaw(BuildTelegram(0x81, text) + char(kRemoteClientEnd));
+    }
+
+    // Exactly `count` bytes, or what came before the deadline.
+    QByteArray Take(qsizetype count) {
+        ReceiveUntil([&] { return Received.size() >= count; });
+        const QByteArray bytes = Received.left(count);
+        Received.remove(0, bytes.size());
+        return bytes;
+    }
+    // One text reply up to and including its "EndText" frame.
+    std::vector<Frame> Reply() {
+        const QByteArray end = BuildTelegram(RemoteTag::EndText, "EndText");
+        ReceiveUntil([&] { return Received.contains(end); });
+        const qsizetype at = Received.indexOf(end);
+        if (at < 0) {
+            ADD_FAILURE() << "no EndText; got " << Received.toHex().constData();
+            return {};
+        }
+        std::vector<Frame> frames;
+        const QByteArray bytes = Received.left(at + end.size());
+        Received.remove(0, bytes.size());
+        for (qsizetype p = 0; p < bytes.size();) {
+            const qsizetype zero = bytes.indexOf('\0', p + 2);
+            if (static_cast<quint8>(bytes[p]) != 0x80 || zero < 0 || zero + 3 >= bytes.size()) {
+                ADD_FAILURE() << "not a frame at " << p;
+                break;
+            }
+            frames.push_back({static_cast<quint8>(bytes[p + 1]), bytes.mid(p + 2, zero - p - 2)});
+            p = zero + 4;
+        }
+        return frames;
+    }
+    // The server closed the connection; the bytes it sent before stay in `Received`.
+    bool PeerClosed() {
+        ReceiveUntil([] { return false; });
+        return Eof;
+    }
+
+    QByteArray Received;
+
+private:
+    void ReceiveUntil(const std::function<bool()>& enough) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!enough() && !Eof && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{Socket, POLLIN, 0};
+            if (::poll(&wait, 1, 100) <= 0)
+                continue;
+            char chunk[65536];
+            const ssize_t n = ::recv(Socket, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                Eof = true;
+                break;
+            }
+            Received.append(chunk, n);
+        }
+    }
+
+    int Socket = -1;
+    bool Eof = false;
+};
+
+QString TextOf(const std::vector<Frame>& frames, int tag) {
+    for (const Frame& frame : frames)
+        if (frame.Tag == tag)
+            return QString::fromLatin1(frame.Text);
+    return QStringLiteral("<missing>");
+}
+
+// The value text reply 1 gives for a parameter number.
+QString ParameterValue(const std::vector<Frame>& frames, int number) {
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].Tag == RemoteTag::PrmNumber && frames[i].Text == QByteArray::number(number))
+            for (std::size_t j = i + 1; j < frames.size() && frames[j].Tag != RemoteTag::PrmNumber;
+                 ++j)
+                if (frames[j].Tag == RemoteTag::PrmValue)
+                    return QString::fromLatin1(frames[j].Text);
+    return QStringLiteral("<missing>");
+}
+
+std::int32_t BigEndianValue(const QByteArray& bytes, int index) {
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData()) + 4 * index;
+    return static_cast<std::int32_t>(quint32(b[0]) << 24 | quint32(b[1]) << 16 |
+                                     quint32(b[2]) << 8 | quint32(b[3]));
+}
+
+class RemoteEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SimulatorAndLibraryBuilt())
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        const QString port =
+            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                             QStringLiteral("--tcp"), QStringLiteral("0")});
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
+
+        CreateWindowWithTypeFile(Window, Dir,
+                                 QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
+        ::Main = Window.get();
+        StartPrmFlags = 0;
+        FirmwareImage = TFirmwareImage();
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
+        DllLoaded = true;
+        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
+        Config.PortName = port;
+        Config.RemoteHandshake = QString::fromLatin1(kHandshake);
+        Config.ProgramQuitAcknowledge = false;
+
+        // The forms as the start-up creates them: the firmware window, then the remote form.
+        Firmware = std::make_unique<TFirmUpdForm>();
+        FirmUpdForm = Firmware.get();
+        SetRemoteFirmwareWindow(&ProgramFirmwareWindow());
+        Window->CreateRemoteForm(0);
+        RemoteForm->SelectMode(TRemoteMode::Lan);
+        RemoteForm->Button1Click();
+        ASSERT_TRUE(RemoteForm->Server().Active());
+        Window->show();
+    }
+    void TearDown() override {
+        SetRemoteFirmwareWindow(nullptr);
+        if (Window && Window->OnlineActive)
+            Window->GoOffline();
+        Firmware.reset();
+        FirmUpdForm = nullptr;
+        CloseWindowAndLibrary(Window);
+        ::Main = nullptr;
+        Simulator.Stop();
+        StartPrmFlags = 0;
+        FirmwareImage = TFirmwareImage();
+    }
+
+    // Runs the program's event loop while `script` drives the client on its own thread. The
+    // script stops at `Checkpoint`(n) until `onCheckpoint`(n) has run on the program's thread.
+    void RunClient(const std::function<void()>& script,
+                   const std::function<void(int)>& onCheckpoint) {
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            script();
+            done = true;
+        });
+        // Should the script end early, a window it left open is closed so that the loop ends.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (done && FirmUpdForm && FirmUpdForm->isVisible())
+                FirmUpdForm->done(0);
+        });
+        guard.start(100);
+        while (!done) {
+            RunEventsUntil([&] { return done || Requested != Acknowledged; }, 600);
+            const int requested = Requested;
+            if (requested != Acknowledged) {
+                onCheckpoint(requested);
+                Acknowledged = requested;
+            }
+        }
+        client.join();
+    }
+    // On the client's thread: waits until the program's thread has handled checkpoint `n`.
+    void Checkpoint(int n) {
+        Requested = n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Acknowledged != n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    TSimulatorProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+    std::unique_ptr<TFirmUpdForm> Firmware;
+    std::atomic<int> Requested{0};
+    std::atomic<int> Acknowledged{0};
+};
+
+TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGetsAnything) {
+    const quint16 port = RemoteForm->Server().Port();
+    QByteArray image(kImageLength, '\0');
+    int sum = 0;
+    for (int i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>((i * 13 + 7) % 251);
+        sum += static_cast<quint8>(image[i]);
+    }
+    TOnlineMachine& machine = Window->OnlineMachine();
+    bool deviceValueWritten = false;
+    int maxWriteBlock = -1;
+
+    const auto script = [&] {
+        // Without the handshake: commands, an upload and three wrong handshakes get no byte, and
+        // the third closes the connection.
+        {
+            WireClient intruder(port);
+            ASSERT_TRUE(intruder.Connected);
+            for (const char* command : {"GoOnline", "SendStatus", "PrmChange:514,1", "SendParams",
+                                        "SendStream:File=x.bin,StartAdr=0,Length=4,CheckSum=0",
+                                        "StartGrafics", "TransferGrafics"})
+                intruder.Send(command);
+            intruder.Send(kHandshake.chopped(1));
+            intruder.Send(kHandshake.left(16));
+            intruder.Send(kHandshake + "!");
+            EXPECT_TRUE(intruder.PeerClosed());
+            EXPECT_TRUE(intruder.Received.isEmpty()) << intruder.Received.toHex().constData();
+        }
+
+        WireClient client(port);
+        ASSERT_TRUE(client.Connected);
+        client.Send(kHandshake);
+        ASSERT_EQ(client.Take(15), kRemoteConnectionOk);
+        {
+            // One client at a time: a second one, even with the handshake, is turned away.
+            WireClient second(port);
+            second.Send(kHandshake);
+            EXPECT_TRUE(second.PeerClosed());
+            EXPECT_TRUE(second.Received.isEmpty());
+        }
+
+        // The client's delays and enable words; the intruder's "GoOnline" did nothing.
+        client.Send("GoOffline:1000,1000-GrafEna,HexEna");
+        std::vector<Frame> status = client.Reply();
+        EXPECT_EQ(TextOf(status, RemoteTag::OnlineState), "Offline");
+        EXPECT_EQ(TextOf(status, RemoteTag::Grafic), "Grafic enabled");
+        EXPECT_EQ(TextOf(status, RemoteTag::Hexa), "Hexa enabled");
+
+        // Online, then one parameter changed as soon as the device is read cyclically (before
+        // that the change is not taken, so the client repeats it).
+        client.Send("GoOnline");
+        client.Reply();
+        bool changed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!changed && std::chrono::steady_clock::now() < deadline) {
+            client.Send("PrmChange:514,4711");
+            client.Reply();
+            client.Send("SendParams");
+            changed = ParameterValue(client.Reply(), 0x0202) == "4711";
+            if (!changed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(changed);
+        client.Send("SendStatus");
+        status = client.Reply();
+        EXPECT_EQ(TextOf(status, RemoteTag::OnlineState), "Online");
+        EXPECT_EQ(TextOf(status, RemoteTag::DeviceName), "QSE 58 Singleturn");
+        Checkpoint(1);
+
+        // An image uploaded and flashed; the window closes when the write is done, offline.
+        client.Send("SendStream:File=../Firmware/QSE58_R.bin,StartAdr=0x2000,Length=6000,"
+                    "CheckSum=" +
+                    QByteArray::number(sum & 0xFFFF));
+        EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Stream), "StreamHeader");
+        client.SendRaw(image);
+        EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Stream), "StreamReady");
+        client.Send("StartFirmware");
+        bool offline = false;
+        const auto writeDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!offline && std::chrono::steady_clock::now() < writeDeadline) {
+            client.Send("SendFWStatus");
+            const QString progress = TextOf(client.Reply(), RemoteTag::FirmwareWrite);
+            if (progress.startsWith(QLatin1String("Write FW-Block - Nr : ")))
+                maxWriteBlock = std::max(maxWriteBlock, progress.mid(22).toInt());
+            client.Send("SendStatus");
+            offline = TextOf(client.Reply(), RemoteTag::OnlineState) == "Offline";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(offline) << "the write did not end";
+
+        // The device memory read back through the window and fetched in chunks.
+        client.Send("GoOnline");
+        client.Reply();
+        Checkpoint(2);
+        client.Send("SendMemory:StartAdr=0x2000,Length=6000");
+        EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Memory), "MemoryHeader");
+        client.Send("StartMemory");
+        offline = false;
+        const auto readDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!offline && std::chrono::steady_clock::now() < readDeadline) {
+            client.Send("SendMemStatus");
+            client.Reply();
+            client.Send("SendStatus");
+            offline = TextOf(client.Reply(), RemoteTag::OnlineState) == "Offline";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(offline) << "the read did not end";
+        client.Send("SendMemStatus");
+        client.Reply();
+        QByteArray memory;
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            client.Send("TransferMemory");
+            memory += client.Take(2000);
+        }
+        EXPECT_TRUE(memory == image) << "read back " << memory.size() << " bytes";
+        client.Send("TransferMemory"); // past the end: nothing
+        client.Send("SendFWStatus");
+        EXPECT_EQ(client.Reply().size(), 2u);
+
+        // The recorded graphs.
+        Checkpoint(3);
+        client.Send("StartGrafics");
+        EXPECT_EQ(TextOf(client.Reply(), RemoteTag::GraficsHeader),
+                  "GraficsHeader,GR01=Position,GR02=Speed,GR03=not active,GR04=not active,"
+                  "GR05=not active,GraficsCount =4500");
+        for (int graph = 0; graph < 2; ++graph) {
+            QByteArray values;
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                client.Send("TransferGrafics");
+                values += client.Take(chunk < 2 ? 8000 : 2000);
+            }
+            ASSERT_EQ(values.size(), 4 * kGraphSamples);
+            for (int i = 0; i < kGraphSamples; i += 499)
+                EXPECT_EQ(BigEndianValue(values, i), graph == 0 ? i - 2000 : 3 * i) << i;
+        }
+        client.Send("GoOffline:1000,1000-");
+        EXPECT_EQ(TextOf(client.Reply(), RemoteTag::OnlineState), "Offline");
+    };
+
+    const auto checkpoint = [&](int n) {
+        switch (n) {
+        case 1: {
+            // The change went to the device: the write pass ends with a read of every row.
+            ASSERT_TRUE(RunEventsUntil(
+                [&] {
+                    return !Window->WriteAllRequest && !Window->ReadAllRequest &&
+                           machine.LinkStatus == LinkState::Cyclic;
+                },
+                60));
+            const TPrmItem* item = nullptr;
+            for (const TPrmItem* row : *PrmList)
+                if (row->PrmNo == 0x0202)
+                    item = row;
+            ASSERT_NE(item, nullptr);
+            deviceValueWritten = ReadIntegerValue(item->DeviceValue, item->PrmDataType) == 4711;
+            break;
+        }
+        case 2:
+            // A device read needs the identified device; a client would wait as well.
+            ASSERT_TRUE(
+                RunEventsUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 60));
+            break;
+        case 3:
+            Window->Graphics.SetGraphModeOffered(true);
+            ASSERT_EQ(Window->Graphics.AddGraphic(QStringLiteral("Position"), 0x0205), 1);
+            ASSERT_EQ(Window->Graphics.AddGraphic(QStringLiteral("Speed"), 0x0206), 2);
+            for (int i = 0; i < kGraphSamples; ++i) {
+                Window->Graphics.StoreGraphicSample(i - 2000, 0x0205);
+                Window->Graphics.StoreGraphicSample(3 * i, 0x0206);
+                Window->Graphics.NextGraphicSample();
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    RunClient(script, checkpoint);
+
+    EXPECT_TRUE(deviceValueWritten);
+    EXPECT_GT(maxWriteBlock, -1);
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_FALSE(FirmUpdForm->isVisible());
+    EXPECT_TRUE(Window->isVisible()) << "the main window is shown again";
+    // The upload's "../" reached no folder outside the device folder.
+    EXPECT_FALSE(QFile::exists(Dir.File(QStringLiteral("Firmware/QSE58_R.bin"))));
+    EXPECT_FALSE(Dialogs.MessageTexts().contains(LanguageText(18)));
+    // Nobody sits at a remote-controlled program: the write and the read end without a box.
+    EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Download ready !!"))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(Dialogs.MessageTexts().contains("Firmware-Read ready !!"));
+    // The handshake, right or wrong, is nowhere in the trace or the status bar.
+    for (const QString& line : TraceList())
+        EXPECT_FALSE(line.contains(QLatin1String(kHandshake.left(16)))) << line.toStdString();
+    EXPECT_FALSE(Window->StatusPanels[0]->text().contains(QLatin1String(kHandshake.left(16))));
+}
+
+} // namespace
