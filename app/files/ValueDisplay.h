@@ -64,6 +64,8 @@ public:
     // State that outlives the controls.
     bool Active = false;
     QString Name;
+    // The displayed parameter's number (0 none): rows of other parameters may bear its name.
+    int32_t PrmNo = 0;
     int32_t Page = 0;
     bool LedDisplayOn = false;
     int32_t Number = 0; // the limit as read from the limit edit
