@@ -109,7 +109,8 @@ public:
         const TJoystickParameters& p = G.Drawn;
         const double b = p.OutputRange == 2 ? 4.0 : 0.0;
         const double t = std::trunc(G.S * 100) * side;
-        const double fullScale = p.FullScale;
+        // A dead band as wide as the full scale leaves one more degree for the rise to 20 mA.
+        const double fullScale = p.FullScale + (p.FullScale == p.BandWidth ? 1 : 0);
         const double columns = std::abs(t) * fullScale * 0.01;
         const auto steps = static_cast<int>(std::clamp(std::ceil(columns * kSamplesPerColumn), 1.0,
                                                        double(kSamplesPerColumn) * 8192));

@@ -211,6 +211,19 @@ TEST(JoystickCurveTest, TwoSidedQuadraticCurveIsFlatAroundZero) {
     }
 }
 
+// The band covers the whole full scale: the curve stays on its plateau and rises to 20 mA in the
+// one degree after it.
+TEST(JoystickCurveTest, BandAsWideAsFullScaleRisesInTheDegreeAfterIt) {
+    Values v;
+    v.FullScale = 45;
+    v.BandWidth = 45;
+    const TJoystickGeometry g = Geometry(v);
+    const QImage frame = DrawJoystickCurveImage(g);
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 30), g.Y0, Qt::red));
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 45.5), g.Y0 - 10 * 13, Qt::red));
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 46), g.Y0 - 20 * 13, Qt::red));
+}
+
 TEST(JoystickCurveTest, LargeOrZeroFullScaleAndSmallPagesDrawSafely) {
     Values large;
     large.FullScale = 65535;
