@@ -340,7 +340,10 @@ TJoystickMarker JoystickMarkerFor(const TJoystickGeometry& g, int32_t x, int32_t
     if (p.Mode >= 2 && x >= 1024)
         x -= 2048;
     const int deg = x * 360 / 2048;
-    marker.Angle = deg > p.FullScale ? p.FullScale : deg;
+    // The marker stays on the drawn axis: a deflection past the full scale, to either side, is
+    // shown at its end, one to the undrawn side of a one-sided curve at 0.
+    const int lowest = p.Group() == 2 ? -p.FullScale : 0;
+    marker.Angle = std::clamp(deg, lowest, p.FullScale);
     // The current is the byte in bits 16..23 of the live value; the byte above it only says
     // whether the device sends a current at all.
     const int32_t raw = y & 0xFF;
