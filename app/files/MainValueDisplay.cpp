@@ -249,6 +249,8 @@ void TMain::ShowDiffFailureList() {
         ValueDisplay->ShowFailureList(PageControl1->parentWidget(), PageControl1->geometry());
     if (!list)
         return;
+    // The list is closed only through its ready button: nothing else may act meanwhile.
+    SaveAndDisableControls();
     ShowOnlineState(0xFF);
     // In place of the parameter state until the list is closed.
     if (StatusPanels[1])
@@ -257,7 +259,7 @@ void TMain::ShowDiffFailureList() {
     // The log view's ready button ends every such view; tag 3 names this one.
     auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
     if (!ready) {
-        ready = new QPushButton(QStringLiteral("OK"), list);
+        ready = new QPushButton(QStringLiteral("Ready"), list);
         ready->setObjectName(QStringLiteral("LogFileReadyButton"));
         ready->move(list->width() - 90, list->height() - 40);
     }
@@ -274,6 +276,7 @@ void TMain::CloseDiffFailureList() {
         ready && ready->parent() != ValueDisplay->FailureList.data())
         ready->hide();
     ValueDisplay->ReleaseFailureList();
+    RestoreControls();
     if (StatusDrawing)
         ShowParameterState(0xFF);
     if (PageControl1)

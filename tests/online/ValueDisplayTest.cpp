@@ -221,6 +221,9 @@ TEST_F(ValueDisplayTest, TheDisplayTakesThePlaceOfThePageAndShowsEachValue) {
 TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     StartPrmFlags = kSwitchHex;
     Open(QStringLiteral("Angle"));
+    // Online with a parameter list.
+    Window->OnlineButton->setEnabled(true);
+    Window->ReadAllButton->setEnabled(true);
     auto* styles = Control<QGroupBox>("DisplayOptionBox");
     ASSERT_NE(styles, nullptr);
     EXPECT_FALSE(styles->isHidden());
@@ -262,6 +265,9 @@ TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     EXPECT_EQ(list->topLevelItem(0)->text(4), "15");
     EXPECT_EQ(list->topLevelItem(1)->text(4), "-999");
     EXPECT_EQ(Window->StatusPanels[1]->text(), "Display Diff-Failure");
+    // Nothing else acts until the list is closed.
+    EXPECT_FALSE(Window->OnlineButton->isEnabled());
+    EXPECT_FALSE(Window->ReadAllButton->isEnabled());
     Screenshot(*Window, QStringLiteral("value-display-failures"));
 
     list->header()->sectionClicked(4);
@@ -278,6 +284,8 @@ TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     QApplication::processEvents();
     EXPECT_EQ(Control<QTreeWidget>("ListDiffFailure"), nullptr);
     EXPECT_FALSE(Window->PageControl1->isHidden());
+    EXPECT_TRUE(Window->OnlineButton->isEnabled());
+    EXPECT_TRUE(Window->ReadAllButton->isEnabled());
 
     // The records survive closing; a new opening in the hexadecimal style clears them.
     Control<QToolButton>("ValueDisplayCloseButton")->click();
