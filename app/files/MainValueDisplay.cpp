@@ -286,11 +286,14 @@ void TMain::CloseDiffFailureList() {
 void TMain::PageControl1Change() {
     if (!PageControl1)
         return;
-    // 1.
-    if (ValueDisplayActive(false, false) &&
-        PageControl1->currentIndex() == ValueDisplayPage(0, false))
-        if (QWidget* page = PageControl1->currentWidget())
-            page->hide();
+    // 1. The display takes the place of its own page only; the other pages show as they are.
+    if (ValueDisplayActive(false, false)) {
+        const bool displayPage = PageControl1->currentIndex() == ValueDisplayPage(0, false);
+        if (displayPage)
+            if (QWidget* page = PageControl1->currentWidget())
+                page->hide();
+        ValueDisplay->ShowOverPage(displayPage);
+    }
     // 2.
     QWidget* camPage = CamPage();
     if (!camPage)

@@ -48,6 +48,8 @@ public:
     void Update(const QString& value, const QString& unit, int64_t elapsedMs);
     // The controls are hidden and released.
     void Release();
+    // The controls are shown in place of the display's own page, hidden over the others.
+    void ShowOverPage(bool shown);
     bool Built() const { return ValueLabel != nullptr; }
 
     // A failure (or the reset of all) with the button's hint.
@@ -76,6 +78,7 @@ public:
     int32_t SortColumn = 0;
     bool SortDescending = false;
 
+    QPointer<QWidget> Panel; // the controls' parent on the page control
     QPointer<QLabel> ValueLabel;
     QPointer<QLCDNumber> LedLabel;
     QPointer<QLabel> NameLabel;
@@ -100,5 +103,4 @@ public:
 
 private:
     void FillFailureList();
-    QList<QWidget*> Controls() const;
 };

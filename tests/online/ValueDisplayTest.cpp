@@ -203,11 +203,16 @@ TEST_F(ValueDisplayTest, TheDisplayTakesThePlaceOfThePageAndShowsEachValue) {
     Screenshot(*Window, QStringLiteral("value-display-led"));
     Control<QCheckBox>("SevenSegmentBox")->click();
 
-    // Another page shows beside the display; back on the display's page, that page stays hidden.
+    // Another page shows as it is, without the display; back on the display's page, the display
+    // shows in its place.
     Window->PageControl1->setCurrentIndex(0);
     EXPECT_FALSE(Window->PageControl1->widget(0)->isHidden());
+    EXPECT_FALSE(Control<QLabel>("ValueDisplayLabel")->isVisible());
+    EXPECT_FALSE(Control<QToolButton>("ValueDisplayCloseButton")->isVisible());
     Window->PageControl1->setCurrentWidget(page);
     EXPECT_TRUE(page->isHidden());
+    EXPECT_TRUE(Control<QLabel>("ValueDisplayLabel")->isVisible());
+    EXPECT_TRUE(Control<QToolButton>("ValueDisplayCloseButton")->isVisible());
 
     Control<QToolButton>("ValueDisplayCloseButton")->click();
     QApplication::processEvents();
