@@ -307,7 +307,11 @@ void TMain::PageControl1Change() {
             CamNumberChange(PrmComboList);
     } else {
         SetCamPageButtons(false, true);
-        if (!OptimizedCycle())
+        // Away from the cam page the library reads every cyclic parameter again, or only the
+        // displayed one while the display is open with optimised reading.
+        if (OptimizedCycle() && ValueDisplay && ValueDisplay->Active && ValueDisplay->PrmNo != 0)
+            SetOnlyOneCycleParameter(static_cast<uint16_t>(ValueDisplay->PrmNo), 1);
+        else
             SetOnlyOneCycleParameter(0, 0);
     }
 }

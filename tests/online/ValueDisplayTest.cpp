@@ -431,6 +431,22 @@ TEST_F(ValueDisplayLibraryTest, TheCamPageReadsOnlyItsPositionAndLocksTheTransfe
     EXPECT_TRUE(Window->WriteAllButton->isEnabled());
     EXPECT_EQ(OnlyOneCalls(), (std::vector<std::string>{"DLLSetOnlyOneCycleParameter(1280,1)",
                                                         "DLLSetOnlyOneCycleParameter(0,0)"}));
+
+    // With optimised reading, leaving the cam page gives every cyclic parameter back, or with the
+    // display open only the displayed one; the cam page's position must not stay the only one.
+    using Calls = std::vector<std::string>;
+    OptionsForm(*Window).OptimizedCyle->setChecked(true);
+    Fake.ClearCalls();
+    Window->PageControl1->setCurrentWidget(camPage);
+    Window->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(OnlyOneCalls(),
+              (Calls{"DLLSetOnlyOneCycleParameter(1280,1)", "DLLSetOnlyOneCycleParameter(0,0)"}));
+    Open(QStringLiteral("Speed")); // 0x1001
+    Fake.ClearCalls();
+    Window->PageControl1->setCurrentWidget(camPage);
+    Window->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(OnlyOneCalls(), (Calls{"DLLSetOnlyOneCycleParameter(1280,1)",
+                                     "DLLSetOnlyOneCycleParameter(4097,1)"}));
 }
 
 // ---- Against the simulated device --------------------------------------------------------------
