@@ -103,7 +103,7 @@ void BM_ValueDisplayUpdate(benchmark::State& state) {
     StartPrmFlags = kSwitchHex;
     window.OnlineActive = true;
     window.PageControl1->setCurrentWidget(row->NameLabel->parentWidget());
-    window.OpenValueDisplay(row->NameLabel);
+    window.OpenValueDisplay(row->NameLabel, row->Item);
     const auto choose = [&](const char* name) {
         if (auto* button = window.findChild<QRadioButton*>(QLatin1String(name)))
             button->click();

@@ -109,7 +109,8 @@ public:
         const TJoystickParameters& p = G.Drawn;
         const double b = p.OutputRange == 2 ? 4.0 : 0.0;
         const double t = std::trunc(G.S * 100) * side;
-        const double fullScale = p.FullScale;
+        // A dead band as wide as the full scale leaves one more degree for the rise to 20 mA.
+        const double fullScale = p.FullScale + (p.FullScale == p.BandWidth ? 1 : 0);
         const double columns = std::abs(t) * fullScale * 0.01;
         const auto steps = static_cast<int>(std::clamp(std::ceil(columns * kSamplesPerColumn), 1.0,
                                                        double(kSamplesPerColumn) * 8192));
@@ -339,7 +340,10 @@ TJoystickMarker JoystickMarkerFor(const TJoystickGeometry& g, int32_t x, int32_t
     if (p.Mode >= 2 && x >= 1024)
         x -= 2048;
     const int deg = x * 360 / 2048;
-    marker.Angle = deg > p.FullScale ? p.FullScale : deg;
+    // The marker stays on the drawn axis: a deflection past the full scale, to either side, is
+    // shown at its end, one to the undrawn side of a one-sided curve at 0.
+    const int lowest = p.Group() == 2 ? -p.FullScale : 0;
+    marker.Angle = std::clamp(deg, lowest, p.FullScale);
     // The current is the byte in bits 16..23 of the live value; the byte above it only says
     // whether the device sends a current at all.
     const int32_t raw = y & 0xFF;

@@ -33,28 +33,22 @@ constexpr int kMsgStartCommunication = 18;
 // The cam page reads only the live cam position while it is shown.
 constexpr uint16_t kCamPagePrm = 0x0500;
 
-const TPrmItem* FindItem(const QString& name) {
+TPrmItem* FindItem(const QString& name) {
     if (!PrmList)
         return nullptr;
-    for (const TPrmItem* item : *PrmList)
+    for (TPrmItem* item : *PrmList)
         if (item->Name == name)
             return item;
     return nullptr;
 }
 
-int32_t FindSelectCount(const QString& name) {
-    const TPrmItem* item = FindItem(name);
-    return item ? item->SelectCount : 0;
-}
-
-int32_t FindDataType(const QString& name) {
-    const TPrmItem* item = FindItem(name);
-    return item ? item->PrmDataType : 0;
-}
-
-int32_t FindPrmNo(const QString& name) {
-    const TPrmItem* item = FindItem(name);
-    return item ? item->PrmNo : 0;
+// The parameter of `number` when it bears `name`, else the first one of that name.
+TPrmItem* FindItem(int32_t number, const QString& name) {
+    if (PrmList && number != 0)
+        for (TPrmItem* item : *PrmList)
+            if (item->PrmNo == number && item->Name == name)
+                return item;
+    return FindItem(name);
 }
 
 bool OptimizedCycle() {
@@ -69,21 +63,14 @@ void SetOnlyOneCycleParameter(uint16_t number, uint8_t enable) {
 
 // The displayed row's text in the format chosen on the display, when one was chosen; the rows
 // themselves keep the type file's format.
-QString ChosenFormatText(const QString& rowText, const QString& name, char chosen) {
-    if (!chosen || !PrmList)
+QString ChosenFormatText(const QString& rowText, TPrmItem* item, char chosen) {
+    if (!chosen || !item || item->PrmDataType == PrmType::String || item->DisplayFormat == chosen)
         return rowText;
-    for (TPrmItem* item : *PrmList) {
-        if (item->Name != name)
-            continue;
-        if (item->PrmDataType == PrmType::String || item->DisplayFormat == chosen)
-            return rowText;
-        const char own = item->DisplayFormat;
-        item->DisplayFormat = chosen;
-        const QString text = FormatValueText(*item, item->PcValue);
-        item->DisplayFormat = own;
-        return text;
-    }
-    return rowText;
+    const char own = item->DisplayFormat;
+    item->DisplayFormat = chosen;
+    const QString text = FormatValueText(*item, item->PcValue);
+    item->DisplayFormat = own;
+    return text;
 }
 
 } // namespace
@@ -102,7 +89,9 @@ public:
     void SetJoystickParameter(uint16_t prmNo, uint16_t value) override {
         Window.SetJoystickParameter(prmNo, value);
     }
-    void OpenValueDisplay(TPrmCombo& row) override { Window.OpenValueDisplay(row.NameLabel); }
+    void OpenValueDisplay(TPrmCombo& row) override {
+        Window.OpenValueDisplay(row.NameLabel, row.Item);
+    }
     void DrawJoystickCurve() override { Window.DrawJoystickCurve(); }
 
 private:
@@ -148,7 +137,7 @@ int32_t TMain::ValueDisplayPage(int32_t value, bool set) {
     return ValueDisplay->Page;
 }
 
-void TMain::OpenValueDisplay(QLabel* nameLabel) {
+void TMain::OpenValueDisplay(QLabel* nameLabel, const TPrmItem* item) {
     if (!ValueDisplay || !nameLabel)
         return;
     if (!OnlineActive) {
@@ -159,6 +148,7 @@ void TMain::OpenValueDisplay(QLabel* nameLabel) {
     if (ValueDisplay->Built())
         ValueDisplay->Release();
     ValueDisplayName(nameLabel->text(), true);
+    ValueDisplay->PrmNo = item ? item->PrmNo : 0;
     ApplyValueDisplay();
 }
 
@@ -168,10 +158,14 @@ void TMain::ApplyValueDisplay() {
     const QString name = ValueDisplay->Name;
     if (name.isEmpty()) {
         ValueDisplay->Active = false;
+        ValueDisplay->PrmNo = 0;
         if (OptimizedCycle())
             SetOnlyOneCycleParameter(0, 0);
         return;
     }
+    // Opened by name alone, the display shows the first parameter of that name.
+    const TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
+    ValueDisplay->PrmNo = item ? item->PrmNo : 0;
     ValueDisplay->Active = true;
     UpdateValueDisplay(true, QStringLiteral("0"), name, PageControl1, QString());
     if (PageControl1) {
@@ -180,9 +174,8 @@ void TMain::ApplyValueDisplay() {
             page->hide();
     }
     // A name that matches no parameter must not make the library read parameter 0 alone.
-    if (OptimizedCycle())
-        if (const int32_t number = FindPrmNo(name); number != 0)
-            SetOnlyOneCycleParameter(static_cast<uint16_t>(number), 1);
+    if (OptimizedCycle() && ValueDisplay->PrmNo != 0)
+        SetOnlyOneCycleParameter(static_cast<uint16_t>(ValueDisplay->PrmNo), 1);
 }
 
 void TMain::CloseValueDisplay() {
@@ -222,9 +215,10 @@ void TMain::UpdateValueDisplay(bool build, const QString& value, const QString& 
     }
     if (!parent)
         return;
+    const TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
     TValueDisplay::BuildInfo info;
-    info.DataType = static_cast<uint8_t>(FindDataType(name));
-    info.SelectCount = FindSelectCount(name);
+    info.DataType = item ? item->PrmDataType : 0;
+    info.SelectCount = item ? item->SelectCount : 0;
     info.HexSwitch = StartPrmFlags & kSwitchHex;
     info.Dpi = parent->logicalDpiY();
     ValueDisplay->Build(
@@ -235,11 +229,17 @@ void TMain::ValueDisplayTick(const QString& value) {
     if (!ValueDisplay || !ValueDisplay->Active)
         return;
     const QString name = ValueDisplay->Name;
-    const TPrmItem* item = FindItem(name);
+    TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
     if (StartPrmFlags & kSwitchHex)
         ValueDisplay->TakeChoices(item && item->PrmDataType == PrmType::String);
-    const QString shown = ChosenFormatText(value, name, ValueDisplay->ChosenFormat);
+    const QString shown = ChosenFormatText(value, item, ValueDisplay->ChosenFormat);
     UpdateValueDisplay(false, shown, name, PageControl1, item ? item->Unit : QString());
+}
+
+bool TMain::IsValueDisplayRow(const TPrmCombo& row) const {
+    return ValueDisplay && ValueDisplay->Active && ValueDisplay->PrmNo != 0 && row.Item &&
+           row.Item->PrmNo == ValueDisplay->PrmNo && row.NameLabel &&
+           row.NameLabel->text() == ValueDisplay->Name;
 }
 
 void TMain::ShowDiffFailureList() {
@@ -249,6 +249,8 @@ void TMain::ShowDiffFailureList() {
         ValueDisplay->ShowFailureList(PageControl1->parentWidget(), PageControl1->geometry());
     if (!list)
         return;
+    // The list is closed only through its ready button: nothing else may act meanwhile.
+    SaveAndDisableControls();
     ShowOnlineState(0xFF);
     // In place of the parameter state until the list is closed.
     if (StatusPanels[1])
@@ -257,7 +259,7 @@ void TMain::ShowDiffFailureList() {
     // The log view's ready button ends every such view; tag 3 names this one.
     auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
     if (!ready) {
-        ready = new QPushButton(QStringLiteral("OK"), list);
+        ready = new QPushButton(QStringLiteral("Ready"), list);
         ready->setObjectName(QStringLiteral("LogFileReadyButton"));
         ready->move(list->width() - 90, list->height() - 40);
     }
@@ -274,6 +276,7 @@ void TMain::CloseDiffFailureList() {
         ready && ready->parent() != ValueDisplay->FailureList.data())
         ready->hide();
     ValueDisplay->ReleaseFailureList();
+    RestoreControls();
     if (StatusDrawing)
         ShowParameterState(0xFF);
     if (PageControl1)
@@ -283,11 +286,14 @@ void TMain::CloseDiffFailureList() {
 void TMain::PageControl1Change() {
     if (!PageControl1)
         return;
-    // 1.
-    if (ValueDisplayActive(false, false) &&
-        PageControl1->currentIndex() == ValueDisplayPage(0, false))
-        if (QWidget* page = PageControl1->currentWidget())
-            page->hide();
+    // 1. The display takes the place of its own page only; the other pages show as they are.
+    if (ValueDisplayActive(false, false)) {
+        const bool displayPage = PageControl1->currentIndex() == ValueDisplayPage(0, false);
+        if (displayPage)
+            if (QWidget* page = PageControl1->currentWidget())
+                page->hide();
+        ValueDisplay->ShowOverPage(displayPage);
+    }
     // 2.
     QWidget* camPage = CamPage();
     if (!camPage)
@@ -301,7 +307,11 @@ void TMain::PageControl1Change() {
             CamNumberChange(PrmComboList);
     } else {
         SetCamPageButtons(false, true);
-        if (!OptimizedCycle())
+        // Away from the cam page the library reads every cyclic parameter again, or only the
+        // displayed one while the display is open with optimised reading.
+        if (OptimizedCycle() && ValueDisplay && ValueDisplay->Active && ValueDisplay->PrmNo != 0)
+            SetOnlyOneCycleParameter(static_cast<uint16_t>(ValueDisplay->PrmNo), 1);
+        else
             SetOnlyOneCycleParameter(0, 0);
     }
 }

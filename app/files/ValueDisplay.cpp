@@ -46,6 +46,15 @@ QString LedText(const QString& value) {
     return CentreLedText(value).leftJustified(16);
 }
 
+// The panel holding the display's controls on the page control: it spans their places, so the
+// page control's tabs stay free, and it is shown only in place of the display's own page.
+const QRect kPanelPlace(10, 100, 610, 261);
+
+// A control at its place on the page control, inside the panel.
+void Place(QWidget* control, int x, int y, int w, int h) {
+    control->setGeometry(x - kPanelPlace.x(), y - kPanelPlace.y(), w, h);
+}
+
 bool Checked(const QPointer<QRadioButton>& button) {
     return button && button->isChecked();
 }
@@ -57,8 +66,7 @@ TValueDisplay::TValueDisplay(QObject* parent) : QObject(parent) {
 }
 
 TValueDisplay::~TValueDisplay() {
-    for (QWidget* control : Controls())
-        delete control;
+    delete Panel.data();
     delete FailureList.data();
 }
 
@@ -71,9 +79,11 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     int size = wide ? 40 : 48;
     if (info.Dpi > 96)
         size = size * 96 / info.Dpi;
+    Panel = Named(new QWidget(parent), "ValueDisplayPanel");
+    Panel->setGeometry(kPanelPlace);
     // 2.
-    ValueLabel = Named(new QLabel(value, parent), "ValueDisplayLabel");
-    ValueLabel->setGeometry(10, 100, 610, 64);
+    ValueLabel = Named(new QLabel(value, Panel), "ValueDisplayLabel");
+    Place(ValueLabel, 10, 100, 610, 64);
     ValueLabel->setAlignment(Qt::AlignCenter);
     ValueLabel->setAutoFillBackground(true);
     QPalette palette = ValueLabel->palette();
@@ -87,8 +97,8 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     ValueLabel->setFont(courier);
     ValueLabel->setVisible(!LedDisplayOn);
     // 3. Active segments yellow, the inactive ones vanish in the blue ground.
-    LedLabel = Named(new QLCDNumber(16, parent), "ValueDisplayLed");
-    LedLabel->setGeometry(10, 100, 610, 64);
+    LedLabel = Named(new QLCDNumber(16, Panel), "ValueDisplayLed");
+    Place(LedLabel, 10, 100, 610, 64);
     LedLabel->setSegmentStyle(QLCDNumber::Flat);
     LedLabel->setFrameShape(QFrame::NoFrame);
     LedLabel->setAutoFillBackground(true);
@@ -98,19 +108,19 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     // 4.
     QPalette blueText = parent->palette();
     blueText.setColor(QPalette::WindowText, Qt::blue);
-    NameLabel = Named(new QLabel(Name, parent), "ValueDisplayName");
-    NameLabel->setGeometry(100, 180, 400, 40);
+    NameLabel = Named(new QLabel(Name, Panel), "ValueDisplayName");
+    Place(NameLabel, 100, 180, 400, 40);
     NameLabel->setFont(SansFont(24, true));
     NameLabel->setPalette(blueText);
     NameLabel->setAlignment(Qt::AlignCenter);
-    UnitLabel = Named(new QLabel(parent), "ValueDisplayUnit");
-    UnitLabel->setGeometry(100, 230, 400, 40);
+    UnitLabel = Named(new QLabel(Panel), "ValueDisplayUnit");
+    Place(UnitLabel, 100, 230, 400, 40);
     UnitLabel->setFont(SansFont(16, true));
     UnitLabel->setPalette(blueText);
     UnitLabel->setAlignment(Qt::AlignCenter);
     // 5.
-    CloseButton = Named(new QToolButton(parent), "ValueDisplayCloseButton");
-    CloseButton->setGeometry(510, 260, 80, 80);
+    CloseButton = Named(new QToolButton(Panel), "ValueDisplayCloseButton");
+    Place(CloseButton, 510, 260, 80, 80);
     CloseButton->setIcon(parent->style()->standardIcon(QStyle::SP_DialogCloseButton));
     CloseButton->setIconSize(QSize(48, 48));
     CloseButton->setToolTip(LanguageText(kMsgEndBigDisplay));
@@ -120,15 +130,15 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     });
     // 6.
     SevenSegmentBox =
-        Named(new QCheckBox(QStringLiteral("Display in 7-Segment"), parent), "SevenSegmentBox");
-    SevenSegmentBox->setGeometry(10, 344, 150, 17);
+        Named(new QCheckBox(QStringLiteral("Display in 7-Segment"), Panel), "SevenSegmentBox");
+    Place(SevenSegmentBox, 10, 344, 150, 17);
     SevenSegmentBox->setFont(SansFont(8, false));
     SevenSegmentBox->setChecked(LedDisplayOn);
     connect(SevenSegmentBox, &QCheckBox::clicked, this, [this] { SevenSegmentClick(); });
     // 7.
     DisplayOptionBox =
-        Named(new QGroupBox(QStringLiteral("Display-Option"), parent), "DisplayOptionBox");
-    DisplayOptionBox->setGeometry(10, 220, 100, 120);
+        Named(new QGroupBox(QStringLiteral("Display-Option"), Panel), "DisplayOptionBox");
+    Place(DisplayOptionBox, 10, 220, 100, 120);
     DisplayOptionBox->setFont(SansFont(8, false));
     DisplayOptionBox->hide();
     const int32_t style = Monitor.Style;
@@ -138,8 +148,8 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     TimeButton = Radio(DisplayOptionBox, "TimeButton", "Time", 78, style == 'T');
     GradButton = Radio(DisplayOptionBox, "GradButton", "Grad", 98, style == 'G');
     // 8.
-    ValueOptionBox = Named(new QGroupBox(QStringLiteral("Value-Option"), parent), "ValueOptionBox");
-    ValueOptionBox->setGeometry(120, 260, 370, 80);
+    ValueOptionBox = Named(new QGroupBox(QStringLiteral("Value-Option"), Panel), "ValueOptionBox");
+    Place(ValueOptionBox, 120, 260, 370, 80);
     ValueOptionBox->setFont(SansFont(8, false));
     ValueOptionBox->hide();
     const int32_t format = Monitor.Format;
@@ -189,9 +199,13 @@ void TValueDisplay::Build(QWidget* parent, const QString& value, const BuildInfo
     const uint8_t type = info.DataType;
     BinaerButton->setVisible(type == PrmType::Byte || type == PrmType::Word ||
                              type == PrmType::Char || type == PrmType::Short);
-    for (QWidget* control : Controls())
-        if (control->parentWidget() == parent)
-            control->raise();
+    Panel->show();
+    Panel->raise();
+}
+
+void TValueDisplay::ShowOverPage(bool shown) {
+    if (Panel)
+        Panel->setVisible(shown);
 }
 
 void TValueDisplay::TakeChoices(bool stringParameter) {
@@ -263,26 +277,15 @@ void TValueDisplay::SevenSegmentClick() {
         ValueLabel->setVisible(!LedDisplayOn);
 }
 
-QList<QWidget*> TValueDisplay::Controls() const {
-    QList<QWidget*> controls;
-    for (QWidget* control :
-         {static_cast<QWidget*>(ValueLabel.data()), static_cast<QWidget*>(LedLabel.data()),
-          static_cast<QWidget*>(NameLabel.data()), static_cast<QWidget*>(UnitLabel.data()),
-          static_cast<QWidget*>(CloseButton.data()), static_cast<QWidget*>(SevenSegmentBox.data()),
-          static_cast<QWidget*>(DisplayOptionBox.data()),
-          static_cast<QWidget*>(ValueOptionBox.data())})
-        if (control)
-            controls.append(control);
-    return controls;
-}
-
 void TValueDisplay::Release() {
-    for (QWidget* control : Controls()) {
-        control->hide();
+    if (Panel) {
+        Panel->hide();
         // The close button releases the display from inside its own click.
-        control->deleteLater();
-        control->setParent(nullptr);
+        Panel->setParent(nullptr);
+        Panel->deleteLater();
     }
+    Panel = nullptr;
+    // The controls go with the panel, which is deleted later.
     ValueLabel = nullptr;
     LedLabel = nullptr;
     NameLabel = nullptr;
@@ -290,7 +293,12 @@ void TValueDisplay::Release() {
     CloseButton = nullptr;
     SevenSegmentBox = nullptr;
     DisplayOptionBox = nullptr;
+    HexaButton = DecimalButton = BinaerButton = TimeButton = GradButton = nullptr;
     ValueOptionBox = nullptr;
+    MinimumButton = MaximumButton = DifferenzButton = nullptr;
+    OptionEdit = LimitEdit = nullptr;
+    DiffFailureButton = nullptr;
+    AbsolutBox = nullptr;
 }
 
 QTreeWidget* TValueDisplay::ShowFailureList(QWidget* parent, const QRect& bounds) {

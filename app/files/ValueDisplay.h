@@ -48,6 +48,8 @@ public:
     void Update(const QString& value, const QString& unit, int64_t elapsedMs);
     // The controls are hidden and released.
     void Release();
+    // The controls are shown in place of the display's own page, hidden over the others.
+    void ShowOverPage(bool shown);
     bool Built() const { return ValueLabel != nullptr; }
 
     // A failure (or the reset of all) with the button's hint.
@@ -64,6 +66,8 @@ public:
     // State that outlives the controls.
     bool Active = false;
     QString Name;
+    // The displayed parameter's number (0 none): rows of other parameters may bear its name.
+    int32_t PrmNo = 0;
     int32_t Page = 0;
     bool LedDisplayOn = false;
     int32_t Number = 0; // the limit as read from the limit edit
@@ -74,6 +78,7 @@ public:
     int32_t SortColumn = 0;
     bool SortDescending = false;
 
+    QPointer<QWidget> Panel; // the controls' parent on the page control
     QPointer<QLabel> ValueLabel;
     QPointer<QLCDNumber> LedLabel;
     QPointer<QLabel> NameLabel;
@@ -98,5 +103,4 @@ public:
 
 private:
     void FillFailureList();
-    QList<QWidget*> Controls() const;
 };

@@ -226,9 +226,9 @@ public:
     // The display over `PageControl1` and the joystick view, registered with the page builder
     // and the page control's change; called by CreatePageControl.
     void InstallValueDisplay();
-    // Double-click on the name of a cyclic or computed row: online, the display for that name;
-    // offline message 18.
-    void OpenValueDisplay(QLabel* nameLabel);
+    // Double-click on the name of a cyclic or computed row: online, the display for that row
+    // (`item`, or without one the first parameter of the label's name); offline message 18.
+    void OpenValueDisplay(QLabel* nameLabel, const class TPrmItem* item = nullptr);
     // Opens or ends the display according to `ValueDisplayName`.
     void ApplyValueDisplay();
     // The close button: controls released, the page shown, all cyclic parameters read again.
@@ -239,6 +239,8 @@ public:
                             class QTabWidget* parent, const QString& unit);
     // The online timer's call for the displayed row: the user's choices, then the new value.
     void ValueDisplayTick(const QString& value);
+    // Whether `row` is the displayed one: several rows may share a name.
+    bool IsValueDisplayRow(const class TPrmCombo& row) const;
     void ShowDiffFailureList();
     void CloseDiffFailureList();
     void PageControl1Change();

@@ -130,7 +130,9 @@ public:
     void ShowSettingsDialog() override { ::ShowSettingsDialog(); }
     // The single-value display and the joystick view.
     bool ValueDisplayOpen() const override { return Window.ValueDisplayActive(false, false); }
-    QString ValueDisplayName() const override { return Window.ValueDisplayName({}, false); }
+    bool IsValueDisplayRow(const TPrmCombo& row) const override {
+        return Window.IsValueDisplayRow(row);
+    }
     void UpdateValueDisplay(const QString& value) override { Window.ValueDisplayTick(value); }
     void EndValueDisplay() override { Window.EndValueDisplay(); }
     void MarkValueDisplayClosed() override { Window.EndValueDisplay(); }
@@ -343,9 +345,6 @@ public:
             button->setEnabled(true);
     }
     void RefreshRow(TPrmCombo& row) override { ::RefreshRow(row, true, false); }
-    QString RowName(const TPrmCombo& row) const override {
-        return row.NameLabel ? row.NameLabel->text() : QString();
-    }
     QString RowValueText(const TPrmCombo& row) const override {
         return row.ValueBox ? row.ValueBox->currentText() : QString();
     }

@@ -680,7 +680,6 @@ void TOnlineMachine::CyclicRows() {
     if (!PrmComboList)
         return;
     const bool displayOpen = Hooks().ValueDisplayOpen();
-    const QString displayName = displayOpen ? Hooks().ValueDisplayName() : QString();
     for (TPrmCombo* row : *PrmComboList) {
         TPrmItem* item = row->Item;
         if (!item)
@@ -702,7 +701,7 @@ void TOnlineMachine::CyclicRows() {
                 if (const auto tone = Beep.Next(ReadValue32(item->PcValue)))
                     Hooks().Beep(tone->FrequencyHz, tone->DurationMs);
         }
-        if (displayOpen && displayName == Window.RowName(*row))
+        if (displayOpen && Hooks().IsValueDisplayRow(*row))
             Hooks().UpdateValueDisplay(Window.RowValueText(*row));
     }
 }

@@ -159,11 +159,7 @@ public:
     virtual void EnableFirmwareButtonIfVisible() {}
     // Shows the item's PC value in its row, clearing the edited state (special rows excluded).
     virtual void RefreshRow(TPrmCombo& row) { (void)row; }
-    // The row's name and value texts, for the single-value display.
-    virtual QString RowName(const TPrmCombo& row) const {
-        (void)row;
-        return {};
-    }
+    // The row's value text, for the single-value display.
     virtual QString RowValueText(const TPrmCombo& row) const {
         (void)row;
         return {};
@@ -186,7 +182,11 @@ public:
     virtual void LiveChartStep() {}
     // The single-value display.
     virtual bool ValueDisplayOpen() const { return false; }
-    virtual QString ValueDisplayName() const { return {}; }
+    // Whether the display shows this row (the one its user double-clicked).
+    virtual bool IsValueDisplayRow(const TPrmCombo& row) const {
+        (void)row;
+        return false;
+    }
     virtual void UpdateValueDisplay(const QString& valueText) { (void)valueText; }
     // The joystick view.
     virtual bool JoystickParametersComplete() const { return false; }

@@ -211,6 +211,19 @@ TEST(JoystickCurveTest, TwoSidedQuadraticCurveIsFlatAroundZero) {
     }
 }
 
+// The band covers the whole full scale: the curve stays on its plateau and rises to 20 mA in the
+// one degree after it.
+TEST(JoystickCurveTest, BandAsWideAsFullScaleRisesInTheDegreeAfterIt) {
+    Values v;
+    v.FullScale = 45;
+    v.BandWidth = 45;
+    const TJoystickGeometry g = Geometry(v);
+    const QImage frame = DrawJoystickCurveImage(g);
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 30), g.Y0, Qt::red));
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 45.5), g.Y0 - 10 * 13, Qt::red));
+    EXPECT_TRUE(ColourNear(frame, static_cast<int>(g.Xz + g.S * 46), g.Y0 - 20 * 13, Qt::red));
+}
+
 TEST(JoystickCurveTest, LargeOrZeroFullScaleAndSmallPagesDrawSafely) {
     Values large;
     large.FullScale = 65535;
@@ -255,15 +268,22 @@ TEST(JoystickCurveTest, MarkerPlaceAndReadOut) {
         {"limited upwards", {}, 1024, 0, false, 90, "X: 90(grd)"},
         {"mode 0 keeps 180", wide, 1024, 0, false, 180, "X: 180(grd)"},
         {"mode 1 keeps 180", wideLeft, 1024, 0, false, 180, "X: 180(grd)"},
-        {"mode 2 turns back", wideCubic, 1024, 0, false, -180, "X: 180(grd)"},
+        // Past the drawn axis to the other side: at its end, or at 0 for a one-sided curve.
+        {"mode 2 turns back, one-sided", wideCubic, 1024, 0, false, 0, "X: 0(grd)"},
         {"two-sided turns back", wideTwo, 1536, 0, false, -90, "X: 270(grd)"},
+        {"two-sided within the full scale", wideTwo, 1024, 0, false, -180, "X: 180(grd)"},
+        {"two-sided limited downwards", {.Code = 0}, 1200, 0, false, -90, "X: 270(grd)"},
         // The byte above the current only says that there is one.
         {"bits above the current ignored", {}, 0, 0x1FF, true, 0, "X: 0(grd)  Y: 20(mA)"},
     };
     for (const Case& c : cases) {
-        const TJoystickMarker m = JoystickMarkerFor(Geometry(c.V), c.X, c.Y, c.HasY);
+        const TJoystickGeometry g = Geometry(c.V);
+        const TJoystickMarker m = JoystickMarkerFor(g, c.X, c.Y, c.HasY);
         EXPECT_EQ(m.Angle, c.Angle) << c.Name;
         EXPECT_EQ(m.Text, QString::fromLatin1(c.Text)) << c.Name;
+        // On the drawn axis, within the frame.
+        EXPECT_GE(m.LineX, TJoystickGeometry::kFrameLeft + g.X0) << c.Name;
+        EXPECT_LE(m.LineX, TJoystickGeometry::kFrameLeft + g.X0 + g.L + 4) << c.Name;
     }
 
     // Places on the page: the dot's centre over the curve point, the line under the axis.

@@ -50,6 +50,7 @@ namespace {
 
 const QString kJoystickDevice = QStringLiteral("QJS 40 Joystick");
 const QString kJoystickTypeFile = QStringLiteral(QNTL_FIXTURE_DIR "/devices/Joystick.ZQ");
+const QString kSingleTurnTypeFile = QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ");
 constexpr int kMsgStartCommunication = 18;
 
 void Screenshot(QWidget& window, const QString& name) {
@@ -63,8 +64,8 @@ void Screenshot(QWidget& window, const QString& name) {
 // The window with the joystick sensor's type file loaded, shown offscreen.
 class DisplayWindow {
 public:
-    void CreateWindow(ProgramDirScope& dir) {
-        CreateWindowWithTypeFile(Window, dir, kJoystickTypeFile);
+    void CreateWindow(ProgramDirScope& dir, const QString& typeFile = kJoystickTypeFile) {
+        CreateWindowWithTypeFile(Window, dir, typeFile);
         Window->resize(760, 560);
         Window->show();
         QApplication::processEvents();
@@ -76,6 +77,33 @@ public:
                 if (row->Item && row->Item->Name == name)
                     return row;
         return nullptr;
+    }
+    TPrmCombo* RowOfNumber(uint16_t number) const {
+        if (PrmComboList)
+            for (TPrmCombo* row : *PrmComboList)
+                if (row->Item && row->Item->PrmNo == number)
+                    return row;
+        return nullptr;
+    }
+    // The user double-clicks where `shown` is on the screen: the widget under that point gets the
+    // press, release, double-click and release.
+    void DoubleClickWhereShown(QWidget* shown) const {
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->isVisible());
+        const QPoint point = shown->mapTo(Window.get(), shown->rect().center());
+        QWidget* target = Window->childAt(point);
+        ASSERT_EQ(target, shown) << "covered by "
+                                 << (target ? target->metaObject()->className() : "nothing");
+        const QPointF local = target->mapFrom(Window.get(), point);
+        const QPointF global = target->mapToGlobal(local);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+        QApplication::processEvents();
     }
     // The user double-clicks the row's name.
     void DoubleClickName(const QString& name) const {
@@ -175,11 +203,16 @@ TEST_F(ValueDisplayTest, TheDisplayTakesThePlaceOfThePageAndShowsEachValue) {
     Screenshot(*Window, QStringLiteral("value-display-led"));
     Control<QCheckBox>("SevenSegmentBox")->click();
 
-    // Another page shows beside the display; back on the display's page, that page stays hidden.
+    // Another page shows as it is, without the display; back on the display's page, the display
+    // shows in its place.
     Window->PageControl1->setCurrentIndex(0);
     EXPECT_FALSE(Window->PageControl1->widget(0)->isHidden());
+    EXPECT_FALSE(Control<QLabel>("ValueDisplayLabel")->isVisible());
+    EXPECT_FALSE(Control<QToolButton>("ValueDisplayCloseButton")->isVisible());
     Window->PageControl1->setCurrentWidget(page);
     EXPECT_TRUE(page->isHidden());
+    EXPECT_TRUE(Control<QLabel>("ValueDisplayLabel")->isVisible());
+    EXPECT_TRUE(Control<QToolButton>("ValueDisplayCloseButton")->isVisible());
 
     Control<QToolButton>("ValueDisplayCloseButton")->click();
     QApplication::processEvents();
@@ -193,6 +226,9 @@ TEST_F(ValueDisplayTest, TheDisplayTakesThePlaceOfThePageAndShowsEachValue) {
 TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     StartPrmFlags = kSwitchHex;
     Open(QStringLiteral("Angle"));
+    // Online with a parameter list.
+    Window->OnlineButton->setEnabled(true);
+    Window->ReadAllButton->setEnabled(true);
     auto* styles = Control<QGroupBox>("DisplayOptionBox");
     ASSERT_NE(styles, nullptr);
     EXPECT_FALSE(styles->isHidden());
@@ -234,6 +270,9 @@ TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     EXPECT_EQ(list->topLevelItem(0)->text(4), "15");
     EXPECT_EQ(list->topLevelItem(1)->text(4), "-999");
     EXPECT_EQ(Window->StatusPanels[1]->text(), "Display Diff-Failure");
+    // Nothing else acts until the list is closed.
+    EXPECT_FALSE(Window->OnlineButton->isEnabled());
+    EXPECT_FALSE(Window->ReadAllButton->isEnabled());
     Screenshot(*Window, QStringLiteral("value-display-failures"));
 
     list->header()->sectionClicked(4);
@@ -250,6 +289,8 @@ TEST_F(ValueDisplayTest, DifferenceMonitorWithTheStartSwitchHex) {
     QApplication::processEvents();
     EXPECT_EQ(Control<QTreeWidget>("ListDiffFailure"), nullptr);
     EXPECT_FALSE(Window->PageControl1->isHidden());
+    EXPECT_TRUE(Window->OnlineButton->isEnabled());
+    EXPECT_TRUE(Window->ReadAllButton->isEnabled());
 
     // The records survive closing; a new opening in the hexadecimal style clears them.
     Control<QToolButton>("ValueDisplayCloseButton")->click();
@@ -390,6 +431,22 @@ TEST_F(ValueDisplayLibraryTest, TheCamPageReadsOnlyItsPositionAndLocksTheTransfe
     EXPECT_TRUE(Window->WriteAllButton->isEnabled());
     EXPECT_EQ(OnlyOneCalls(), (std::vector<std::string>{"DLLSetOnlyOneCycleParameter(1280,1)",
                                                         "DLLSetOnlyOneCycleParameter(0,0)"}));
+
+    // With optimised reading, leaving the cam page gives every cyclic parameter back, or with the
+    // display open only the displayed one; the cam page's position must not stay the only one.
+    using Calls = std::vector<std::string>;
+    OptionsForm(*Window).OptimizedCyle->setChecked(true);
+    Fake.ClearCalls();
+    Window->PageControl1->setCurrentWidget(camPage);
+    Window->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(OnlyOneCalls(),
+              (Calls{"DLLSetOnlyOneCycleParameter(1280,1)", "DLLSetOnlyOneCycleParameter(0,0)"}));
+    Open(QStringLiteral("Speed")); // 0x1001
+    Fake.ClearCalls();
+    Window->PageControl1->setCurrentWidget(camPage);
+    Window->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(OnlyOneCalls(), (Calls{"DLLSetOnlyOneCycleParameter(1280,1)",
+                                     "DLLSetOnlyOneCycleParameter(4097,1)"}));
 }
 
 // ---- Against the simulated device --------------------------------------------------------------
@@ -397,15 +454,12 @@ TEST_F(ValueDisplayLibraryTest, TheCamPageReadsOnlyItsPositionAndLocksTheTransfe
 class ValueDisplayLinkTest : public ::testing::Test, public DisplayWindow {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        // The angle and the supply current count up with every read; the deflection runs through
-        // the angles at a current byte of 0x80, with the byte above it set.
-        Simulator.start(simulator,
-                        {kJoystickTypeFile, "--tcp", "0", "--gen", "0x0100=counter", "--gen",
-                         "0x0101=counter", "--gen", "0x5008=ramp:0x01800000,0x018007FF,16"});
+    }
+    // The simulator with `typeFile` and its value generators, and the window set up for its link.
+    void StartLink(const QString& typeFile, const QStringList& generators) {
+        Simulator.start(SimulatorProgram(), QStringList{typeFile, "--tcp", "0"} + generators);
         ASSERT_TRUE(Simulator.waitForStarted(10000));
         QString port;
         while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
@@ -416,13 +470,19 @@ protected:
             }
         }
         ASSERT_FALSE(port.isEmpty()) << Simulator.readAllStandardError().toStdString();
-        CreateWindow(Dir);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
+        CreateWindow(Dir, typeFile);
+        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = QStringLiteral("127.0.0.1:") + port;
         Dialogs.History.clear();
+    }
+    // The angle and the supply current count up with every read; the deflection runs through
+    // the angles at a current byte of 0x80, with the byte above it set.
+    void StartJoystickLink() {
+        StartLink(kJoystickTypeFile, {"--gen", "0x0100=counter", "--gen", "0x0101=counter", "--gen",
+                                      "0x5008=ramp:0x01800000,0x018007FF,16"});
     }
     void TearDown() override {
         if (Window && Window->OnlineActive)
@@ -462,6 +522,10 @@ protected:
         TPrmCombo* row = Row(name);
         return row && row->ValueBox ? row->ValueBox->currentText() : QStringLiteral("(no row)");
     }
+    QString Shown() const {
+        auto* label = Control<QLabel>("ValueDisplayLabel");
+        return label ? label->text() : QStringLiteral("(none)");
+    }
     qint64 Displayed() const {
         auto* label = Control<QLabel>("ValueDisplayLabel");
         return label ? label->text().toLongLong() : -1;
@@ -473,6 +537,7 @@ protected:
 };
 
 TEST_F(ValueDisplayLinkTest, TheDisplayFollowsTheValueWhileTheLibraryReadsOnlyIt) {
+    ASSERT_NO_FATAL_FAILURE(StartJoystickLink());
     GoOnline();
     OptionsForm(*Window).OptimizedCyle->setChecked(true);
     Window->PageControl1->setCurrentWidget(PageOf(QStringLiteral("Angle")));
@@ -498,7 +563,45 @@ TEST_F(ValueDisplayLinkTest, TheDisplayFollowsTheValueWhileTheLibraryReadsOnlyIt
         << "still " << current.toStdString();
 }
 
+// The single-turn encoder names two rows "Position" (the position page's and the cam page's live
+// position, which the library never reads) and two rows "Speed" (rpm and the computed rps). The
+// display shows the value of the row the user double-clicked, tick by tick, with that row's unit.
+TEST_F(ValueDisplayLinkTest, TheDisplayShowsTheClickedRowWhenAnotherRowHasItsName) {
+    ASSERT_NO_FATAL_FAILURE(StartLink(kSingleTurnTypeFile, {"--gen", "0x0205=ramp:0,100000,137",
+                                                            "--gen", "0x0206=sine:2500,40"}));
+    GoOnline();
+    for (const uint16_t number : {0x0205, 0x0206}) {
+        TPrmCombo* row = RowOfNumber(number);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->Item->Name.toStdString());
+        Window->PageControl1->setCurrentWidget(row->NameLabel->parentWidget());
+        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(DoubleClickWhereShown(row->NameLabel));
+        ASSERT_TRUE(Window->ValueDisplayActive(false, false));
+
+        // Every tick shows the row's new text, until the value has moved a few times.
+        QStringList shown;
+        for (int tick = 0; tick < 200 && shown.size() < 4; ++tick) {
+            Window->Timer1Timer();
+            QApplication::processEvents();
+            ASSERT_EQ(Shown().toStdString(), row->ValueBox->currentText().toStdString())
+                << "tick " << tick;
+            if (shown.isEmpty() || shown.back() != Shown())
+                shown << Shown();
+            QThread::msleep(50);
+        }
+        EXPECT_GE(shown.size(), 4) << shown.join('|').toStdString();
+        EXPECT_EQ(Control<QLabel>("ValueDisplayUnit")->text().toStdString(),
+                  row->UnitLabel->text().toStdString());
+        if (number == 0x0205)
+            Screenshot(*Window, QStringLiteral("value-display-position"));
+        Control<QToolButton>("ValueDisplayCloseButton")->click();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ValueDisplayLinkTest, TheJoystickMarkerFollowsTheLiveDeflection) {
+    ASSERT_NO_FATAL_FAILURE(StartJoystickLink());
     GoOnline();
     QWidget* page = PageOf(QStringLiteral("Deflection"));
     ASSERT_NE(page, nullptr);
