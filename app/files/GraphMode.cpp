@@ -411,6 +411,35 @@ bool TGraphMode::HasGraphics() const {
     return Graphics.HasGraphics();
 }
 
+void TGraphMode::RestoreGraphics(const std::array<GraphicSlotRecord, kGraphicSlotCount>& records) {
+    Graphics.RestoreGraphics(records);
+    // A dropped slot keeps its place, without a button.
+    for (int k = 1; k <= kGraphicSlotCount; ++k) {
+        QToolButton* button = GrafikButtons[k - 1];
+        const QString name = Graphics.GraphicName(k);
+        const bool shown = k <= Graphics.GraphicCount() && !name.isEmpty();
+        if (shown)
+            button->setToolTip(name);
+        button->setVisible(shown);
+    }
+    if (Window.Graphic1)
+        Window.Graphic1->setEnabled(Graphics.HasGraphics());
+}
+
+std::vector<QPointF> TGraphMode::Curve1Points() const {
+    std::vector<QPointF> points;
+    if (ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return points;
+    points.reserve(size_t(ShownCount - ShownFirst));
+    for (int32_t i = ShownFirst; i < ShownCount; ++i)
+        points.emplace_back(double(i), double(Curve1Value(i)));
+    return points;
+}
+
+QString TGraphMode::ChartTitle() const {
+    return Chart->title();
+}
+
 // ---- Showing the chart --------------------------------------------------------------------------
 
 void TGraphMode::GrafikButtonClick(int n) {

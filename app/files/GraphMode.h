@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class TMain;
 class QGroupBox;
@@ -88,6 +89,13 @@ public:
     void ClearGraphics() override;
     void DropUnmarkedGraphics() override;
     bool HasGraphics() const override;
+    // A graphic file's slots, each in the place the file recorded it; the tool buttons follow.
+    void RestoreGraphics(const std::array<GraphicSlotRecord, kGraphicSlotCount>& records);
+
+    // The points the chart shows as curve 1, every sample of them (the ASCII export writes them),
+    // and the chart's title.
+    std::vector<QPointF> Curve1Points() const;
+    QString ChartTitle() const;
 
     // Where the point of sample `x` of curve 1 is drawn, in Chart1's viewport coordinates.
     QPointF PointPosition(int64_t x) const;
