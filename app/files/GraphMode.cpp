@@ -362,6 +362,10 @@ void TGraphMode::CreateControls() {
         // Disabled until a graphic exists.
         Window.Graphic1->setEnabled(Graphics.HasGraphics());
         connect(Window.Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+        // The menu can be offered later (the about box's logo, the remote client): from then on
+        // marked parameters are recorded.
+        connect(Window.Graphic1, &QAction::visibleChanged, this,
+                [this] { Graphics.SetGraphModeOffered(Window.Graphic1->isVisible()); });
     }
 
     Timer2 = Named(new QTimer(this), "Timer2");

@@ -193,6 +193,18 @@ TEST_F(GraphModeTest, TheButtonsFollowTheRecordingSlots) {
     EXPECT_FALSE(Window->Graphics.HasGraphics());
 }
 
+TEST_F(GraphModeTest, GraphicsAreAddedOnlyWhileTheGraphicMenuIsOffered) {
+    // The menu hidden, then offered later (the about box's logo clicks or the remote client).
+    Window->Graphic1->setVisible(false);
+    Mode->AddGraphic("Speed", 0x100);
+    EXPECT_FALSE(Window->Graphics.HasGraphics());
+    EXPECT_TRUE(Mode->GrafikButtons[0]->isHidden());
+    Window->Graphic1->setVisible(true);
+    Mode->AddGraphic("Speed", 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicCount(), 1);
+    EXPECT_FALSE(Mode->GrafikButtons[0]->isHidden());
+}
+
 TEST_F(GraphModeTest, TheOnlineTimersStoresStopAtTheFullBuffer) {
     Record({"Speed"}, 3, [](int, int32_t i) { return i + 1; });
     GraphStoreSample(40, 0x100);
