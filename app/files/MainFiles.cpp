@@ -541,9 +541,6 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     TMainFiles& files = FilesOf(*this);
     TParameterFileBlocks& blocks = *files.Blocks;
     auto* actOptionFile = findChild<QLabel*>(QStringLiteral("ActOptionFile"));
-    // 1.
-    if (TypeFileView)
-        TypeFileView->ClearGraphics();
     // 2.
     const QString folder = DataFolder();
     if (interactive && !useStartPrmFile)
@@ -578,6 +575,10 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
         }
     }
     files.LoadedFile = fileName;
+    // 1. Only once there is a file to load: a cancelled dialog, a report preview or an automatic
+    // load that finds no file keeps the recording and the graph marks.
+    if (TypeFileView)
+        TypeFileView->ClearGraphics();
     // 4.
     if (!blocks.CheckParameterFileHash(fileName, HashDevice, HashProgrammingAllowed))
         return false;

@@ -365,6 +365,24 @@ TEST_F(GraphFileTest, ASlotDroppedBeforeTheSaveKeepsItsPlaceAndTheOthersTheirSam
     EXPECT_TRUE(Dialogs.MessageTexts().isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
 }
 
+TEST_F(GraphFileTest, AnOpenWithoutAFileKeepsTheRecordingAndItsMarks) {
+    OpenWindow(false);
+    ChooseDevice();
+    MarkForGraph(0x0207);
+    Window->Graphics.StoreGraphicSample(42, 0x0207);
+    Window->Graphics.NextGraphicSample();
+    // The open dialog cancelled, then the automatic load at identification without a file.
+    Dialogs.AnswerFile(QString());
+    Window->OpenFileButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(108)});
+    EXPECT_FALSE(Window->LoadParameterFile(false, false, false));
+    ASSERT_EQ(Window->Graphics.GraphicCount(), 1);
+    EXPECT_EQ(Window->Graphics.GraphicSampleCount(), 1);
+    EXPECT_EQ(Window->Graphics.GraphicSample1(0), 42);
+    EXPECT_EQ(Item(0x0207)->CycleTime, kGraphCycleTime);
+    EXPECT_FALSE(Mode->GrafikButtons[0]->isHidden());
+}
+
 TEST_F(GraphFileTest, AParameterFileLoadKeepsTheGraphicMarksWithoutValues) {
     // The parameter view saves a ".PRM": its marked parameters become graphics again when loaded,
     // in list order, without samples and without a values block in the file.
