@@ -61,6 +61,9 @@ const QString kNoValue = QStringLiteral("---------------------");
 const QString kDashes = QStringLiteral("---");
 // A double-click hits the curve within this many pixels of it.
 constexpr double kHitPixels = 5.0;
+// Room each axis label gets, in pixels.
+constexpr double kLabelSpacingX = 90.0;
+constexpr double kLabelSpacingY = 50.0;
 
 template <class T> T* Named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
@@ -255,6 +258,16 @@ void TGraphMode::CreateControls() {
         series->attachAxis(AxisX);
         series->attachAxis(AxisY);
     }
+    // Labels at round values, as many as the plot has room for, whatever range the axes get.
+    for (QValueAxis* axis : {AxisX, AxisY}) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(NiceTickInterval(axis->min(), axis->max(), 1));
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { UpdateTicks(); });
+    }
+    // The plot area moves with the labels' widths too: the columns follow it.
+    connect(
+        Chart, &QChart::plotAreaChanged, this, [this] { RebuildSeries(); }, Qt::QueuedConnection);
     Chart->legend()->setAlignment(Qt::AlignRight);
     for (QLegendMarker* marker : Chart->legend()->markers())
         connect(marker, &QLegendMarker::clicked, this, [this] { Chart1ClickLegend(); });
@@ -329,6 +342,7 @@ void TGraphMode::CreateControls() {
          {static_cast<QWidget*>(AutoUpdateButton), static_cast<QWidget*>(Edit1), UpDown2,
           static_cast<QWidget*>(IncButton), static_cast<QWidget*>(DecButton)})
         onChartLayout->addWidget(widget);
+    onChartLayout->addStretch();
     onChart->adjustSize();
     onChart->move(0, 0);
     AutoUpdateButton->hide();
@@ -584,7 +598,17 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
 }
 
 void TGraphMode::SetAxisRange(QValueAxis* axis, AxisBounds bounds) {
+    // The labels' distance first: the chart lays out the labels of the new range with the distance
+    // it has, which for a far wider range than the last would be a great many.
+    SetTickInterval(axis, double(bounds.Min), double(bounds.Max));
     axis->setRange(double(bounds.Min), double(bounds.Max));
+}
+
+void TGraphMode::SetTickInterval(QValueAxis* axis, double min, double max) {
+    const QRectF plot = Chart->plotArea();
+    const double room =
+        axis == AxisX ? plot.width() / kLabelSpacingX : plot.height() / kLabelSpacingY;
+    axis->setTickInterval(NiceTickInterval(min, max, int(room)));
 }
 
 AxisBounds TGraphMode::ValueAxis() const {
@@ -619,7 +643,13 @@ void TGraphMode::SetSeriesPoints() {
         Series2->clear();
 }
 
+void TGraphMode::UpdateTicks() {
+    for (QValueAxis* axis : {AxisX, AxisY})
+        SetTickInterval(axis, axis->min(), axis->max());
+}
+
 void TGraphMode::RebuildSeries() {
+    UpdateTicks();
     if (!Chart1->isVisible() || ShownGraphic == 0)
         return;
     SetSeriesPoints();

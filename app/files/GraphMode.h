@@ -109,6 +109,8 @@ public:
     GraphicBuffers& Recording() { return Graphics; }
     // Rebuilds the reduction for the visible time range and the plot's width.
     void RebuildSeries();
+    // The axes' label distances for their ranges and the plot's size.
+    void UpdateTicks();
 
     // Controls, named as the form names them.
     QWidget* GraphPanel = nullptr;
@@ -164,6 +166,7 @@ private:
     bool LiveUpdateRuns() const;
     bool PagesVisible() const;
     void SetAxisRange(QValueAxis* axis, AxisBounds bounds);
+    void SetTickInterval(QValueAxis* axis, double min, double max);
     // The sample that series position `p` holds, and the sample the cursor designates.
     int64_t SampleAtPosition(int64_t p) const { return int64_t(ShownFirst) + p; }
     int64_t CursorSample() const;

@@ -120,6 +120,21 @@ TEST(GraphModeRulesTest, MeasuredTimeDoesNotOverflow) {
     EXPECT_EQ(MeasuredTimeMs(0, 500000, 1200), 30000000000LL);
 }
 
+TEST(GraphModeRulesTest, AxisLabelsSitAtRoundDistances) {
+    const struct {
+        double Min, Max;
+        int Intervals;
+        double Expected;
+    } cases[] = {
+        {6042, 40689, 10, 5000}, {-2750, 2750, 12, 500},     {1, 1158, 9, 200},
+        {1, 500000, 10, 50000},  {-132, 330, 10, 50},        {300, 303, 10, 1},
+        {0, 0, 10, 1},           {-2147483648.0, 0, 0, 5e9}, {5, -5, 4, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NiceTickInterval(c.Min, c.Max, c.Intervals), c.Expected)
+            << c.Min << ".." << c.Max << " in " << c.Intervals;
+}
+
 TEST(GraphModeRulesTest, ExtremesAndStatisticsReadEverySample) {
     ScriptedDialogs dialogs;
     GraphicBuffers graphics;
@@ -308,6 +323,8 @@ TEST_F(GraphModeTest, AFullBufferIsHandedToTheChartReducedWithItsPeaks) {
     EXPECT_EQ(zoomed.size(), 1003) << "few enough samples pass whole";
 
     Mode->Chart1UndoZoom();
+    // The labels of the new range move the plot's edges; the columns follow once laid out.
+    Settle();
     EXPECT_EQ(Mode->TimeAxis(), (AxisBounds{1, 499999}));
     EXPECT_LE(Mode->HandedPoints(1), 2 * std::max(width, 100) + 2);
 
