@@ -1,5 +1,6 @@
 #include "app/files/GraphMode.h"
 
+#include "app/files/ChartReport.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraficOption.h"
 #include "app/files/GraphReduction.h"
@@ -458,6 +459,24 @@ QString TGraphMode::ChartTitle() const {
     return Chart->title();
 }
 
+TChartPrintSource TGraphMode::ChartPrintSource() const {
+    TChartPrintSource source;
+    if (ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return source;
+    const int32_t count = ShownCount - ShownFirst;
+    source.Series1 = GraphicCurve(Graphics, ShownGraphic, ShownFirst, count, Series1->name());
+    if (ShownCurveTwo.Enabled)
+        source.Series2 = GraphicCurve2(Graphics, ShownCurveTwo.Graphic, ShownCurveTwo.Factor,
+                                       ShownCurveTwo.Additive, ShownFirst, count, Series2->name());
+    else
+        source.Series2.Title = Series2->name();
+    source.LeftMin = AxisY->min();
+    source.LeftMax = AxisY->max();
+    source.BottomMin = AxisX->min();
+    source.BottomMax = AxisX->max();
+    return source;
+}
+
 // ---- Showing the chart --------------------------------------------------------------------------
 
 void TGraphMode::GrafikButtonClick(int n) {
@@ -521,6 +540,9 @@ void TGraphMode::ShowGraph(int n) {
         }
         ChartStartIndex = Graphics.GraphicSampleCount();
         PlotGraph(n, 0);
+        // The graph print copies the chart; its form exists once a printer was found.
+        if (Window.QuickReport1 && !Window.QuickReport1->ChartSource)
+            Window.QuickReport1->ChartSource = [this] { return ChartPrintSource(); };
     } else {
         // 5.
         Timer2->stop();

@@ -96,6 +96,8 @@ public:
     // and the chart's title.
     std::vector<QPointF> Curve1Points() const;
     QString ChartTitle() const;
+    // What the graph print copies: the shown curves from the recording and the axes' ranges.
+    struct TChartPrintSource ChartPrintSource() const;
 
     // Where the point of sample `x` of curve 1 is drawn, in Chart1's viewport coordinates.
     QPointF PointPosition(int64_t x) const;

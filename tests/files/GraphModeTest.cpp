@@ -6,6 +6,7 @@
 // With QNTL_SCREENSHOT_DIR set, the chart tests save pictures of the window there.
 #include "GraphTestWindow.h"
 
+#include "app/files/ChartReport.h"
 #include "app/files/GraficOption.h"
 #include "app/files/GraphModeRules.h"
 #include "app/model/ModelLists.h"
@@ -468,6 +469,26 @@ TEST_F(GraphModeTest, SecondCurveComesFromTheChosenGraphic) {
     Mode->GrafikButtonClick(1);
     Mode->ClearGraphics();
     EXPECT_FALSE(GraficOption->Curve2Enabled(1));
+}
+
+TEST_F(GraphModeTest, TheGraphPrintCopiesEverySampleOfTheShownCurves) {
+    Record({"Speed", "Position"}, 3000, [](int k, int32_t i) { return k == 1 ? i % 700 : -i; });
+    GraficOption->SetCurveOption(0, true, 2, 2.0f, "Position", true);
+    Window->CreateReportForms();
+    ASSERT_NE(Window->QuickReport1, nullptr);
+    Mode->GrafikButtonClick(1);
+    ASSERT_TRUE(Window->QuickReport1->ChartSource) << "the print reads the chart's curves";
+    const TChartPrintSource source = Window->QuickReport1->ChartSource();
+    EXPECT_EQ(source.Series1.Title, "Speed");
+    ASSERT_EQ(source.Series1.Count, 2999) << "the samples, not the reduction the chart was handed";
+    EXPECT_LT(Mode->HandedPoints(1), 2999);
+    EXPECT_EQ(source.Series1.Point(0), QPointF(1, 1));
+    EXPECT_EQ(source.Series1.Point(2998), QPointF(2999, 2999 % 700));
+    EXPECT_EQ(source.Series2.Title, "Position");
+    ASSERT_EQ(source.Series2.Count, 2999);
+    EXPECT_EQ(source.Series2.Point(9), QPointF(10, -8));
+    EXPECT_EQ(source.LeftMax, Mode->ValueAxis().Max);
+    EXPECT_EQ(source.BottomMin, 1);
 }
 
 // ---- Recording online against the simulator ----------------------------------------------------
