@@ -18,6 +18,19 @@ QWidget* ActiveParent() {
     return QApplication::activeWindow();
 }
 
+// The entry of `filter` ("text (*.EXT);;...") that lists the extension of the proposed file name,
+// so that a save dialog opens on the kind of file it proposes; none: empty.
+QString FilterOfName(const QString& filter, const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || name.indexOf(QLatin1Char('/'), dot) >= 0)
+        return {};
+    const QString pattern = QLatin1Char('*') + name.mid(dot);
+    for (const QString& entry : filter.split(QStringLiteral(";;")))
+        if (entry.contains(pattern, Qt::CaseInsensitive))
+            return entry;
+    return {};
+}
+
 } // namespace
 
 Dialogs& AppDialogs() {
@@ -83,7 +96,9 @@ QString GuiDialogs::OpenFileName(const QString& caption, const QString& director
 
 QString GuiDialogs::SaveFileName(const QString& caption, const QString& directory,
                                  const QString& filter) {
-    return QFileDialog::getSaveFileName(ActiveParent(), caption, directory, filter, nullptr,
+    QString selected = FilterOfName(filter, directory);
+    return QFileDialog::getSaveFileName(ActiveParent(), caption, directory, filter,
+                                        selected.isEmpty() ? nullptr : &selected,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

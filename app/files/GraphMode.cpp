@@ -1,5 +1,6 @@
 #include "app/files/GraphMode.h"
 
+#include "app/files/ChartReport.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraficOption.h"
 #include "app/files/GraphReduction.h"
@@ -61,6 +62,9 @@ const QString kNoValue = QStringLiteral("---------------------");
 const QString kDashes = QStringLiteral("---");
 // A double-click hits the curve within this many pixels of it.
 constexpr double kHitPixels = 5.0;
+// Room each axis label gets, in pixels.
+constexpr double kLabelSpacingX = 90.0;
+constexpr double kLabelSpacingY = 50.0;
 
 template <class T> T* Named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
@@ -255,6 +259,16 @@ void TGraphMode::CreateControls() {
         series->attachAxis(AxisX);
         series->attachAxis(AxisY);
     }
+    // Labels at round values, as many as the plot has room for, whatever range the axes get.
+    for (QValueAxis* axis : {AxisX, AxisY}) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(NiceTickInterval(axis->min(), axis->max(), 1));
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { UpdateTicks(); });
+    }
+    // The plot area moves with the labels' widths too: the columns follow it.
+    connect(
+        Chart, &QChart::plotAreaChanged, this, [this] { RebuildSeries(); }, Qt::QueuedConnection);
     Chart->legend()->setAlignment(Qt::AlignRight);
     for (QLegendMarker* marker : Chart->legend()->markers())
         connect(marker, &QLegendMarker::clicked, this, [this] { Chart1ClickLegend(); });
@@ -329,6 +343,7 @@ void TGraphMode::CreateControls() {
          {static_cast<QWidget*>(AutoUpdateButton), static_cast<QWidget*>(Edit1), UpDown2,
           static_cast<QWidget*>(IncButton), static_cast<QWidget*>(DecButton)})
         onChartLayout->addWidget(widget);
+    onChartLayout->addStretch();
     onChart->adjustSize();
     onChart->move(0, 0);
     AutoUpdateButton->hide();
@@ -362,6 +377,10 @@ void TGraphMode::CreateControls() {
         // Disabled until a graphic exists.
         Window.Graphic1->setEnabled(Graphics.HasGraphics());
         connect(Window.Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+        // The menu can be offered later (the about box's logo, the remote client): from then on
+        // marked parameters are recorded.
+        connect(Window.Graphic1, &QAction::visibleChanged, this,
+                [this] { Graphics.SetGraphModeOffered(Window.Graphic1->isVisible()); });
     }
 
     Timer2 = Named(new QTimer(this), "Timer2");
@@ -409,6 +428,53 @@ void TGraphMode::DropUnmarkedGraphics() {
 
 bool TGraphMode::HasGraphics() const {
     return Graphics.HasGraphics();
+}
+
+void TGraphMode::RestoreGraphics(const std::array<GraphicSlotRecord, kGraphicSlotCount>& records) {
+    Graphics.RestoreGraphics(records);
+    // A dropped slot keeps its place, without a button.
+    for (int k = 1; k <= kGraphicSlotCount; ++k) {
+        QToolButton* button = GrafikButtons[k - 1];
+        const QString name = Graphics.GraphicName(k);
+        const bool shown = k <= Graphics.GraphicCount() && !name.isEmpty();
+        if (shown)
+            button->setToolTip(name);
+        button->setVisible(shown);
+    }
+    if (Window.Graphic1)
+        Window.Graphic1->setEnabled(Graphics.HasGraphics());
+}
+
+std::vector<QPointF> TGraphMode::Curve1Points() const {
+    std::vector<QPointF> points;
+    if (ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return points;
+    points.reserve(size_t(ShownCount - ShownFirst));
+    for (int32_t i = ShownFirst; i < ShownCount; ++i)
+        points.emplace_back(double(i), double(Curve1Value(i)));
+    return points;
+}
+
+QString TGraphMode::ChartTitle() const {
+    return Chart->title();
+}
+
+TChartPrintSource TGraphMode::ChartPrintSource() const {
+    TChartPrintSource source;
+    if (ShownGraphic == 0 || ShownFirst >= ShownCount)
+        return source;
+    const int32_t count = ShownCount - ShownFirst;
+    source.Series1 = GraphicCurve(Graphics, ShownGraphic, ShownFirst, count, Series1->name());
+    if (ShownCurveTwo.Enabled)
+        source.Series2 = GraphicCurve2(Graphics, ShownCurveTwo.Graphic, ShownCurveTwo.Factor,
+                                       ShownCurveTwo.Additive, ShownFirst, count, Series2->name());
+    else
+        source.Series2.Title = Series2->name();
+    source.LeftMin = AxisY->min();
+    source.LeftMax = AxisY->max();
+    source.BottomMin = AxisX->min();
+    source.BottomMax = AxisX->max();
+    return source;
 }
 
 // ---- Showing the chart --------------------------------------------------------------------------
@@ -474,6 +540,9 @@ void TGraphMode::ShowGraph(int n) {
         }
         ChartStartIndex = Graphics.GraphicSampleCount();
         PlotGraph(n, 0);
+        // The graph print copies the chart; its form exists once a printer was found.
+        if (Window.QuickReport1 && !Window.QuickReport1->ChartSource)
+            Window.QuickReport1->ChartSource = [this] { return ChartPrintSource(); };
     } else {
         // 5.
         Timer2->stop();
@@ -551,7 +620,17 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
 }
 
 void TGraphMode::SetAxisRange(QValueAxis* axis, AxisBounds bounds) {
+    // The labels' distance first: the chart lays out the labels of the new range with the distance
+    // it has, which for a far wider range than the last would be a great many.
+    SetTickInterval(axis, double(bounds.Min), double(bounds.Max));
     axis->setRange(double(bounds.Min), double(bounds.Max));
+}
+
+void TGraphMode::SetTickInterval(QValueAxis* axis, double min, double max) {
+    const QRectF plot = Chart->plotArea();
+    const double room =
+        axis == AxisX ? plot.width() / kLabelSpacingX : plot.height() / kLabelSpacingY;
+    axis->setTickInterval(NiceTickInterval(min, max, int(room)));
 }
 
 AxisBounds TGraphMode::ValueAxis() const {
@@ -586,7 +665,13 @@ void TGraphMode::SetSeriesPoints() {
         Series2->clear();
 }
 
+void TGraphMode::UpdateTicks() {
+    for (QValueAxis* axis : {AxisX, AxisY})
+        SetTickInterval(axis, axis->min(), axis->max());
+}
+
 void TGraphMode::RebuildSeries() {
+    UpdateTicks();
     if (!Chart1->isVisible() || ShownGraphic == 0)
         return;
     SetSeriesPoints();

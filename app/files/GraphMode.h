@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class TMain;
 class QGroupBox;
@@ -88,6 +89,15 @@ public:
     void ClearGraphics() override;
     void DropUnmarkedGraphics() override;
     bool HasGraphics() const override;
+    // A graphic file's slots, each in the place the file recorded it; the tool buttons follow.
+    void RestoreGraphics(const std::array<GraphicSlotRecord, kGraphicSlotCount>& records);
+
+    // The points the chart shows as curve 1, every sample of them (the ASCII export writes them),
+    // and the chart's title.
+    std::vector<QPointF> Curve1Points() const;
+    QString ChartTitle() const;
+    // What the graph print copies: the shown curves from the recording and the axes' ranges.
+    struct TChartPrintSource ChartPrintSource() const;
 
     // Where the point of sample `x` of curve 1 is drawn, in Chart1's viewport coordinates.
     QPointF PointPosition(int64_t x) const;
@@ -101,6 +111,8 @@ public:
     GraphicBuffers& Recording() { return Graphics; }
     // Rebuilds the reduction for the visible time range and the plot's width.
     void RebuildSeries();
+    // The axes' label distances for their ranges and the plot's size.
+    void UpdateTicks();
 
     // Controls, named as the form names them.
     QWidget* GraphPanel = nullptr;
@@ -156,6 +168,7 @@ private:
     bool LiveUpdateRuns() const;
     bool PagesVisible() const;
     void SetAxisRange(QValueAxis* axis, AxisBounds bounds);
+    void SetTickInterval(QValueAxis* axis, double min, double max);
     // The sample that series position `p` holds, and the sample the cursor designates.
     int64_t SampleAtPosition(int64_t p) const { return int64_t(ShownFirst) + p; }
     int64_t CursorSample() const;

@@ -72,6 +72,18 @@ std::optional<AxisBounds> ZoomValueAxisOut(AxisBounds axis) {
     return std::nullopt;
 }
 
+double NiceTickInterval(double min, double max, int maxIntervals) {
+    const double span = std::abs(max - min);
+    const double rough = span / std::max(maxIntervals, 1);
+    if (!std::isfinite(rough) || rough <= 1)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double step : {1.0, 2.0, 5.0, 10.0})
+        if (step * power >= rough)
+            return step * power;
+    return 10 * power;
+}
+
 namespace {
 
 int32_t TruncatedToInt32(float value) {

@@ -38,6 +38,10 @@ std::optional<AxisBounds> ShiftValueAxis(AxisBounds axis, bool next);
 std::optional<AxisBounds> ZoomValueAxisIn(AxisBounds axis);
 std::optional<AxisBounds> ZoomValueAxisOut(AxisBounds axis);
 
+// The distance of an axis' labels: 1, 2 or 5 times a power of ten, at least 1 (the values are
+// whole numbers), with at most `maxIntervals` of them between `min` and `max`.
+double NiceTickInterval(double min, double max, int maxIntervals);
+
 // The running maximum and minimum of one graphic and the sample index of each.
 struct GraphExtreme {
     int32_t Max = INT32_MIN;

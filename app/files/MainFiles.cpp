@@ -1,6 +1,10 @@
 // The main window's side of parameter files and the recent-files list. The rules live in
 // ParameterFile and RecentFiles; these members read the controls, call them and show the results.
 #include "app/files/DataStructForm.h"
+#include "app/files/GrafProgFrm.h"
+#include "app/files/GraficOption.h"
+#include "app/files/GraphMode.h"
+#include "app/files/GraphicValueFile.h"
 #include "app/files/ParameterFile.h"
 #include "app/files/RecentFiles.h"
 #include "app/model/LanguageTable.h"
@@ -42,7 +46,6 @@
 namespace {
 
 constexpr int kMsgNoParameters = 18;
-constexpr int kMsgFileNotSaved = 19;
 constexpr int kMsgOverwrite = 20;
 constexpr int kMsgWrongOptionFile = 21;
 constexpr int kMsgWrongDevice = 22;
@@ -129,8 +132,8 @@ public:
 
 } // namespace
 
-// The window's own hooks: the diagnostic memory's block, the hash gate and the options are the
-// window's.
+// The window's own hooks: the diagnostic memory's block, the hash gate, the options, and the graph
+// mode's selection, curve options and recorded values are the window's.
 class TWindowFileBlocks : public TDiagMemoryFileBlocks {
 public:
     explicit TWindowFileBlocks(TMain& window) : Window(window) {}
@@ -139,7 +142,74 @@ public:
     }
     // The access types and cycle times of the file reach the rows as the options dialog sets them.
     void ApplyOptionsToRows() override { OptionsForm(Window).ApplyOptionsToRows(); }
+
+    TCurveOption CurveOption(int record) const override {
+        TCurveOption option;
+        if (!GraficOption)
+            return option;
+        option.Enabled = GraficOption->Curve2Enabled(record);
+        option.Scaler = GraficOption->ScaleFactor(record);
+        option.CurveNo = GraficOption->Curve2Graphic(record);
+        option.Additive = GraficOption->Additive(record);
+        option.Name = GraficOption->Curve2Name(record);
+        return option;
+    }
+    void SetCurveOption(int index, const TCurveOption& option) override {
+        if (GraficOption)
+            GraficOption->SetCurveOption(index, option.Enabled, option.CurveNo,
+                                         static_cast<float>(option.Scaler), option.Name,
+                                         option.Additive);
+    }
+    QString GraphicName(int n) const override { return Window.Graphics.GraphicName(n); }
+    std::int32_t GraphicPrmNo(int n) const override { return Window.Graphics.GraphicPrmNo(n); }
+
+    // The file's five slots arrive in order. With the last one the recording takes the file's
+    // layout, so that column k of the values block fills the graphic saved as k: slots saved after
+    // one was dropped, or in another order than the parameter list's, keep their names, numbers and
+    // samples. The named graphics added after that find themselves in place already.
+    void SetGraphicSelection(int n, const QString& name, std::int32_t prmNo) override {
+        if (n < 1 || n > kGraphicSlotCount)
+            return;
+        Selection[n - 1] = {name, prmNo};
+        if (n < kGraphicSlotCount)
+            return;
+        if (Window.GraphMode)
+            Window.GraphMode->RestoreGraphics(Selection);
+        else
+            Window.Graphics.RestoreGraphics(Selection);
+        // A parameter the file marks for graphs but recorded in no slot joins after them.
+        if (PrmList)
+            for (const TPrmItem* item : *PrmList)
+                if (item->CycleTime == kGraphCycleTime)
+                    AddGraphic(item->Name, item->PrmNo);
+    }
+    void AddGraphic(const QString& name, std::uint16_t prmNo) override {
+        if (Window.GraphMode)
+            Window.GraphMode->AddGraphic(name, prmNo);
+        else
+            Window.Graphics.AddGraphic(name, prmNo);
+    }
+
+    void WriteGraphicValues(const QString& fileName) override {
+        const BusyCursor busy;
+        ::WriteGraphicValues(fileName, Window.Graphics, GrafProgFrm);
+    }
+    void ReadGraphicValues(const QString& fileName) override {
+        const BusyCursor busy;
+        ::ReadGraphicValues(fileName, Window.Graphics, GrafProgFrm);
+    }
+    void ExportGraphAscii(const QString& fileName) override {
+        const BusyCursor busy;
+        const std::vector<QPointF> points =
+            Window.GraphMode ? Window.GraphMode->Curve1Points() : std::vector<QPointF>();
+        ::ExportGraphAscii(fileName, points, GrafProgFrm);
+    }
+    QString ChartTitle() const override {
+        return Window.GraphMode ? Window.GraphMode->ChartTitle() : QString();
+    }
+
     TMain& Window;
+    std::array<GraphicSlotRecord, kGraphicSlotCount> Selection;
 };
 
 // The recent-files list and the file dialogs' side, owned by the window as a child object.
@@ -471,9 +541,6 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     TMainFiles& files = FilesOf(*this);
     TParameterFileBlocks& blocks = *files.Blocks;
     auto* actOptionFile = findChild<QLabel*>(QStringLiteral("ActOptionFile"));
-    // 1.
-    if (TypeFileView)
-        TypeFileView->ClearGraphics();
     // 2.
     const QString folder = DataFolder();
     if (interactive && !useStartPrmFile)
@@ -508,6 +575,10 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
         }
     }
     files.LoadedFile = fileName;
+    // 1. Only once there is a file to load: a cancelled dialog, a report preview or an automatic
+    // load that finds no file keeps the recording and the graph marks.
+    if (TypeFileView)
+        TypeFileView->ClearGraphics();
     // 4.
     if (!blocks.CheckParameterFileHash(fileName, HashDevice, HashProgrammingAllowed))
         return false;

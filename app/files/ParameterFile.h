@@ -72,7 +72,8 @@ public:
     // Graphic n (1..5): its name and parameter number, as a graphic save writes them.
     virtual QString GraphicName(int n) const;
     virtual std::int32_t GraphicPrmNo(int n) const;
-    // A graphic load: the names and numbers of the file, then each named graphic defined again.
+    // A graphic load: the names and numbers of the file's slots 1..5, in this order, then each
+    // named graphic defined again.
     virtual void SetGraphicSelection(int n, const QString& name, std::int32_t prmNo);
     virtual void AddGraphic(const QString& name, std::uint16_t prmNo);
     // Value blocks appended after the sections, and their reader.

@@ -6,6 +6,7 @@
 // With QNTL_SCREENSHOT_DIR set, the chart tests save pictures of the window there.
 #include "GraphTestWindow.h"
 
+#include "app/files/ChartReport.h"
 #include "app/files/GraficOption.h"
 #include "app/files/GraphModeRules.h"
 #include "app/model/ModelLists.h"
@@ -120,6 +121,21 @@ TEST(GraphModeRulesTest, MeasuredTimeDoesNotOverflow) {
     EXPECT_EQ(MeasuredTimeMs(0, 500000, 1200), 30000000000LL);
 }
 
+TEST(GraphModeRulesTest, AxisLabelsSitAtRoundDistances) {
+    const struct {
+        double Min, Max;
+        int Intervals;
+        double Expected;
+    } cases[] = {
+        {6042, 40689, 10, 5000}, {-2750, 2750, 12, 500},     {1, 1158, 9, 200},
+        {1, 500000, 10, 50000},  {-132, 330, 10, 50},        {300, 303, 10, 1},
+        {0, 0, 10, 1},           {-2147483648.0, 0, 0, 5e9}, {5, -5, 4, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NiceTickInterval(c.Min, c.Max, c.Intervals), c.Expected)
+            << c.Min << ".." << c.Max << " in " << c.Intervals;
+}
+
 TEST(GraphModeRulesTest, ExtremesAndStatisticsReadEverySample) {
     ScriptedDialogs dialogs;
     GraphicBuffers graphics;
@@ -191,6 +207,18 @@ TEST_F(GraphModeTest, TheButtonsFollowTheRecordingSlots) {
         EXPECT_TRUE(button->isHidden());
     EXPECT_FALSE(Window->Graphic1->isEnabled());
     EXPECT_FALSE(Window->Graphics.HasGraphics());
+}
+
+TEST_F(GraphModeTest, GraphicsAreAddedOnlyWhileTheGraphicMenuIsOffered) {
+    // The menu hidden, then offered later (the about box's logo clicks or the remote client).
+    Window->Graphic1->setVisible(false);
+    Mode->AddGraphic("Speed", 0x100);
+    EXPECT_FALSE(Window->Graphics.HasGraphics());
+    EXPECT_TRUE(Mode->GrafikButtons[0]->isHidden());
+    Window->Graphic1->setVisible(true);
+    Mode->AddGraphic("Speed", 0x100);
+    EXPECT_EQ(Window->Graphics.GraphicCount(), 1);
+    EXPECT_FALSE(Mode->GrafikButtons[0]->isHidden());
 }
 
 TEST_F(GraphModeTest, TheOnlineTimersStoresStopAtTheFullBuffer) {
@@ -296,6 +324,8 @@ TEST_F(GraphModeTest, AFullBufferIsHandedToTheChartReducedWithItsPeaks) {
     EXPECT_EQ(zoomed.size(), 1003) << "few enough samples pass whole";
 
     Mode->Chart1UndoZoom();
+    // The labels of the new range move the plot's edges; the columns follow once laid out.
+    Settle();
     EXPECT_EQ(Mode->TimeAxis(), (AxisBounds{1, 499999}));
     EXPECT_LE(Mode->HandedPoints(1), 2 * std::max(width, 100) + 2);
 
@@ -439,6 +469,26 @@ TEST_F(GraphModeTest, SecondCurveComesFromTheChosenGraphic) {
     Mode->GrafikButtonClick(1);
     Mode->ClearGraphics();
     EXPECT_FALSE(GraficOption->Curve2Enabled(1));
+}
+
+TEST_F(GraphModeTest, TheGraphPrintCopiesEverySampleOfTheShownCurves) {
+    Record({"Speed", "Position"}, 3000, [](int k, int32_t i) { return k == 1 ? i % 700 : -i; });
+    GraficOption->SetCurveOption(0, true, 2, 2.0f, "Position", true);
+    Window->CreateReportForms();
+    ASSERT_NE(Window->QuickReport1, nullptr);
+    Mode->GrafikButtonClick(1);
+    ASSERT_TRUE(Window->QuickReport1->ChartSource) << "the print reads the chart's curves";
+    const TChartPrintSource source = Window->QuickReport1->ChartSource();
+    EXPECT_EQ(source.Series1.Title, "Speed");
+    ASSERT_EQ(source.Series1.Count, 2999) << "the samples, not the reduction the chart was handed";
+    EXPECT_LT(Mode->HandedPoints(1), 2999);
+    EXPECT_EQ(source.Series1.Point(0), QPointF(1, 1));
+    EXPECT_EQ(source.Series1.Point(2998), QPointF(2999, 2999 % 700));
+    EXPECT_EQ(source.Series2.Title, "Position");
+    ASSERT_EQ(source.Series2.Count, 2999);
+    EXPECT_EQ(source.Series2.Point(9), QPointF(10, -8));
+    EXPECT_EQ(source.LeftMax, Mode->ValueAxis().Max);
+    EXPECT_EQ(source.BottomMin, 1);
 }
 
 // ---- Recording online against the simulator ----------------------------------------------------
