@@ -116,23 +116,9 @@ QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, 
 }
 
 TChartPrintSource MainChartSource() {
-    TChartPrintSource source;
+    // The print reads the full samples of the shown graph, not the columns the screen draws.
     TGraphMode* graph = InstalledGraphMode();
-    if (!graph || !graph->Series1 || !graph->AxisX || !graph->AxisY)
-        return source;
-    const auto curve = [](const QLineSeries& series) {
-        const QList<QPointF> points = series.points();
-        return TChartCurve{series.name(), points.size(),
-                           [points](qint64 index) { return points[index]; }};
-    };
-    source.Series1 = curve(*graph->Series1);
-    if (graph->Series2)
-        source.Series2 = curve(*graph->Series2);
-    source.LeftMin = graph->AxisY->min();
-    source.LeftMax = graph->AxisY->max();
-    source.BottomMin = graph->AxisX->min();
-    source.BottomMax = graph->AxisX->max();
-    return source;
+    return graph ? graph->ChartPrintSource() : TChartPrintSource();
 }
 
 TPreparedReport LayoutChartPrint(const TChartTitle& title, const TChartPrintSource& source) {

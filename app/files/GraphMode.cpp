@@ -540,9 +540,6 @@ void TGraphMode::ShowGraph(int n) {
         }
         ChartStartIndex = Graphics.GraphicSampleCount();
         PlotGraph(n, 0);
-        // The graph print copies the chart; its form exists once a printer was found.
-        if (Window.QuickReport1 && !Window.QuickReport1->ChartSource)
-            Window.QuickReport1->ChartSource = [this] { return ChartPrintSource(); };
     } else {
         // 5.
         Timer2->stop();

@@ -42,8 +42,9 @@ TEST_F(ChartPrintTest, PrintsTheMainChartsCurvesWithTheirPeak) {
     ASSERT_FALSE(curves.isEmpty());
     const TReportStep& red = curves.front();
     EXPECT_EQ(red.Colour, QColor(Qt::red));
-    // The chart already holds at most two points per column; the print keeps them all.
-    EXPECT_EQ(red.Points.size(), Mode->HandedPoints(1));
+    // The print reduces the full samples to its own columns, not the screen's.
+    EXPECT_GT(red.Points.size(), 0);
+    EXPECT_LT(red.Points.size(), kSamples / 4);
     EXPECT_TRUE(texts.contains(Mode->Series1->name()));
     EXPECT_TRUE(texts.contains(QStringLiteral("Speed")));
     // The peak reaches the same height in the print as on the chart's value axis.
