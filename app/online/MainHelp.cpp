@@ -1,5 +1,6 @@
 // The main window's help and about commands, the manuals and outside programs, the row help
 // buttons, the hint colours and the type-file viewer's entries.
+#include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
@@ -29,6 +30,8 @@
 namespace {
 
 const QString kHelpButtonPrefix = QStringLiteral("HelpInfo");
+// "Help-file cannot open !"
+constexpr int kMsgHelpFileCannotOpen = 4;
 // Windows error codes of a failed shell open.
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorGeneralFailure = 31;
@@ -90,6 +93,16 @@ void TMain::CreateHelpControls() {
         connect(Hilfedatei1, &QAction::triggered, this, [this] { Hilfedatei1Click(); });
     if (HelpButton)
         connect(HelpButton, &QToolButton::clicked, this, [this] { Hilfedatei1Click(); });
+    // The popup's items are offered only where they act: a dated type file, the library bound,
+    // offline, and for editing no hash device that may not be programmed.
+    if (PopupMenu1)
+        connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+            if (ShowZQFile1)
+                ShowZQFile1->setEnabled(TypeFileViewerAvailable());
+            if (EditZQFile1)
+                EditZQFile1->setEnabled(TypeFileViewerAvailable() &&
+                                        !(HashDevice && !HashProgrammingAllowed));
+        });
     if (ShowZQFile1)
         connect(ShowZQFile1, &QAction::triggered, this, [this] { ShowZQFile1Click(); });
     if (EditZQFile1)
@@ -133,8 +146,11 @@ void TMain::OnlineHilfe1Click() {
 
 void TMain::Hilfedatei1Click() {
     TraceStep(QStringLiteral("Press Help-Button"));
+    // A brand without a manual in this language says so rather than doing nothing.
     const QString manual = BrandManualName(BrandIndex, Config.LanguageCode);
-    if (!manual.isEmpty())
+    if (manual.isEmpty())
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgHelpFileCannotOpen), Ok);
+    else
         OpenManual(manual);
 }
 
@@ -147,9 +163,12 @@ void TMain::Steckerbelegung1Click() {
 }
 
 void TMain::OpenManual(const QString& fileName) {
+    // A manual that is missing, or that the desktop has no viewer for, is reported.
     const QString path = ManualPath(Config.ProgramDir, fileName);
-    if (!path.isEmpty())
-        AppLauncher().OpenUrl(QUrl::fromLocalFile(path));
+    if (path.isEmpty() || !AppLauncher().OpenUrl(QUrl::fromLocalFile(path)))
+        AppDialogs().Message(DialogKind::Error,
+                             LanguageText(kMsgHelpFileCannotOpen) + QLatin1Char('\n') + fileName,
+                             Ok);
 }
 
 bool TMain::ShellOpen(const QString& path) {
@@ -223,9 +242,13 @@ void TMain::ShowHelpInfoButtons(bool show) {
         button->setVisible(show && button->isEnabled());
 }
 
+bool TMain::TypeFileViewerAvailable() const {
+    return DevFileDate && !DevFileDate->isHidden() && OnlineButton && OnlineButton->isEnabled() &&
+           !OnlineButton->isChecked();
+}
+
 void TMain::ShowZQFile1Click() {
-    if (!DevFileDate || DevFileDate->isHidden() || !OnlineButton || !OnlineButton->isEnabled() ||
-        OnlineButton->isChecked())
+    if (!TypeFileViewerAvailable())
         return;
     hide();
     TypeFileEditMode = false;
@@ -236,8 +259,7 @@ void TMain::ShowZQFile1Click() {
 void TMain::EditZQFile1Click() {
     if (HashDevice && !HashProgrammingAllowed)
         return;
-    if (!DevFileDate || DevFileDate->isHidden() || !OnlineButton || !OnlineButton->isEnabled() ||
-        OnlineButton->isChecked())
+    if (!TypeFileViewerAvailable())
         return;
     hide();
     TypeFileEditMode = true;
