@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -48,9 +49,24 @@ public:
     explicit THintFilter(QObject* parent) : QObject(parent), DefaultPalette(QToolTip::palette()) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        // A row's help button has nothing to do but tell its help: a click shows it at once.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            widget->objectName().startsWith(kHelpButtonPrefix) && !widget->toolTip().isEmpty()) {
+            // After the release has passed: a click hides the hints that are up.
+            QTimer::singleShot(0, widget, [this, widget] {
+                ShowHint(widget, widget->mapToGlobal(widget->rect().center()));
+            });
+            return false;
+        }
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        return ShowHint(widget, static_cast<QHelpEvent*>(event)->globalPos());
+    }
+
+    bool ShowHint(QWidget* widget, const QPoint& at) {
         const THintStyle style = HintStyleFor(widget->objectName());
         if (!style.Special || widget->toolTip().isEmpty()) {
             QToolTip::setPalette(DefaultPalette);
@@ -60,8 +76,7 @@ public:
         palette.setColor(QPalette::ToolTipBase, style.Colour);
         palette.setColor(QPalette::ToolTipText, Qt::black);
         QToolTip::setPalette(palette);
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget,
-                           {}, style.HideTimeoutMs);
+        QToolTip::showText(at, widget->toolTip(), widget, {}, style.HideTimeoutMs);
         return true;
     }
 

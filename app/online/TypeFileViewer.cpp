@@ -265,7 +265,11 @@ bool TTypeFileViewer::SaveTypeFileEdit() {
     QStringList lines;
     for (int row = 0; row < List->count(); ++row)
         lines.append(List->item(row)->text());
-    if (!WriteFileAtomically(FileName, TypeFileBytes(lines))) {
+    // A read-only file stays as it is: replacing it whole would pass over its protection.
+    const QFileInfo target(FileName);
+    const bool readOnly = target.exists() && (!(target.permissions() & QFile::WriteOwner) ||
+                                              !(target.permissions() & QFile::WriteUser));
+    if (readOnly || !WriteFileAtomically(FileName, TypeFileBytes(lines))) {
         AppDialogs().Message(DialogKind::Error, LanguageText(kMsgFileNotSaved), Ok);
         return false;
     }

@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -302,6 +303,23 @@ protected:
             if (button->isVisibleTo(Main) && button->isEnabled())
                 controls.append({button->objectName(), button, [button] { button->click(); }});
         }
+        // The rows' help buttons, once the info button shows them: a click tells the help.
+        for (QWidget* help : Main->HelpInfoButtons()) {
+            if (help->isHidden() || !help->isEnabled())
+                continue;
+            controls.append(
+                {QStringLiteral("row help button"), help, [help] {
+                     ShowPageOf(help);
+                     const QPointF at(4, 4);
+                     QMouseEvent press(QEvent::MouseButtonPress, at, help->mapToGlobal(at),
+                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                     QMouseEvent release(QEvent::MouseButtonRelease, at, help->mapToGlobal(at),
+                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                     QApplication::sendEvent(help, &press);
+                     QApplication::sendEvent(help, &release);
+                 }});
+            break;
+        }
         // The names of cyclic rows: a double-click shows the value large.
         if (PrmComboList) {
             for (TPrmCombo* row : *PrmComboList) {
@@ -310,10 +328,7 @@ protected:
                     name->toolTip() != LanguageText(kMsgBigDisplayHint))
                     continue;
                 controls.append({QStringLiteral("cyclic row name"), name, [name] {
-                                     // The user shows the row's page first.
-                                     for (int i = 0; i < Main->PageControl1->count(); ++i)
-                                         if (Main->PageControl1->widget(i)->isAncestorOf(name))
-                                             Main->PageControl1->setCurrentIndex(i);
+                                     ShowPageOf(name);
                                      QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(2, 2),
                                                        name->mapToGlobal(QPointF(2, 2)),
                                                        Qt::LeftButton, Qt::LeftButton,
@@ -324,6 +339,13 @@ protected:
             }
         }
         return controls;
+    }
+
+    // The user shows a row's page before using it.
+    static void ShowPageOf(QWidget* control) {
+        for (int i = 0; i < Main->PageControl1->count(); ++i)
+            if (Main->PageControl1->widget(i)->isAncestorOf(control))
+                Main->PageControl1->setCurrentIndex(i);
     }
 
     static bool StillReachable(const Control& control) {
@@ -418,6 +440,8 @@ protected:
         rows["ZQICButton"] = {OpensModal("BarCodeForm")};
         rows["FirmwareButton"] = {OpensModal("FirmUpdForm")};
         rows["RemoteFrmButton"] = {OpensModal("RemoteForm"), nullptr, false};
+        rows["row help button"] = {Changes(
+            "the hint shown", [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); })};
         rows["cyclic row name"] = {AnyOf(
             ShowsMessage(LanguageText(18)),
             Changes("the value display", [] { return Main->ValueDisplayActive(false, false); }))};
@@ -458,6 +482,7 @@ protected:
 
     // Puts the window back into the phase after an action took it elsewhere.
     void Restore(Phase phase) {
+        QToolTip::hideText();
         if (auto* chart = Main->findChild<QWidget*>(QStringLiteral("Chart1"));
             chart && !chart->isHidden())
             Main->findChild<QAbstractButton*>(QStringLiteral("GrafikButton1"))->click();

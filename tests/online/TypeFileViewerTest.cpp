@@ -221,6 +221,26 @@ TEST_F(TypeFileViewerTest, AFileThatCannotBeReplacedShowsMessage19) {
     EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
 }
 
+TEST_F(TypeFileViewerTest, AReadOnlyTypeFileIsShownButNotReplaced) {
+    const QString path = Dir.File("Devices/View.ZQ");
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    WhileViewing([&] { Window->EditZQFile1->trigger(); },
+                 [&] {
+                     EXPECT_EQ(Items(), TypeFileLines(kTypeFile));
+                     Dialogs.AnswerText(QStringLiteral("Max=2500"));
+                     DoubleClick(6);
+                     Window->SaveZQFileButton->click();
+                     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(19)});
+                     EXPECT_TRUE(Window->TypeFileViewer->Running());
+                     EXPECT_EQ(Items().value(6), "Max=2500");
+                     Ready()->click();
+                 });
+    EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
+    EXPECT_FALSE(QFile::permissions(path) & QFile::WriteOwner) << "still read-only";
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(TypeFileViewerTest, TheSettingsDialogStepsAsideWhileViewingAndRunsOnAfterwards) {
     TGlobal dialog;
     Global = &dialog;
