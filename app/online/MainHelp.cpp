@@ -1,5 +1,6 @@
 // The main window's help and about commands, the manuals and outside programs, the row help
 // buttons, the hint colours and the type-file viewer's entries.
+#include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -33,6 +35,26 @@ namespace {
 const QString kHelpButtonPrefix = QStringLiteral("HelpInfo");
 // "Help-file cannot open !"
 constexpr int kMsgHelpFileCannotOpen = 4;
+// Pictures of the window's image list that the rows' buttons show.
+constexpr int kImageSendButton = 33;
+constexpr int kImageHelpButton = 34;
+constexpr int kImageInvertButton = 36;
+
+// The rows' button pictures where no image list was registered: pictures of the platform's style
+// that say the same, so that no help, send or invert button of a row is blank (a help button is
+// flat and has no caption: without a picture it could not be seen at all).
+QIcon RowButtonPicture(int index) {
+    switch (index) {
+    case kImageSendButton:
+        return QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
+    case kImageHelpButton:
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case kImageInvertButton:
+        return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    default:
+        return {};
+    }
+}
 // Windows error codes of a failed shell open.
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorGeneralFailure = 31;
@@ -141,6 +163,8 @@ void TMain::CreateHelpControls() {
         row->insertWidget(row->indexOf(InfoButton) + 1, SaveZQFileButton);
     }
 
+    if (ImageListIcon(kImageHelpButton).isNull())
+        SetImageListProvider(RowButtonPicture);
     qApp->installEventFilter(new THintFilter(this));
     TypeFileViewer = new TTypeFileViewer(*this);
 }

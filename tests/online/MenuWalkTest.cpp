@@ -527,6 +527,12 @@ protected:
                     continue;
                 done.insert(control.Name);
                 found = true;
+                // A button the user cannot see or read is no better than a missing one.
+                if (auto* button = qobject_cast<QAbstractButton*>(control.Object.data())) {
+                    EXPECT_FALSE(button->text().isEmpty() && button->icon().isNull())
+                        << PhaseName(phase) << ": \"" << control.Name.toStdString()
+                        << "\" shows neither a caption nor a picture";
+                }
                 const auto row = rows.find(control.Name);
                 if (row == rows.end()) {
                     ADD_FAILURE() << PhaseName(phase) << ": \"" << control.Name.toStdString()
