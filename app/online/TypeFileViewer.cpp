@@ -176,7 +176,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
     if (QLabel* panel = Window.StatusPanels[0])
         panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle,
                                                        panel->contentsRect().width() - 4));
-    Window.ShowOnlineState(1);
+    // The online panel tells the link as it is: the viewer runs only offline.
+    Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
     // The log view's ready button on the toolbar; a ready button that another view put on its own
     // list is not taken, that list may be hidden.
     auto* panel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
@@ -228,7 +229,7 @@ void TTypeFileViewer::Run(bool fromDialog) {
     RestoreControls();
     if (Window.StatusPanels[0])
         Window.StatusPanels[0]->setText(QStringLiteral("ZQ-File Ready"));
-    Window.ShowOnlineState(1);
+    Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
     if (pages)
         pages->show();
     if (dialogShown)

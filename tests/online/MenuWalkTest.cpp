@@ -625,4 +625,19 @@ TEST_F(MenuWalkTest, AboutBoxLibraryNameAndLogoClicksAct) {
     ProgInfo->hide();
 }
 
+// Going offline takes the read and write buttons with it; turning to another page afterwards must
+// not give them back.
+TEST_F(MenuWalkTest, AfterGoingOfflineNoPageTurnEnablesReadAndWrite) {
+    GoOnline();
+    ASSERT_FALSE(HasFatalFailure());
+    Main->PageControl1->setCurrentIndex(1);
+    Main->OnlineButtonClick();
+    ASSERT_FALSE(Main->OnlineActive);
+    for (int page = 0; page < Main->PageControl1->count(); ++page) {
+        Main->PageControl1->setCurrentIndex(page);
+        EXPECT_FALSE(Main->ReadAllButton->isEnabled()) << "page " << page;
+        EXPECT_FALSE(Main->WriteAllButton->isEnabled()) << "page " << page;
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
+#include "app/online/StatusPanels.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/online/StartupTestSupport.h"
@@ -135,6 +136,7 @@ TEST_F(TypeFileViewerTest, ShowLinesWithBlanksForTabsAndLeavesTheFileAlone) {
                      EXPECT_EQ(Items().last(), "Max=3000");
                      EXPECT_FALSE(Window->OnlineButton->isEnabled());
                      EXPECT_EQ(Ready()->property("Tag").toInt(), 1);
+                     EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
                      // View mode: a double-click edits nothing.
                      DoubleClick(1);
                      EXPECT_TRUE(Dialogs.History.isEmpty());
@@ -151,6 +153,7 @@ TEST_F(TypeFileViewerTest, ShowLinesWithBlanksForTabsAndLeavesTheFileAlone) {
     EXPECT_TRUE(Ready()->isHidden());
     EXPECT_TRUE(Window->OnlineButton->isEnabled());
     EXPECT_EQ(Window->StatusPanels[0]->text(), "ZQ-File Ready");
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!") << "the viewer runs offline";
     EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
 }
 
@@ -295,6 +298,8 @@ TEST_F(TypeFileViewerTest, HashDeviceGuardHoldsOnEveryWayIntoEditing) {
 }
 
 TEST_F(TypeFileViewerTest, PopupItemsActOnlyOfflineWithABoundLibraryAndADatedFile) {
+    EXPECT_EQ(Window->ShowZQFile1->text(), "Show ZQ-File");
+    EXPECT_EQ(Window->EditZQFile1->text(), "Edit ZQ-File");
     const std::function<void()> blockers[] = {
         [&] { Window->DevFileDate->hide(); },
         [&] { Window->OnlineButton->setEnabled(false); },
