@@ -147,7 +147,8 @@ struct Control {
     std::function<void()> Act; // what the user does with it
 };
 
-// The action of a table row; empty: the control's own (trigger, click).
+// What the walk expects of a control: its effect, what to prepare first (answers to script), and
+// whether the walk must reach it at all (a control the window should not even show need not).
 struct Row {
     Row() = default;
     Row(Effect expected, std::function<void()> prepare = {}, bool mustBeReached = true)
