@@ -1,5 +1,6 @@
 #include "app/online/Help.h"
 
+#include "app/model/LanguageTable.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/DesktopLauncher.h"
@@ -16,6 +17,8 @@ THelp1* Help1 = nullptr;
 namespace {
 
 constexpr int kMaxAddressLength = 519;
+// "Help-file cannot open !"
+constexpr int kMsgHelpCannotOpen = 4;
 constexpr int kHintLongMs = 20000;
 constexpr int kHintShortMs = 10000;
 
@@ -110,5 +113,9 @@ void THelp1::ShowOnlineHelp() {
     }
     const IniFile ini(ConfigFileName(Config.ProgramDir, BrandTitle));
     const QString url = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Url"), BrandTitle);
-    AppLauncher().OpenUrl(QUrl(OnlineHelpAddress(BrandIndex, url, BrandWebAddress)));
+    const QString address = OnlineHelpAddress(BrandIndex, url, BrandWebAddress);
+    // Without a browser the user gets the address to open elsewhere.
+    if (!AppLauncher().OpenUrl(QUrl(address)))
+        AppDialogs().Message(DialogKind::Error,
+                             LanguageText(kMsgHelpCannotOpen) + QLatin1Char('\n') + address, Ok);
 }

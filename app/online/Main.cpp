@@ -72,9 +72,8 @@ void TMain::CreateControls() {
     connect(ProgrammVersion1, &QAction::triggered, this, [this] { ProgrammVersion1Click(); });
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    ShowZQFile1 = Named(PopupMenu1->addAction(QStringLiteral("ZQ-Datei anzeigen")), "ShowZQFile1");
-    EditZQFile1 =
-        Named(PopupMenu1->addAction(QStringLiteral("ZQ-Datei bearbeiten")), "EditZQFile1");
+    ShowZQFile1 = Named(PopupMenu1->addAction(QStringLiteral("Show ZQ-File")), "ShowZQFile1");
+    EditZQFile1 = Named(PopupMenu1->addAction(QStringLiteral("Edit ZQ-File")), "EditZQFile1");
 
     // The toolbar carries one panel so that its controls can be shown and hidden one by one.
     ToolBar1 = Named(addToolBar(QStringLiteral("Toolbar")), "ToolBar1");

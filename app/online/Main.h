@@ -304,6 +304,8 @@ public:
     // The rows' help buttons "HelpInfo<k>", k below the count the type file made, directly on a
     // page.
     QList<QWidget*> HelpInfoButtons() const;
+    // A dated type file, the library bound and offline: the popup's viewer items act.
+    bool TypeFileViewerAvailable() const;
     void ShowZQFile1Click();
     void EditZQFile1Click();
     void SaveZQFileButtonClick();

@@ -1,5 +1,7 @@
 // The main window's help and about commands, the manuals and outside programs, the row help
 // buttons, the hint colours and the type-file viewer's entries.
+#include "app/model/ImageList.h"
+#include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
@@ -20,7 +22,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -29,6 +33,28 @@
 namespace {
 
 const QString kHelpButtonPrefix = QStringLiteral("HelpInfo");
+// "Help-file cannot open !"
+constexpr int kMsgHelpFileCannotOpen = 4;
+// Pictures of the window's image list that the rows' buttons show.
+constexpr int kImageSendButton = 33;
+constexpr int kImageHelpButton = 34;
+constexpr int kImageInvertButton = 36;
+
+// The rows' button pictures where no image list was registered: pictures of the platform's style
+// that say the same, so that no help, send or invert button of a row is blank (a help button is
+// flat and has no caption: without a picture it could not be seen at all).
+QIcon RowButtonPicture(int index) {
+    switch (index) {
+    case kImageSendButton:
+        return QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
+    case kImageHelpButton:
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case kImageInvertButton:
+        return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    default:
+        return {};
+    }
+}
 // Windows error codes of a failed shell open.
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorGeneralFailure = 31;
@@ -45,9 +71,24 @@ public:
     explicit THintFilter(QObject* parent) : QObject(parent), DefaultPalette(QToolTip::palette()) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        // A row's help button has nothing to do but tell its help: a click shows it at once.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            widget->objectName().startsWith(kHelpButtonPrefix) && !widget->toolTip().isEmpty()) {
+            // After the release has passed: a click hides the hints that are up.
+            QTimer::singleShot(0, widget, [this, widget] {
+                ShowHint(widget, widget->mapToGlobal(widget->rect().center()));
+            });
+            return false;
+        }
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        return ShowHint(widget, static_cast<QHelpEvent*>(event)->globalPos());
+    }
+
+    bool ShowHint(QWidget* widget, const QPoint& at) {
         const THintStyle style = HintStyleFor(widget->objectName());
         if (!style.Special || widget->toolTip().isEmpty()) {
             QToolTip::setPalette(DefaultPalette);
@@ -57,8 +98,7 @@ public:
         palette.setColor(QPalette::ToolTipBase, style.Colour);
         palette.setColor(QPalette::ToolTipText, Qt::black);
         QToolTip::setPalette(palette);
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget,
-                           {}, style.HideTimeoutMs);
+        QToolTip::showText(at, widget->toolTip(), widget, {}, style.HideTimeoutMs);
         return true;
     }
 
@@ -90,6 +130,16 @@ void TMain::CreateHelpControls() {
         connect(Hilfedatei1, &QAction::triggered, this, [this] { Hilfedatei1Click(); });
     if (HelpButton)
         connect(HelpButton, &QToolButton::clicked, this, [this] { Hilfedatei1Click(); });
+    // The popup's items are offered only where they act: a dated type file, the library bound,
+    // offline, and for editing no hash device that may not be programmed.
+    if (PopupMenu1)
+        connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+            if (ShowZQFile1)
+                ShowZQFile1->setEnabled(TypeFileViewerAvailable());
+            if (EditZQFile1)
+                EditZQFile1->setEnabled(TypeFileViewerAvailable() &&
+                                        !(HashDevice && !HashProgrammingAllowed));
+        });
     if (ShowZQFile1)
         connect(ShowZQFile1, &QAction::triggered, this, [this] { ShowZQFile1Click(); });
     if (EditZQFile1)
@@ -113,6 +163,8 @@ void TMain::CreateHelpControls() {
         row->insertWidget(row->indexOf(InfoButton) + 1, SaveZQFileButton);
     }
 
+    if (ImageListIcon(kImageHelpButton).isNull())
+        SetImageListProvider(RowButtonPicture);
     qApp->installEventFilter(new THintFilter(this));
     TypeFileViewer = new TTypeFileViewer(*this);
 }
@@ -133,8 +185,11 @@ void TMain::OnlineHilfe1Click() {
 
 void TMain::Hilfedatei1Click() {
     TraceStep(QStringLiteral("Press Help-Button"));
+    // A brand without a manual in this language says so rather than doing nothing.
     const QString manual = BrandManualName(BrandIndex, Config.LanguageCode);
-    if (!manual.isEmpty())
+    if (manual.isEmpty())
+        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgHelpFileCannotOpen), Ok);
+    else
         OpenManual(manual);
 }
 
@@ -147,9 +202,12 @@ void TMain::Steckerbelegung1Click() {
 }
 
 void TMain::OpenManual(const QString& fileName) {
+    // A manual that is missing, or that the desktop has no viewer for, is reported.
     const QString path = ManualPath(Config.ProgramDir, fileName);
-    if (!path.isEmpty())
-        AppLauncher().OpenUrl(QUrl::fromLocalFile(path));
+    if (path.isEmpty() || !AppLauncher().OpenUrl(QUrl::fromLocalFile(path)))
+        AppDialogs().Message(DialogKind::Error,
+                             LanguageText(kMsgHelpFileCannotOpen) + QLatin1Char('\n') + fileName,
+                             Ok);
 }
 
 bool TMain::ShellOpen(const QString& path) {
@@ -223,9 +281,13 @@ void TMain::ShowHelpInfoButtons(bool show) {
         button->setVisible(show && button->isEnabled());
 }
 
+bool TMain::TypeFileViewerAvailable() const {
+    return DevFileDate && !DevFileDate->isHidden() && OnlineButton && OnlineButton->isEnabled() &&
+           !OnlineButton->isChecked();
+}
+
 void TMain::ShowZQFile1Click() {
-    if (!DevFileDate || DevFileDate->isHidden() || !OnlineButton || !OnlineButton->isEnabled() ||
-        OnlineButton->isChecked())
+    if (!TypeFileViewerAvailable())
         return;
     hide();
     TypeFileEditMode = false;
@@ -236,8 +298,7 @@ void TMain::ShowZQFile1Click() {
 void TMain::EditZQFile1Click() {
     if (HashDevice && !HashProgrammingAllowed)
         return;
-    if (!DevFileDate || DevFileDate->isHidden() || !OnlineButton || !OnlineButton->isEnabled() ||
-        OnlineButton->isChecked())
+    if (!TypeFileViewerAvailable())
         return;
     hide();
     TypeFileEditMode = true;

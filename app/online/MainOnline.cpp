@@ -808,6 +808,7 @@ void TMain::GoOffline() {
     Online->Enable("Betriebsanleitung1", !TypeFileSettings.DeviceManualFile.isEmpty());
     Online->Enable("Steckerbelegung1", !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.
+    Online->Enable("ReadAllButton", false), Online->Enable("WriteAllButton", false); // then saved
     machine.Hooks().SetCamPageButtons(true, false);
     machine.Hooks().SetCamPageButtons(false, false);
     for (const char* name : {"ReadAllButton", "WriteAllButton", "Empfangen1", "Senden1"})

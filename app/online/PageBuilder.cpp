@@ -318,6 +318,9 @@ void TPageBuilder::ShowHelpButtons(const TTypeFileSettings& settings) {
         const QSignalBlocker quiet(button);
         button->setChecked(false);
     }
+    // The rows were built while the button may still have been down from the last device: with
+    // the button up their help buttons are hidden again.
+    Window.ShowHelpInfoButtons(false);
     // A click sets the button down and runs its handler, which shows every help button.
     if (Config.AdditionalHelpPermanent)
         button->click();

@@ -176,7 +176,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
     if (QLabel* panel = Window.StatusPanels[0])
         panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle,
                                                        panel->contentsRect().width() - 4));
-    Window.ShowOnlineState(1);
+    // The online panel tells the link as it is: the viewer runs only offline.
+    Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
     // The log view's ready button on the toolbar; a ready button that another view put on its own
     // list is not taken, that list may be hidden.
     auto* panel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
@@ -228,7 +229,7 @@ void TTypeFileViewer::Run(bool fromDialog) {
     RestoreControls();
     if (Window.StatusPanels[0])
         Window.StatusPanels[0]->setText(QStringLiteral("ZQ-File Ready"));
-    Window.ShowOnlineState(1);
+    Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
     if (pages)
         pages->show();
     if (dialogShown)
@@ -265,7 +266,11 @@ bool TTypeFileViewer::SaveTypeFileEdit() {
     QStringList lines;
     for (int row = 0; row < List->count(); ++row)
         lines.append(List->item(row)->text());
-    if (!WriteFileAtomically(FileName, TypeFileBytes(lines))) {
+    // A read-only file stays as it is: replacing it whole would pass over its protection.
+    const QFileInfo target(FileName);
+    const bool readOnly = target.exists() && (!(target.permissions() & QFile::WriteOwner) ||
+                                              !(target.permissions() & QFile::WriteUser));
+    if (readOnly || !WriteFileAtomically(FileName, TypeFileBytes(lines))) {
         AppDialogs().Message(DialogKind::Error, LanguageText(kMsgFileNotSaved), Ok);
         return false;
     }

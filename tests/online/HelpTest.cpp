@@ -178,15 +178,37 @@ TEST_F(HelpTest, HelpButtonOpensTheBrandsManualForItsLanguage) {
         SelectBrand(QLatin1String(c.Program));
         Config.LanguageCode = QLatin1String(c.Language);
         Launcher.Opened.clear();
+        Dialogs.History.clear();
         Window->HelpButton->click();
         const QStringList expected =
             c.Opened ? QStringList{Dir.File(QStringLiteral("OpManuals/") + c.Opened)}
                      : QStringList{};
+        // A brand without a manual in the language says so.
+        const QStringList told = c.Opened ? QStringList{} : QStringList{LanguageText(4)};
         EXPECT_EQ(OpenedFiles(), expected) << c.Program << " " << c.Language;
+        EXPECT_EQ(Dialogs.MessageTexts(), told) << c.Program << " " << c.Language;
         Launcher.Opened.clear();
+        Dialogs.History.clear();
         Window->Hilfedatei1->trigger();
         EXPECT_EQ(OpenedFiles(), expected) << c.Program << " " << c.Language << " (menu)";
+        EXPECT_EQ(Dialogs.MessageTexts(), told) << c.Program << " " << c.Language << " (menu)";
     }
+}
+
+TEST_F(HelpTest, AManualOrHelpAddressTheDesktopCannotOpenIsReported) {
+    Dir.Write("OpManuals/Device.pdf", "%PDF");
+    Launcher.OpenResult = false;
+    Window->OpenManual("Device.pdf");
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(4) + "\nDevice.pdf"});
+    ASSERT_EQ(Dialogs.History.size(), 1);
+    EXPECT_EQ(Dialogs.History[0].Kind, DialogKind::Error);
+
+    Dialogs.History.clear();
+    SelectBrand(QStringLiteral("/opt/kv/Ferrolab Tool"));
+    Window->OnlineHilfe1->trigger();
+    ASSERT_EQ(Launcher.Opened.size(), 2);
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{LanguageText(4) + "\n" + Launcher.Opened.last().toString()});
 }
 
 TEST_F(HelpTest, TypeFileManualsOpenOnlyInsideTheManualsFolder) {
@@ -214,7 +236,10 @@ TEST_F(HelpTest, TypeFileManualsOpenOnlyInsideTheManualsFolder) {
           QStringLiteral("link.pdf"), QStringLiteral("missing.pdf"), QString()})
         Window->OpenManual(name);
     EXPECT_TRUE(Launcher.Opened.isEmpty()) << OpenedFiles().join('|').toStdString();
-    EXPECT_TRUE(Dialogs.History.isEmpty());
+    // Each refused name is reported, never opened.
+    EXPECT_EQ(Dialogs.MessageTexts().size(), 6);
+    for (const QString& text : Dialogs.MessageTexts())
+        EXPECT_TRUE(text.startsWith(LanguageText(4))) << text.toStdString();
 }
 
 TEST_F(HelpTest, ProgramToolStartsWithAnArgumentListInItsFolder) {

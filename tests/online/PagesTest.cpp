@@ -332,6 +332,20 @@ TEST_F(PagesTest, HelpTextsBecomeHintsOfHelpButtonsOnPlainPagesOnly) {
     EXPECT_TRUE(Row("Device label")->HelpButton->isHidden());
 }
 
+TEST_F(PagesTest, ALoadWithTheInfoButtonDownLeavesButtonAndRowsUp) {
+    Choose(kSingleTurn);
+    auto* info = Control<QToolButton>("InfoButton");
+    info->click();
+    ASSERT_TRUE(info->isChecked());
+    ASSERT_FALSE(Row("Device label")->HelpButton->isHidden());
+    // The rows are built again while the button is still down.
+    Choose(kSingleTurn);
+    EXPECT_FALSE(info->isChecked());
+    EXPECT_TRUE(Row("Device label")->HelpButton->isHidden());
+    info->click();
+    EXPECT_FALSE(Row("Device label")->HelpButton->isHidden()) << "the first click shows them";
+}
+
 TEST_F(PagesTest, HelpOnCamPageGivesNoHelpButton) {
     AddTypeFile("Cams.ZQ",
                 TypeFile("Cam unit", "Cams,N",

@@ -8,6 +8,7 @@
 #include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
+#include "app/online/StatusPanels.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/online/StartupTestSupport.h"
@@ -135,6 +136,7 @@ TEST_F(TypeFileViewerTest, ShowLinesWithBlanksForTabsAndLeavesTheFileAlone) {
                      EXPECT_EQ(Items().last(), "Max=3000");
                      EXPECT_FALSE(Window->OnlineButton->isEnabled());
                      EXPECT_EQ(Ready()->property("Tag").toInt(), 1);
+                     EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!");
                      // View mode: a double-click edits nothing.
                      DoubleClick(1);
                      EXPECT_TRUE(Dialogs.History.isEmpty());
@@ -151,6 +153,7 @@ TEST_F(TypeFileViewerTest, ShowLinesWithBlanksForTabsAndLeavesTheFileAlone) {
     EXPECT_TRUE(Ready()->isHidden());
     EXPECT_TRUE(Window->OnlineButton->isEnabled());
     EXPECT_EQ(Window->StatusPanels[0]->text(), "ZQ-File Ready");
+    EXPECT_EQ(Window->StatusDrawing->OnlineText, "Offline!") << "the viewer runs offline";
     EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
 }
 
@@ -221,6 +224,26 @@ TEST_F(TypeFileViewerTest, AFileThatCannotBeReplacedShowsMessage19) {
     EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
 }
 
+TEST_F(TypeFileViewerTest, AReadOnlyTypeFileIsShownButNotReplaced) {
+    const QString path = Dir.File("Devices/View.ZQ");
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    WhileViewing([&] { Window->EditZQFile1->trigger(); },
+                 [&] {
+                     EXPECT_EQ(Items(), TypeFileLines(kTypeFile));
+                     Dialogs.AnswerText(QStringLiteral("Max=2500"));
+                     DoubleClick(6);
+                     Window->SaveZQFileButton->click();
+                     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(19)});
+                     EXPECT_TRUE(Window->TypeFileViewer->Running());
+                     EXPECT_EQ(Items().value(6), "Max=2500");
+                     Ready()->click();
+                 });
+    EXPECT_EQ(Dir.Read("Devices/View.ZQ"), kTypeFile);
+    EXPECT_FALSE(QFile::permissions(path) & QFile::WriteOwner) << "still read-only";
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(TypeFileViewerTest, TheSettingsDialogStepsAsideWhileViewingAndRunsOnAfterwards) {
     TGlobal dialog;
     Global = &dialog;
@@ -275,6 +298,8 @@ TEST_F(TypeFileViewerTest, HashDeviceGuardHoldsOnEveryWayIntoEditing) {
 }
 
 TEST_F(TypeFileViewerTest, PopupItemsActOnlyOfflineWithABoundLibraryAndADatedFile) {
+    EXPECT_EQ(Window->ShowZQFile1->text(), "Show ZQ-File");
+    EXPECT_EQ(Window->EditZQFile1->text(), "Edit ZQ-File");
     const std::function<void()> blockers[] = {
         [&] { Window->DevFileDate->hide(); },
         [&] { Window->OnlineButton->setEnabled(false); },
