@@ -218,6 +218,8 @@ void TFirmUpdForm::CreateControls() {
     // Shown as a label; a double-click offers a new start address while its hint says so.
     StartLabel->setReadOnly(true);
     StartLabel->setFrame(false);
+    StartLabel->setFocusPolicy(Qt::NoFocus);
+    StartLabel->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     StartLabel->installEventFilter(this);
     EndLabel = Named(new QLabel(Panel1), "EndLabel");
     CheckSumLabel = Named(new QLabel(Panel1), "CheckSumLabel");
@@ -453,6 +455,7 @@ void TFirmUpdForm::FormActivate() {
     } else if (!zqicWanted) {
         GroupBox1->hide();
     }
+    adjustSize();
 }
 
 void TFirmUpdForm::reject() {
@@ -923,9 +926,12 @@ void TFirmUpdForm::Image2Click() {
     if (MainArticleCaptionHidden() && !IrdaLink())
         Panel3->show();
     HexButton->show();
+    // A write of an earlier showing left it disabled; the view it opens only reads.
+    HexButton->setEnabled(FirmwareState == FirmwareStep::Idle);
     RemarksLabel->show();
     EditRemark->show();
     WriteSNoButton->setEnabled(true);
+    adjustSize();
 }
 
 // ---- Article, serial and ZQIC
