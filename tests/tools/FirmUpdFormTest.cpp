@@ -966,8 +966,9 @@ TEST_P(FirmUpdFormLinkTest, WritesAnImageAndVerifiesItByteForByte) {
     EXPECT_FALSE(Window->FirmwareButton->isHidden());
     EXPECT_TRUE(Window->FirmwareButton->isEnabled());
 
-    // 64 KiB from 0x2000 over TCP: the device block keeps the low 16 bits of the end only. The
-    // paced serial link takes 16 KiB, which runs the same steps in a quarter of the time.
+    // 64 KiB from 0x2000: the device block keeps the low 16 bits of the end only. On the paced
+    // serial link the write takes about 95 s and the read-back about 50 s, all of it the
+    // library's own pauses between blocks.
     const std::vector<std::uint8_t> image = Pattern(0x10000, 10);
     StartPrmFlags = kSwitchHex; // no security copy of the device's empty memory
     LoadImage(image);
