@@ -318,6 +318,7 @@ void TFirmUpdForm::CreateControls() {
             [this] { VerifyWithFileButtonClick(); });
     connect(HideButton, &QPushButton::clicked, this, [this] { HideButtonClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(HexButton, &QPushButton::clicked, this, [this] { HexButtonClick(); });
     connect(WriteSNoButton, &QPushButton::clicked, this, [this] { WriteSNoButtonClick(); });
     connect(SetZQICButton, &QPushButton::clicked, this, [this] { SetZQICButtonClick(); });
@@ -373,13 +374,9 @@ void TFirmUpdForm::FormActivate() {
     SecurityCopyState.CopyListShown = false;
     HideButton->hide();
 
-    const TSecurityCopyList copies = ListSecurityCopies(CopyNaming());
-    SecurityCopyState.SecurityCopyPath = copies.SecurityCopyPath;
-    if (!copies.SecurityCopyPath.endsWith(QLatin1String(".sec"), Qt::CaseInsensitive) &&
-        !copies.Names.isEmpty())
-        SecurityCopyState.SecurityCopyPath =
-            JoinPath(SecurityCopyFolder(CopyNaming().DevicePath), copies.Names.last());
-    UseSecCopyCheckBox->setEnabled(copies.Usable);
+    // A choice left open when the window last closed is not taken up again.
+    SecurityCopyState.CopyListActive = false;
+    UseSecCopyCheckBox->setEnabled(ListCopies());
     UseSecCopyCheckBox->setChecked(false);
     UseSecCopyCheckBox->setText(LanguageText(kMsgUseSecurityCopy));
 
@@ -524,16 +521,59 @@ bool TFirmUpdForm::LoadFirmwareImage(const TTypeFileSettings& settings) {
     return true;
 }
 
+bool TFirmUpdForm::ListCopies() {
+    const TSecurityCopyList copies = ListSecurityCopies(CopyNaming());
+    SecurityCopyState.SecurityCopyPath = copies.SecurityCopyPath;
+    ListBox1->clear();
+    ListBox1->addItems(copies.Names);
+    return copies.Usable;
+}
+
 void TFirmUpdForm::UseSecCopyCheckBoxClick() {
     if (FirmwareState != FirmwareStep::Idle)
         return;
-    if (!SelectImageSource(FirmwareImage, SecurityCopyState, UseSecCopyCheckBox->isChecked())) {
+    TSecurityCopyState& state = SecurityCopyState;
+    const bool checked = UseSecCopyCheckBox->isChecked();
+    if (!CopyNaming().SerialNumber && checked && !state.CopyListActive) {
+        // Without the device's serial number the user picks one of the copies first.
+        Panel2->hide();
+        Panel3->hide();
+        HideButton->hide();
+        ListCopies();
+        state.CopyListShown = true;
+        ListBox1->show();
+        state.CopyListActive = true;
+        UseSecCopyCheckBox->setEnabled(false);
+        WriteFWButton->setEnabled(false);
+        return;
+    }
+    if (state.CopyListActive) {
+        state.CopyListActive = false;
+        state.CopyListShown = false;
+        ListBox1->hide();
+        if (StartPrmFlags & kSwitchHex) {
+            Panel2->show();
+            Panel3->setVisible(MainArticleCaptionHidden());
+        }
+        UseSecCopyCheckBox->setChecked(true);
+    }
+    if (!SelectImageSource(FirmwareImage, state, UseSecCopyCheckBox->isChecked())) {
         FileNameLabel->setText(LanguageText(kMsgFileNotFound));
         return;
     }
     ShowImageLabels();
     FileNameLabel->setText(QFileInfo(FirmwareImage.FirmFilePath).fileName());
     FileCaption->setToolTip(FirmwareImage.FirmFileDate);
+}
+
+void TFirmUpdForm::ListBox1Click() {
+    if (!SecurityCopyState.CopyListShown || !ListBox1->currentItem())
+        return;
+    SecurityCopyState.SecurityCopyPath =
+        JoinPath(SecurityCopyFolder(CopyNaming().DevicePath), ListBox1->currentItem()->text());
+    UseSecCopyCheckBox->setEnabled(true);
+    WriteFWButton->setEnabled(true);
+    UseSecCopyCheckBoxClick();
 }
 
 // ---- Transfer display

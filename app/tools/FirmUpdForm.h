@@ -90,6 +90,8 @@ public:
     void SetZQICButtonClick();
     void SaveOptionsButtonClick();
     void UseSecCopyCheckBoxClick();
+    // A security copy picked from the list the check box showed.
+    void ListBox1Click();
     void Timer1Timer();
     // "Open File": a "*.BIN" or "*.TAB" image chosen and loaded.
     void OpenLinTabButtonClick();
@@ -165,6 +167,9 @@ private:
     void ShowProgress(std::int32_t maximum);
     void EnableReadButtons(bool withFileVerify);
     void ShowImageLabels();
+    // The device's security copies into the list (shown only for a choice); true when one of
+    // them can be used.
+    bool ListCopies();
     // The file label after a load from a file: the path, shortened in its middle to fit.
     void ShowImagePath();
     // An image received from the remote client, kept as a file of the device directory that the

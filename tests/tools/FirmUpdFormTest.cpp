@@ -768,6 +768,53 @@ TEST_F(FirmUpdFormTest, GraphicChoiceSetsTypeWidthAndByteOrder) {
     }
 }
 
+TEST_F(FirmUpdFormTest, WithoutSerialNumberTheCopyIsPickedFromTheList) {
+    const std::vector<std::uint8_t> image = Pattern(0x100, 35);
+    const std::vector<std::uint8_t> first = Pattern(0x80, 36);
+    const std::vector<std::uint8_t> second = Pattern(0x90, 37);
+    QDir(Dir.Path()).mkpath(QStringLiteral("Devices/BackUps"));
+    Dir.Write(QStringLiteral("Devices/ENC500.bin"), Bytes(image));
+    Dir.Write(QStringLiteral("Devices/BackUps/ENC500-000.sec"), Bytes(first));
+    Dir.Write(QStringLiteral("Devices/BackUps/ENC500-001.sec"), Bytes(second));
+    Dir.Write(QStringLiteral("Devices/BackUps/OTHER-000.sec"), Bytes(first));
+    FirmwareImage.FirmFileName = QStringLiteral("ENC500.bin");
+    FirmwareImage.FirmFilePath = Dir.File(QStringLiteral("Devices/ENC500.bin"));
+    FirmwareImage.FirmwareStartAddress = 0x1000;
+    ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+    Window->SerLabel->hide(); // no serial number shown
+    Open();
+    ASSERT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_FALSE(Form->ListBox1->isVisible());
+
+    Form->UseSecCopyCheckBox->click();
+    ASSERT_TRUE(Form->ListBox1->isVisible());
+    ASSERT_EQ(Form->ListBox1->count(), 2);
+    EXPECT_EQ(Form->ListBox1->item(0)->text(), "ENC500-000.sec");
+    EXPECT_EQ(Form->ListBox1->item(1)->text(), "ENC500-001.sec");
+    EXPECT_FALSE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_FALSE(Form->WriteFWButton->isEnabled()) << "nothing is written before the choice";
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFF) << "the file stays loaded meanwhile";
+    Form->ListBox1->setCurrentRow(1);
+    Form->ListBox1DblClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "a copy line opens no hex view";
+
+    Form->ListBox1Click();
+    EXPECT_FALSE(Form->ListBox1->isVisible());
+    EXPECT_TRUE(Form->UseSecCopyCheckBox->isChecked());
+    EXPECT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0x8F);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), FirmwareImage.Bytes().begin()));
+    EXPECT_EQ(Form->FileNameLabel->text(), "ENC500-001.sec");
+
+    Form->UseSecCopyCheckBox->click(); // back to the firmware file
+    EXPECT_FALSE(Form->UseSecCopyCheckBox->isChecked());
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFF);
+    EXPECT_EQ(FirmwareImage.FirmFilePath, Dir.File(QStringLiteral("Devices/ENC500.bin")));
+}
+
 TEST_F(FirmUpdFormTest, TypeFileImageShowsTheFirmwareButtonWhichTheLinkEnables) {
     Window->CreatePageControl();
     Form = std::make_unique<TFirmUpdForm>(); // registered with the pages
