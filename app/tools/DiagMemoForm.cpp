@@ -1,5 +1,7 @@
 #include "app/tools/DiagMemoForm.h"
 
+#include "app/tools/HexEditForm.h"
+
 #include "app/files/GraphicValueFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/online/DeviceLinkApi.h"
@@ -46,7 +48,7 @@ template <class T> T* Named(T* object, const char* name) {
 TDiagMemoForm::TDiagMemoForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ShowHexView(&ShowHexListing) {
+      ShowHexView(&ShowHexEditView) {
     setObjectName(QStringLiteral("DiagMemoForm"));
     setModal(true);
 
@@ -234,24 +236,9 @@ void WriteDiagMemoFile(const QString& fileName) {
         ::WriteDiagMemory(fileName, DiagMemoForm->Memory());
 }
 
-void ShowHexListing(QWidget* owner, const THexRange& range) {
-    QDialog view(owner);
-    view.setObjectName(QStringLiteral("HexEditForm"));
-    view.setWindowTitle(QStringLiteral("HexDisplay"));
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto* header = new QLabel(QStringLiteral(" Adr :  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  "
-                                             "F           ASCII"),
-                              &view);
-    header->setFont(fixed);
-    auto* list = Named(new QListWidget(&view), "ListBox1");
-    list->setFont(fixed);
-    list->addItems(HexListing(range));
-    auto* end = Named(new QPushButton(QStringLiteral("End"), &view), "Button4");
-    QObject::connect(end, &QPushButton::clicked, &view, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&view);
-    layout->addWidget(header);
-    layout->addWidget(list, 1);
-    layout->addWidget(end, 0, Qt::AlignRight);
-    view.resize(QFontMetrics(fixed).horizontalAdvance(QString(80, QLatin1Char('0'))), 400);
+void ShowHexEditView(QWidget* owner, const THexRange& range) {
+    THexEditForm view(owner);
+    view.SetRange(range.Bytes, range.Base);
+    view.SetJumpAddress(0);
     view.exec();
 }

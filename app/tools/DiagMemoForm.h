@@ -46,7 +46,7 @@ public:
     // The memory read last, with room for the library's whole blocks.
     TDeviceReadBuffer DiagMemoryBuffer;
 
-    // The hex view of the memory, modal; by default a listing of its lines.
+    // The hex view of the memory, modal; by default `ShowHexEditView`.
     std::function<void(QWidget* owner, const THexRange& range)> ShowHexView;
 
     QProgressBar* ProgressBar = nullptr;
@@ -86,5 +86,5 @@ public:
     bool DiagMemoryWindowActive() const override { return DiagMemoWindowActive(); }
 };
 
-// A listing of the bytes' hex lines in a modal window.
-void ShowHexListing(QWidget* owner, const THexRange& range);
+// The hex view of the bytes (search, jump and line edits into the bytes), modal.
+void ShowHexEditView(QWidget* owner, const THexRange& range);

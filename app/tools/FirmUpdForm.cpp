@@ -1,5 +1,8 @@
 #include "app/tools/FirmUpdForm.h"
 
+#include "app/files/GrafProgFrm.h"
+#include "app/files/GraphMode.h"
+#include "app/files/GraphicValueFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
@@ -8,20 +11,25 @@
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
+#include "app/tools/BlockValues.h"
 #include "app/tools/FirmwareFiles.h"
 #include "app/tools/FirmwareImage.h"
 #include "app/tools/FirmwareVerify.h"
+#include "app/tools/GrafSelectFrm.h"
 #include "app/tools/HexEditForm.h"
 #include "app/tools/HexLines.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +40,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -139,6 +148,9 @@ TFirmUpdForm::TFirmUpdForm(QWidget* parent) : QDialog(parent) {
     TraceStep(QStringLiteral("Create FWUpdateForm"));
     if (Main && Main->Pages)
         Main->Pages->AddViews(this);
+    auto* choice = new TGrafSelectFrm(this);
+    if (!GrafSelectFrm)
+        GrafSelectFrm = choice;
 }
 
 TFirmUpdForm::~TFirmUpdForm() {
@@ -146,6 +158,8 @@ TFirmUpdForm::~TFirmUpdForm() {
         Main->Pages->RemoveViews(this);
     if (FirmUpdForm == this)
         FirmUpdForm = nullptr;
+    if (GrafSelectFrm && GrafSelectFrm->parent() == this)
+        GrafSelectFrm = nullptr;
 }
 
 void TFirmUpdForm::CreateControls() {
@@ -172,6 +186,7 @@ void TFirmUpdForm::CreateControls() {
     auto* readGrid = new QGridLayout(Panel2);
     StartReadAdr = Named(new QLineEdit(QStringLiteral("0"), Panel2), "StartReadAdr");
     ReadLength = Named(new QLineEdit(QStringLiteral("0x100"), Panel2), "ReadLength");
+    StartReadAdr->installEventFilter(this);
     ReadFWButton = Named(new QPushButton(kStartReadCaption, Panel2), "ReadFWButton");
     DeviceBlockButton = Named(new QPushButton(kDeviceBlockCaption, Panel2), "DeviceBlockButton");
     VerifyFWButton = Named(new QPushButton(kVerifyCaption, Panel2), "VerifyFWButton");
@@ -200,6 +215,12 @@ void TFirmUpdForm::CreateControls() {
     auto* imageGrid = new QGridLayout(Panel1);
     UseSecCopyCheckBox = Named(new QCheckBox(Panel1), "UseSecCopyCheckBox");
     StartLabel = Named(new QLineEdit(Panel1), "StartLabel");
+    // Shown as a label; a double-click offers a new start address while its hint says so.
+    StartLabel->setReadOnly(true);
+    StartLabel->setFrame(false);
+    StartLabel->setFocusPolicy(Qt::NoFocus);
+    StartLabel->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    StartLabel->installEventFilter(this);
     EndLabel = Named(new QLabel(Panel1), "EndLabel");
     CheckSumLabel = Named(new QLabel(Panel1), "CheckSumLabel");
     HexButton = Named(new QPushButton(QStringLiteral("Show Hexadecimal"), Panel1), "HexButton");
@@ -297,11 +318,15 @@ void TFirmUpdForm::CreateControls() {
             [this] { VerifyWithFileButtonClick(); });
     connect(HideButton, &QPushButton::clicked, this, [this] { HideButtonClick(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(HexButton, &QPushButton::clicked, this, [this] { HexButtonClick(); });
     connect(WriteSNoButton, &QPushButton::clicked, this, [this] { WriteSNoButtonClick(); });
     connect(SetZQICButton, &QPushButton::clicked, this, [this] { SetZQICButtonClick(); });
     connect(SaveOptionsButton, &QPushButton::clicked, this, [this] { SaveOptionsButtonClick(); });
     connect(UseSecCopyCheckBox, &QCheckBox::clicked, this, [this] { UseSecCopyCheckBoxClick(); });
+    connect(OpenLinTabButton, &QPushButton::clicked, this, [this] { OpenLinTabButtonClick(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+    connect(GrafSelButton, &QPushButton::clicked, this, [this] { GrafSelButtonClick(); });
     connect(StartReadAdr, &QLineEdit::textEdited, this, [this] { ReadFieldChange(); });
     connect(ReadLength, &QLineEdit::textEdited, this, [this] { ReadFieldChange(); });
 }
@@ -309,6 +334,12 @@ void TFirmUpdForm::CreateControls() {
 bool TFirmUpdForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image2 && event->type() == QEvent::MouseButtonPress)
         Image2Click();
+    if (watched == StartReadAdr && event->type() == QEvent::MouseButtonDblClick)
+        ReadFieldChange();
+    if (watched == StartLabel && event->type() == QEvent::MouseButtonDblClick) {
+        StartLabelDblClick();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -343,13 +374,9 @@ void TFirmUpdForm::FormActivate() {
     SecurityCopyState.CopyListShown = false;
     HideButton->hide();
 
-    const TSecurityCopyList copies = ListSecurityCopies(CopyNaming());
-    SecurityCopyState.SecurityCopyPath = copies.SecurityCopyPath;
-    if (!copies.SecurityCopyPath.endsWith(QLatin1String(".sec"), Qt::CaseInsensitive) &&
-        !copies.Names.isEmpty())
-        SecurityCopyState.SecurityCopyPath =
-            JoinPath(SecurityCopyFolder(CopyNaming().DevicePath), copies.Names.last());
-    UseSecCopyCheckBox->setEnabled(copies.Usable);
+    // A choice left open when the window last closed is not taken up again.
+    SecurityCopyState.CopyListActive = false;
+    UseSecCopyCheckBox->setEnabled(ListCopies());
     UseSecCopyCheckBox->setChecked(false);
     UseSecCopyCheckBox->setText(LanguageText(kMsgUseSecurityCopy));
 
@@ -415,6 +442,7 @@ void TFirmUpdForm::FormActivate() {
         FileCaption->setToolTip(FirmwareImage.FirmFileDate);
         ShowImageLabels();
         EditRemark->setText(QStringLiteral("Remote!"));
+        StoreRemoteFirmware();
     }
     const bool zqicWanted =
         Config.ZQICReadingEnable && TypeFileSettings.ReadZQICEnabled && !Panel2->isHidden();
@@ -424,6 +452,7 @@ void TFirmUpdForm::FormActivate() {
     } else if (!zqicWanted) {
         GroupBox1->hide();
     }
+    adjustSize();
 }
 
 void TFirmUpdForm::reject() {
@@ -492,16 +521,59 @@ bool TFirmUpdForm::LoadFirmwareImage(const TTypeFileSettings& settings) {
     return true;
 }
 
+bool TFirmUpdForm::ListCopies() {
+    const TSecurityCopyList copies = ListSecurityCopies(CopyNaming());
+    SecurityCopyState.SecurityCopyPath = copies.SecurityCopyPath;
+    ListBox1->clear();
+    ListBox1->addItems(copies.Names);
+    return copies.Usable;
+}
+
 void TFirmUpdForm::UseSecCopyCheckBoxClick() {
     if (FirmwareState != FirmwareStep::Idle)
         return;
-    if (!SelectImageSource(FirmwareImage, SecurityCopyState, UseSecCopyCheckBox->isChecked())) {
+    TSecurityCopyState& state = SecurityCopyState;
+    const bool checked = UseSecCopyCheckBox->isChecked();
+    if (!CopyNaming().SerialNumber && checked && !state.CopyListActive) {
+        // Without the device's serial number the user picks one of the copies first.
+        Panel2->hide();
+        Panel3->hide();
+        HideButton->hide();
+        ListCopies();
+        state.CopyListShown = true;
+        ListBox1->show();
+        state.CopyListActive = true;
+        UseSecCopyCheckBox->setEnabled(false);
+        WriteFWButton->setEnabled(false);
+        return;
+    }
+    if (state.CopyListActive) {
+        state.CopyListActive = false;
+        state.CopyListShown = false;
+        ListBox1->hide();
+        if (StartPrmFlags & kSwitchHex) {
+            Panel2->show();
+            Panel3->setVisible(MainArticleCaptionHidden());
+        }
+        UseSecCopyCheckBox->setChecked(true);
+    }
+    if (!SelectImageSource(FirmwareImage, state, UseSecCopyCheckBox->isChecked())) {
         FileNameLabel->setText(LanguageText(kMsgFileNotFound));
         return;
     }
     ShowImageLabels();
     FileNameLabel->setText(QFileInfo(FirmwareImage.FirmFilePath).fileName());
     FileCaption->setToolTip(FirmwareImage.FirmFileDate);
+}
+
+void TFirmUpdForm::ListBox1Click() {
+    if (!SecurityCopyState.CopyListShown || !ListBox1->currentItem())
+        return;
+    SecurityCopyState.SecurityCopyPath =
+        JoinPath(SecurityCopyFolder(CopyNaming().DevicePath), ListBox1->currentItem()->text());
+    UseSecCopyCheckBox->setEnabled(true);
+    WriteFWButton->setEnabled(true);
+    UseSecCopyCheckBoxClick();
 }
 
 // ---- Transfer display
@@ -894,9 +966,12 @@ void TFirmUpdForm::Image2Click() {
     if (MainArticleCaptionHidden() && !IrdaLink())
         Panel3->show();
     HexButton->show();
+    // A write of an earlier showing left it disabled; the view it opens only reads.
+    HexButton->setEnabled(FirmwareState == FirmwareStep::Idle);
     RemarksLabel->show();
     EditRemark->show();
     WriteSNoButton->setEnabled(true);
+    adjustSize();
 }
 
 // ---- Article, serial and ZQIC
@@ -989,4 +1064,160 @@ void TFirmUpdForm::SaveOptionsButtonClick() {
     typeFile.UpdateFile();
     Information(QStringLiteral("Firmware-Options successfull written to\n") +
                 TypeFileSettings.TypeFileBaseName);
+}
+
+// ---- Image files
+
+void TFirmUpdForm::ShowImagePath() {
+    const QFontMetrics metrics(FileNameLabel->font());
+    const int width = std::max(FileNameLabel->width() - 4, 40);
+    FileNameLabel->setText(metrics.elidedText(FirmwareImage.FirmFilePath, Qt::ElideMiddle, width));
+    FileNameLabel->setToolTip(FirmwareImage.FirmFilePath);
+}
+
+void TFirmUpdForm::OpenLinTabButtonClick() {
+    // The library reads the image while a write runs; nothing may replace it meanwhile.
+    if (FirmwareState != FirmwareStep::Idle)
+        return;
+    const bool keysWithoutImage =
+        !FirmwareImage.Loaded() &&
+        (FirmwareImage.FirmwareLoadState & kAllFirmwareKeysGiven) == kAllFirmwareKeysGiven;
+    const QString folder = keysWithoutImage && !FirmwareImage.FirmFilePath.isEmpty()
+                               ? QFileInfo(FirmwareImage.FirmFilePath).absolutePath()
+                               : Config.TabPath;
+    const QString path =
+        AppDialogs().OpenFileName(QStringLiteral("Open File"), folder,
+                                  QStringLiteral("ZQ-Firmware-File (*.BIN);;ZQ-Tabelle (*.TAB)"));
+    if (path.isEmpty())
+        return;
+    std::int32_t binStart = FirmwareImage.FirmwareStartAddress;
+    if (HasFileExtension(path, QStringLiteral("bin"))) {
+        const std::optional<std::int32_t> start = StrToInt(StartLabel->text());
+        if (!start)
+            return;
+        binStart = *start;
+    }
+    const OpenImageResult result =
+        OpenImageFile(FirmwareImage, path, binStart, Config.TabStartAddress, Config.TabLengthLimit);
+    FileCaption->setToolTip(FirmwareImage.FirmFileDate);
+    TypeFileSettings.FirmwareLoadState = FirmwareImage.FirmwareLoadState;
+    if (result != OpenImageResult::Loaded) {
+        TypeFileSettings.FirmwareLoadState = 0;
+        Error(OpenImageErrorText(result));
+        return;
+    }
+    ShowImageLabels();
+    ShowImagePath();
+    HexButton->show();
+    WriteFWButton->setEnabled(true);
+    SaveOptionsButton->show();
+    SaveOptionsButton->setEnabled(true);
+}
+
+void TFirmUpdForm::StartLabelDblClick() {
+    if (StartLabel->toolTip().isEmpty() || FirmwareState != FirmwareStep::Idle)
+        return;
+    const std::optional<QString> answer =
+        AppDialogs().InputText(windowTitle(), QStringLiteral("New Start-Adresse :"),
+                               HexLabelText(FirmwareImage.FirmwareStartAddress));
+    if (!answer)
+        return;
+    const std::optional<std::int32_t> start = StrToInt(*answer);
+    if (!start)
+        return;
+    StartLabel->setText(HexLabelText(*start));
+    const bool loaded = ReloadAtStartAddress(FirmwareImage, *start);
+    TypeFileSettings.FirmwareLoadState = FirmwareImage.FirmwareLoadState;
+    if (!loaded)
+        return;
+    ShowImageLabels();
+    ShowImagePath();
+}
+
+void TFirmUpdForm::SaveButtonClick() {
+    // The library fills the read buffer until its read is done.
+    if (FirmwareState != FirmwareStep::Idle)
+        return;
+    QString path = AppDialogs().SaveFileName(
+        QStringLiteral("Save File"), JoinPath(Config.DataPath, QStringLiteral("*.BIN")),
+        QStringLiteral("ZQ-Firmware-File (*.BIN);;ZQ-Tabelle (*.TAB)"));
+    if (path.isEmpty() || QFileInfo(path).fileName().contains(u'*')) {
+        AppDialogs().Message(DialogKind::Warning, QStringLiteral("File not stored !"), Ok);
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".BIN");
+    // What was read, with the address and count it was read for: the fields may have been
+    // edited since.
+    SaveReadBlocks(path, DeviceReadBuffer, DeviceReadBuffer.DeviceReadStart(),
+                   DeviceReadBuffer.DeviceReadLength());
+}
+
+// ---- Graphic export
+
+void TFirmUpdForm::GrafSelButtonClick() {
+    if (FirmwareState != FirmwareStep::Idle || !GrafSelectFrm)
+        return;
+    if (GrafSelectFrm->exec() != QDialog::Accepted)
+        return;
+    const std::optional<BlockValueType> type = BlockValueTypeOf(GraphicExportType);
+    if (!type)
+        return;
+    GraphicBuffers* graphics = Main ? &Main->Graphics : nullptr;
+    if (Main && Main->GraphMode) {
+        Main->GraphMode->ClearGraphics();
+        Main->GraphMode->AddGraphic(GrafSelectFrm->GrafTitle->text(), 1);
+    } else if (graphics) {
+        graphics->ClearGraphics(nullptr);
+        graphics->AddGraphic(GrafSelectFrm->GrafTitle->text(), 1);
+    }
+    // The count of what was read, never of a length set elsewhere since.
+    const std::span<const std::uint8_t> block = DeviceReadBuffer.Bytes();
+    const std::int32_t count = BlockValueCount(block.size(), type->Width);
+    if (GrafProgFrm)
+        GrafProgFrm->Begin(QStringLiteral("Save Grafic-Values"),
+                           FormatText(LanguageText(kMsgGraphicValuesCount), {count}), count);
+    for (std::int32_t i = 0; i < count && graphics; ++i) {
+        graphics->StoreGraphicSample(
+            BlockValue(block.data() + static_cast<std::size_t>(i) * type->Width, *type,
+                       GraphicExportMsbFirst),
+            1);
+        graphics->NextGraphicSample();
+        if (GrafProgFrm)
+            GrafProgFrm->Step(i);
+    }
+    if (GrafProgFrm)
+        GrafProgFrm->End();
+    CloseWindow();
+    if (Main && Main->GraphMode && graphics && graphics->HasGraphics() &&
+        graphics->GraphicSampleCount() > 0 && Main->PageControl1 && !Main->PageControl1->isHidden())
+        Main->ShowGraph(1);
+}
+
+// ---- Remote image
+
+void TFirmUpdForm::StoreRemoteFirmware() {
+    if (!FirmwareImage.Loaded())
+        return;
+    // The client names the file; only its bare, cleaned name is taken.
+    const QString name = CleanFileBaseName(FirmwareImage.FirmFileName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return;
+    const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
+    const std::span<const std::uint8_t> bytes = FirmwareImage.Bytes();
+    const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+    if (!WriteFileAtomically(FindPathNoCase(folder, name), content))
+        return;
+    IniFile typeFile(TypeFileSettings.TypeFileName);
+    const QString section = QStringLiteral("FirmwareUpdate");
+    typeFile.EraseSection(section);
+    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
+                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    typeFile.WriteString(section, QStringLiteral("FirmFile"), name);
+    typeFile.WriteString(section, QStringLiteral("CheckSum"),
+                         HexLabelText(static_cast<std::int32_t>(ByteSum(bytes))));
+    typeFile.WriteString(section, QStringLiteral("StartAdresse"),
+                         QString::number(FirmwareImage.FirmwareStartAddress));
+    typeFile.UpdateFile();
 }

@@ -90,7 +90,22 @@ public:
     void SetZQICButtonClick();
     void SaveOptionsButtonClick();
     void UseSecCopyCheckBoxClick();
+    // A security copy picked from the list the check box showed.
+    void ListBox1Click();
     void Timer1Timer();
+    // "Open File": a "*.BIN" or "*.TAB" image chosen and loaded.
+    void OpenLinTabButtonClick();
+    // "Save Selected Blocks": the bytes of the last read into a file.
+    void SaveButtonClick();
+    // A new start address for the image, while the start label offers it ("Edit").
+    void StartLabelDblClick();
+    // "Select GraficOptions": the bytes of the last read charted as graphic 1 of the main window.
+    void GrafSelButtonClick();
+
+    // The graphic export's choice (data type code 2..7, bytes per value, byte order).
+    std::int32_t GraphicExportType = 2;
+    std::int32_t GraphicExportWidth = 1;
+    bool GraphicExportMsbFirst = true;
 
     // TPageViews: the type file's firmware steps.
     void ShowFirmwareFileNotLoaded(const QString& text) override;
@@ -152,6 +167,14 @@ private:
     void ShowProgress(std::int32_t maximum);
     void EnableReadButtons(bool withFileVerify);
     void ShowImageLabels();
+    // The device's security copies into the list (shown only for a choice); true when one of
+    // them can be used.
+    bool ListCopies();
+    // The file label after a load from a file: the path, shortened in its middle to fit.
+    void ShowImagePath();
+    // An image received from the remote client, kept as a file of the device directory that the
+    // type file names from now on.
+    void StoreRemoteFirmware();
     // Closes the window from a completion step (no question: the operation is over).
     void CloseWindow();
     std::int32_t BlockSize() const;

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
@@ -195,6 +196,8 @@ TEST_F(DiagMemoFormTest, HexViewShowsTheMemoryAndOneByteMore) {
         QWidget* view = QApplication::activeModalWidget();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->objectName(), "HexEditForm");
+        EXPECT_NE(view->findChild<QPushButton*>("Button3"), nullptr) << "the view jumps";
+        EXPECT_NE(view->findChild<QLineEdit*>("InputText"), nullptr) << "and searches";
         auto* list = view->findChild<QListWidget*>("ListBox1");
         for (int i = 0; list && i < list->count(); ++i)
             lines << list->item(i)->text();

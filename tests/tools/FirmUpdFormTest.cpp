@@ -1,5 +1,7 @@
 #include "app/tools/FirmUpdForm.h"
 
+#include "app/files/GrafProgFrm.h"
+#include "app/files/GraphMode.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
@@ -9,17 +11,22 @@
 #include "app/online/OnlineState.h"
 #include "app/online/PageBuilder.h"
 #include "app/online/StartSwitches.h"
+#include "app/tools/BlockValues.h"
 #include "app/tools/FirmwareFiles.h"
 #include "app/tools/FirmwareImage.h"
+#include "app/tools/GrafSelectFrm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include "tests/common/SimulatedDevice.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,11 +35,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -474,6 +485,336 @@ TEST_F(FirmUpdFormTest, ArticleAndSerialAreCheckedBeforeTheWrite) {
     EXPECT_TRUE(Form->Panel3->isHidden());
 }
 
+// ---- Image files, saved blocks, the remote image and the graphic export
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+TEST_F(FirmUpdFormTest, OpenFileLoadsTheChosenImageOrSaysWhyNot) {
+    StartPrmFlags = kSwitchTab;
+    QDir(Dir.Path()).mkpath(QStringLiteral("Tabs"));
+    Config.TabPath = Dir.File(QStringLiteral("Tabs/"));
+    Config.TabStartAddress = 0xC000;
+    Config.TabLengthLimit = 0x1FFFF;
+    const std::vector<std::uint8_t> image = Pattern(0x100, 30);
+    Dir.Write(QStringLiteral("Tabs/Raw.bin"), Bytes(image));
+    Dir.Write(QStringLiteral("Tabs/Table.TAB"), TableFileHeader(0x2345) + Bytes(image));
+    QByteArray broken = TableFileHeader(0x2345) + Bytes(image);
+    broken[0] = 's';
+    Dir.Write(QStringLiteral("Tabs/Broken.tab"), broken);
+    Dir.Write(QStringLiteral("Tabs/Other.txt"), Bytes(image));
+    Dir.Write(QStringLiteral("Tabs/Long.bin"), QByteArray(0x20001, '\x11'));
+    Open();
+    EXPECT_TRUE(Form->OpenLinTabButton->isVisible());
+    EXPECT_FALSE(Form->WriteFWButton->isEnabled()) << "nothing to write yet";
+    Form->StartLabel->setText(QStringLiteral("0x3000"));
+
+    struct Case {
+        const char* File;
+        const char* Error; // nullptr: loaded
+        std::int32_t Start;
+        bool Bin;
+    };
+    for (const Case& c :
+         {Case{"Raw.bin", nullptr, 0x3000, true}, Case{"Table.TAB", nullptr, 0x2345, false},
+          Case{"Broken.tab", "No valid TabFile !!", 0, false},
+          Case{"Other.txt", "File is no TabFile !!", 0, false},
+          Case{"Long.bin", "File is too long !!", 0, true}}) {
+        SCOPED_TRACE(c.File);
+        Dialogs.History.clear();
+        const QString path = Dir.File(QStringLiteral("Tabs/")) + QLatin1String(c.File);
+        Dialogs.AnswerFile(path);
+        Form->OpenLinTabButton->click();
+        ASSERT_FALSE(Dialogs.History.isEmpty());
+        EXPECT_EQ(Dialogs.History[0].Call, "OpenFileName");
+        EXPECT_EQ(Dialogs.History[0].Caption, "Open File");
+        EXPECT_EQ(Dialogs.History[0].Text, Config.TabPath);
+        EXPECT_EQ(FirmwareImage.FirmFilePath, path);
+        EXPECT_EQ(FirmwareImage.ImageIsBin, c.Bin);
+        EXPECT_FALSE(Form->FileCaption->toolTip().isEmpty()) << "the file's date as the hint";
+        if (c.Error) {
+            EXPECT_EQ(Dialogs.MessageTexts(), QStringList{QString::fromLatin1(c.Error)});
+            EXPECT_FALSE(FirmwareImage.Loaded());
+            EXPECT_TRUE(FirmwareImage.Bytes().empty());
+            continue;
+        }
+        EXPECT_TRUE(Dialogs.MessageTexts().isEmpty());
+        ASSERT_TRUE(FirmwareImage.Loaded());
+        EXPECT_EQ(FirmwareImage.FirmwareStartAddress, c.Start);
+        EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFF);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), FirmwareImage.Bytes().begin()));
+        EXPECT_EQ(Form->StartLabel->text(), HexLabelText(c.Start));
+        EXPECT_EQ(Form->EndLabel->text(), HexLabelText(c.Start + 0xFF));
+        EXPECT_EQ(Form->CheckSumLabel->text(), HexLabelText(ByteSum(image) & 0xFFFF));
+        EXPECT_TRUE(Form->FileNameLabel->text().endsWith(QLatin1String(c.File)));
+        EXPECT_TRUE(Form->HexButton->isVisible());
+        EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+        EXPECT_TRUE(Form->SaveOptionsButton->isVisible());
+        EXPECT_TRUE(Form->SaveOptionsButton->isEnabled());
+        EXPECT_EQ(TypeFileSettings.FirmwareLoadState, kFirmwareImageValid);
+    }
+
+    // Cancelled: nothing changes. While a transfer runs the library holds the image: the handler
+    // leaves it alone.
+    Dialogs.AnswerFile(Dir.File(QStringLiteral("Tabs/Raw.bin")));
+    Form->OpenLinTabButton->click();
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    const std::uint8_t* held = FirmwareImage.FirmwareBuffer();
+    Dialogs.History.clear();
+    Form->OpenLinTabButton->click();
+    EXPECT_TRUE(Dialogs.MessageTexts().isEmpty());
+    EXPECT_TRUE(FirmwareImage.Loaded());
+    Form->SetFirmwareState(FirmwareStep::FirmwareWrite);
+    Dialogs.History.clear();
+    Dialogs.AnswerFile(Dir.File(QStringLiteral("Tabs/Table.TAB")));
+    Form->OpenLinTabButtonClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_EQ(FirmwareImage.FirmwareBuffer(), held);
+    Form->ClearFirmwareState();
+}
+
+TEST_F(FirmUpdFormTest, NewStartAddressOnlyWhileTheLabelOffersIt) {
+    const std::vector<std::uint8_t> image = Pattern(0x10, 31);
+    Dir.Write(QStringLiteral("Devices/ENC.tab"), TableFileHeader(0x1234) + Bytes(image));
+    FirmwareImage.FirmFileName = QStringLiteral("ENC.tab");
+    FirmwareImage.FirmFilePath = Dir.File(QStringLiteral("Devices/ENC.tab"));
+    ASSERT_TRUE(LoadImageFile(FirmwareImage, false, true));
+    const auto doubleClick = [&] {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form->StartLabel, &click);
+    };
+
+    Open();
+    doubleClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "without the service view the label offers nothing";
+    Form->hide();
+
+    StartPrmFlags = kSwitchHex;
+    Open();
+    EXPECT_EQ(Form->StartLabel->text(), "0x1234");
+    Dialogs.AnswerText(QStringLiteral("no number"));
+    doubleClick();
+    ASSERT_EQ(Dialogs.History.size(), 2);
+    EXPECT_EQ(Dialogs.History[0].Call, "InputText");
+    EXPECT_EQ(Dialogs.History[0].Caption, "Firmware-Update");
+    EXPECT_EQ(Dialogs.History[0].Text, "New Start-Adresse :");
+    EXPECT_EQ(Dialogs.History[0].Extra, "0x1234");
+    EXPECT_EQ(Dialogs.History[1].Kind, DialogKind::Error);
+    EXPECT_EQ(FirmwareImage.FirmwareStartAddress, 0x1234) << "no number changes nothing";
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xF);
+
+    // The file is read afresh as raw bytes: the table header counts as image bytes.
+    Dialogs.AnswerText(QStringLiteral("$4000"));
+    doubleClick();
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareStartAddress, 0x4000);
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0x1F);
+    EXPECT_EQ(Form->StartLabel->text(), "0x4000");
+    EXPECT_EQ(Form->EndLabel->text(), "0x401F");
+    EXPECT_EQ(
+        Form->CheckSumLabel->text(),
+        HexLabelText(
+            (ByteSum(image) +
+             ByteSum(std::span<const std::uint8_t>(
+                 reinterpret_cast<const std::uint8_t*>(TableFileHeader(0x1234).constData()), 16))) &
+            0xFFFF));
+}
+
+TEST_F(FirmUpdFormTest, SavedBlocksAreWhatWasReadWhateverTheFieldsSay) {
+    StartPrmFlags = kSwitchHex;
+    QDir(Dir.Path()).mkpath(QStringLiteral("Data"));
+    Config.DataPath = Dir.File(QStringLiteral("Data/"));
+    const std::vector<std::uint8_t> memory = Pattern(0x60, 32);
+    Open();
+    Form->StartReadAdr->setText(QStringLiteral("0x2000"));
+    Form->ReadLength->setText(QStringLiteral("0x40"));
+    Fake.SetMemory(memory.data(), static_cast<int32_t>(memory.size()));
+    Form->ReadFWButton->click();
+    Tick(LinkState::ReadRunning);
+    Tick(LinkState::ReadDone);
+    ASSERT_EQ(Dialogs.MessageTexts(), QStringList{"Firmware-Read ready !!"});
+    // Edited after the read: the file still holds what was read, at the address it came from.
+    Form->StartReadAdr->setText(QStringLiteral("0x3000"));
+    Form->ReadLength->setText(QStringLiteral("0x400"));
+    const QByteArray read = Bytes(memory).left(0x40);
+
+    Dialogs.History.clear();
+    Dialogs.AnswerFile(Dir.File(QStringLiteral("Data/blocks.tab")));
+    Form->SaveButtonClick();
+    ASSERT_EQ(Dialogs.History.size(), 1);
+    EXPECT_EQ(Dialogs.History[0].Call, "SaveFileName");
+    EXPECT_EQ(Dialogs.History[0].Caption, "Save File");
+    EXPECT_EQ(Dialogs.History[0].Text, Config.DataPath + "*.BIN");
+    EXPECT_EQ(Dir.Read(QStringLiteral("Data/blocks.tab")),
+              TableFileHeader(0x2000) + read + QByteArray(1, '\0'));
+
+    Dialogs.AnswerFile(Dir.File(QStringLiteral("Data/raw")));
+    Form->SaveButtonClick();
+    EXPECT_EQ(Dir.Read(QStringLiteral("Data/raw.BIN")), read + QByteArray(1, '\0'));
+
+    Dialogs.History.clear();
+    Form->SaveButtonClick(); // cancelled
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"File not stored !"});
+    EXPECT_EQ(Dialogs.History.last().Kind, DialogKind::Warning);
+}
+
+TEST_F(FirmUpdFormTest, RemoteImageIsKeptUnderItsBareNameAndNamedInTheTypeFile) {
+    const std::vector<std::uint8_t> image = Pattern(0x180, 33);
+    HoldImage(image, 0x1800, QStringLiteral("../../up/ENC9.bin"));
+    FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+    Form->SetRemoteMode(true);
+    Open();
+    EXPECT_EQ(Form->EditRemark->text(), "Remote!");
+    EXPECT_EQ(Form->FileNameLabel->text(), "../../up/ENC9.bin");
+    EXPECT_EQ(Form->StartLabel->text(), "0x1800");
+    EXPECT_EQ(Form->EndLabel->text(), "0x197F");
+    EXPECT_EQ(Dir.Read(QStringLiteral("Devices/ENC9.bin")), Bytes(image));
+    EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("up/ENC9.bin"))));
+    const IniFile typeFile(TypeFileSettings.TypeFileName);
+    EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "FirmFile", {}), "ENC9.bin");
+    EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "CheckSum", {}),
+              HexLabelText(static_cast<std::int32_t>(ByteSum(image))));
+    EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "StartAdresse", {}), "6144");
+    EXPECT_EQ(typeFile.ReadString("FileInfo", "Date", {}),
+              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    Form->hide();
+    Form->FormClose();
+    EXPECT_FALSE(Form->IsRemoteMode());
+}
+
+TEST_F(FirmUpdFormTest, GraphicExportChartsTheReadBlockAsGraphicOne) {
+    Window->CreatePageControl();
+    Window->CreateGraphMode();
+    Window->Graphics.SetGraphModeOffered(true);
+    StartPrmFlags = kSwitchHex;
+    std::vector<std::uint8_t> memory = Pattern(0x120, 34);
+    memory[0] = 0xFF;
+    memory[1] = 0x80;
+    Open();
+    Form->StartReadAdr->setText(QStringLiteral("0"));
+    Form->ReadLength->setText(QStringLiteral("0x101"));
+    Fake.SetMemory(memory.data(), static_cast<int32_t>(memory.size()));
+    Form->ReadFWButton->click();
+    Tick(LinkState::ReadRunning);
+    Tick(LinkState::ReadDone);
+    Form->ReadLength->setText(QStringLiteral("0x1000")); // the count is the read's own
+
+    // Closed without "OK": nothing is charted.
+    QTimer::singleShot(0, [] {
+        if (auto* choice = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            choice->reject();
+    });
+    Form->GrafSelButtonClick();
+    EXPECT_FALSE(Window->Graphics.HasGraphics());
+    EXPECT_TRUE(Form->isVisible());
+
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* choice = QApplication::activeModalWidget();
+        ASSERT_NE(choice, nullptr);
+        ASSERT_EQ(choice->objectName(), "GrafSelectFrm");
+        EXPECT_EQ(choice->windowTitle(), "Graphic-Display");
+        auto* edit = choice->findChild<QLineEdit*>(QStringLiteral("GrafTitle"));
+        title = edit->text();
+        edit->setText(QStringLiteral("Memory"));
+        choice->findChild<QRadioButton*>(QStringLiteral("ShortButton"))->click();
+        choice->findChild<QRadioButton*>(QStringLiteral("LsbFirstButton"))->click();
+        choice->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    Form->GrafSelButtonClick();
+    EXPECT_EQ(title, "GrafTest_" + DateForFileName());
+    EXPECT_EQ(Form->GraphicExportType, 6);
+    EXPECT_EQ(Form->GraphicExportWidth, 2);
+    EXPECT_FALSE(Form->GraphicExportMsbFirst);
+    const GraphicBuffers& graphics = Window->Graphics;
+    ASSERT_EQ(graphics.GraphicCount(), 1);
+    EXPECT_EQ(graphics.GraphicName(1), "Memory");
+    EXPECT_EQ(graphics.GraphicPrmNo(1), 1);
+    EXPECT_EQ(graphics.GraphicSampleCount(), 0x80) << "0x101 bytes as words: the last is left";
+    EXPECT_EQ(graphics.GraphicSample1(0), -32513);
+    for (std::int32_t i = 0; i < 0x80; ++i)
+        ASSERT_EQ(graphics.GraphicSample1(i),
+                  static_cast<std::int16_t>(memory[2 * i] | memory[2 * i + 1] << 8))
+            << i;
+    ASSERT_NE(GrafProgFrm, nullptr);
+    EXPECT_EQ(GrafProgFrm->windowTitle(), "Save Grafic-Values");
+    EXPECT_EQ(GrafProgFrm->Label1->text(), FormatText(LanguageText(117), {0x80}));
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Window->OnlineActive) << "the export ends offline";
+    EXPECT_TRUE(Window->PageControl1->isHidden()) << "the chart of graphic 1 is shown";
+}
+
+TEST_F(FirmUpdFormTest, GraphicChoiceSetsTypeWidthAndByteOrder) {
+    ASSERT_NE(GrafSelectFrm, nullptr);
+    struct Case {
+        const char* Button;
+        std::int32_t Type;
+        std::int32_t Width;
+    };
+    for (const Case& c :
+         {Case{"ByteButton", 2, 1}, Case{"WordButton", 3, 2}, Case{"DWordButton", 4, 4},
+          Case{"CharButton", 5, 1}, Case{"ShortButton", 6, 2}, Case{"LongButton", 7, 4}}) {
+        SCOPED_TRACE(c.Button);
+        GrafSelectFrm->findChild<QRadioButton*>(QLatin1String(c.Button))->setChecked(true);
+        (c.Width == 2 ? GrafSelectFrm->LsbFirstButton : GrafSelectFrm->MsbFirstButton)
+            ->setChecked(true);
+        GrafSelectFrm->Button1Click();
+        EXPECT_EQ(Form->GraphicExportType, c.Type);
+        EXPECT_EQ(Form->GraphicExportWidth, c.Width);
+        EXPECT_EQ(Form->GraphicExportMsbFirst, c.Width != 2);
+    }
+}
+
+TEST_F(FirmUpdFormTest, WithoutSerialNumberTheCopyIsPickedFromTheList) {
+    const std::vector<std::uint8_t> image = Pattern(0x100, 35);
+    const std::vector<std::uint8_t> first = Pattern(0x80, 36);
+    const std::vector<std::uint8_t> second = Pattern(0x90, 37);
+    QDir(Dir.Path()).mkpath(QStringLiteral("Devices/BackUps"));
+    Dir.Write(QStringLiteral("Devices/ENC500.bin"), Bytes(image));
+    Dir.Write(QStringLiteral("Devices/BackUps/ENC500-000.sec"), Bytes(first));
+    Dir.Write(QStringLiteral("Devices/BackUps/ENC500-001.sec"), Bytes(second));
+    Dir.Write(QStringLiteral("Devices/BackUps/OTHER-000.sec"), Bytes(first));
+    FirmwareImage.FirmFileName = QStringLiteral("ENC500.bin");
+    FirmwareImage.FirmFilePath = Dir.File(QStringLiteral("Devices/ENC500.bin"));
+    FirmwareImage.FirmwareStartAddress = 0x1000;
+    ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+    Window->SerLabel->hide(); // no serial number shown
+    Open();
+    ASSERT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_FALSE(Form->ListBox1->isVisible());
+
+    Form->UseSecCopyCheckBox->click();
+    ASSERT_TRUE(Form->ListBox1->isVisible());
+    ASSERT_EQ(Form->ListBox1->count(), 2);
+    EXPECT_EQ(Form->ListBox1->item(0)->text(), "ENC500-000.sec");
+    EXPECT_EQ(Form->ListBox1->item(1)->text(), "ENC500-001.sec");
+    EXPECT_FALSE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_FALSE(Form->WriteFWButton->isEnabled()) << "nothing is written before the choice";
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFF) << "the file stays loaded meanwhile";
+    Form->ListBox1->setCurrentRow(1);
+    Form->ListBox1DblClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "a copy line opens no hex view";
+
+    Form->ListBox1Click();
+    EXPECT_FALSE(Form->ListBox1->isVisible());
+    EXPECT_TRUE(Form->UseSecCopyCheckBox->isChecked());
+    EXPECT_TRUE(Form->UseSecCopyCheckBox->isEnabled());
+    EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0x8F);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), FirmwareImage.Bytes().begin()));
+    EXPECT_EQ(Form->FileNameLabel->text(), "ENC500-001.sec");
+
+    Form->UseSecCopyCheckBox->click(); // back to the firmware file
+    EXPECT_FALSE(Form->UseSecCopyCheckBox->isChecked());
+    ASSERT_TRUE(FirmwareImage.Loaded());
+    EXPECT_EQ(FirmwareImage.FirmwareLastOffset, 0xFF);
+    EXPECT_EQ(FirmwareImage.FirmFilePath, Dir.File(QStringLiteral("Devices/ENC500.bin")));
+}
+
 TEST_F(FirmUpdFormTest, TypeFileImageShowsTheFirmwareButtonWhichTheLinkEnables) {
     Window->CreatePageControl();
     Form = std::make_unique<TFirmUpdForm>(); // registered with the pages
@@ -672,9 +1013,10 @@ TEST_P(FirmUpdFormLinkTest, WritesAnImageAndVerifiesItByteForByte) {
     EXPECT_FALSE(Window->FirmwareButton->isHidden());
     EXPECT_TRUE(Window->FirmwareButton->isEnabled());
 
-    // 64 KiB from 0x2000 over TCP: the device block keeps the low 16 bits of the end only. The
-    // paced serial link takes 16 KiB, which runs the same steps in a quarter of the time.
-    const std::vector<std::uint8_t> image = Pattern(Tcp ? 0x10000 : 0x4000, 10);
+    // 64 KiB from 0x2000: the device block keeps the low 16 bits of the end only. On the paced
+    // serial link the write takes about 95 s and the read-back about 50 s, all of it the
+    // library's own pauses between blocks.
+    const std::vector<std::uint8_t> image = Pattern(0x10000, 10);
     StartPrmFlags = kSwitchHex; // no security copy of the device's empty memory
     LoadImage(image);
     Form->FormActivate();
