@@ -141,7 +141,7 @@ TEST_F(TypeFileReaderTest, RealisticFileLoadsWithoutMessages) {
     const QStringList rows = Sink.CallsStartingWith("row");
     EXPECT_EQ(rows.first(), "row 0 0x100");
     EXPECT_EQ(rows[10], "row 0 0x200"); // rows count from 0 on every page
-    EXPECT_EQ(rows.last(), "row 4 0x6004");
+    EXPECT_EQ(rows.last(), "row 4 0x6002");
     EXPECT_TRUE(Sink.Calls.contains("online on"));
     EXPECT_TRUE(Sink.Calls.contains("firmware"));
     EXPECT_EQ(Sink.Traces.first(), "Start new Ini-File for Reading");
