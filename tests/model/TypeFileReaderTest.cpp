@@ -208,7 +208,7 @@ TEST_F(TypeFileReaderTest, EveryDataTypeAndAccessOfTheRealisticFile) {
         {0x0207, "Position bar", "", "cr", 1, 0, 1, 200, 7, 4, 'A', 0, 1, 0, 4095, 0, 0, 0},
         {0x0208, "Speed gauge", "rpm", "cr", 1, 0, 1, 200, 6, 2, 'L', 0, 1, -3000, 3000, 0, 0, 0},
         {0x0209, "Filter level", "", "rw", 1, 1, 0, 0, 5, 1, 'D', 0, 0, -2, 2, 0, 1, 5},
-        {0x020A, "Speed", "rps", "mathv", 0, 0, 0, 0, 10, 8, '2', 0, 3, 0x206, 0, 0, 1002, 0},
+        {0x020A, "Speed", "rps", "mathc", 0, 0, 0, 0, 10, 8, '2', 0, 3, 0x206, 0, 0, 1002, 0},
         {0x0300, "Temperature", "°C", "cr", 1, 0, 1, 1000, 5, 1, 'D', 0, 3, 0, 0, 0, 0, 0},
         {0x0302, "Error register", "", "cr", 1, 0, 1, 500, 3, 2, 'B', 0, 1, 0, 0, 0, 0, 0},
         {0x0303, "Control word", "", "cx", 1, 1, 1, 500, 4, 4, 'H', 0, 3, 0, 0, 0, 0, 0},

@@ -292,8 +292,8 @@ TEST_F(PagesTest, CyclicAndComputedRowsOfferTheBigDisplay) {
         const char* Name;
         bool Hinted;
     };
-    // "Operating time" is cyclic (cr), "Speed" (rps) computed from values, "Angle" computed with
-    // a constant, "Control word" cyclic and writable (cx); "Serial number" is only read once.
+    // "Operating time" is cyclic (cr), "Speed" (rps) and "Angle" computed with a constant,
+    // "Control word" cyclic and writable (cx); "Serial number" is only read once.
     for (const Case& c :
          {Case{"Operating time", true}, Case{"Angle", true}, Case{"Control word", true},
           Case{"Serial number", false}, Case{"Resolution", false}}) {
@@ -302,7 +302,7 @@ TEST_F(PagesTest, CyclicAndComputedRowsOfferTheBigDisplay) {
     }
     TPrmCombo* speed = nullptr;
     for (TPrmCombo* row : *PrmComboList)
-        if (row->Item->AccessType == "mathv")
+        if (row->Item->AccessType == "mathc" && row->Item->Name == "Speed")
             speed = row;
     ASSERT_TRUE(speed);
     EXPECT_EQ(speed->NameLabel->toolTip(), hint);
