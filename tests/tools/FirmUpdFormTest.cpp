@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
@@ -114,9 +115,7 @@ protected:
         Window = std::make_unique<TMain>();
         Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLMAIN"), "QNTLMAIN").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLMAIN"));
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
@@ -892,8 +891,7 @@ protected:
         QFile::setPermissions(Config.DevicePath + "SingleTurn.ZQ",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Window->CreatePageControl();
         Form = std::make_unique<TFirmUpdForm>();
