@@ -63,6 +63,17 @@ inline void CreateWindowWithTypeFile(std::unique_ptr<TMain>& window, ProgramDirS
     window->RefreshDeviceList(true);
 }
 
+// The simulator's link arguments: a pseudo-terminal at 9600 Bd (`overPty`) or TCP on a free port;
+// and the program's link option that reaches it.
+inline QStringList SimulatorLinkArguments(bool overPty) {
+    return overPty ? QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"),
+                                 QStringLiteral("9600")}
+                   : QStringList{QStringLiteral("--tcp"), QStringLiteral("0")};
+}
+inline QString SimulatorLinkOption(bool overPty) {
+    return overPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
+}
+
 // The simulator as a child process, ended with its owner.
 class TSimulatorProcess {
 public:

@@ -40,9 +40,7 @@ protected:
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const QString fixture = QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + typeFile;
         OverPty = overPty;
-        const QStringList link =
-            overPty ? QStringList{"--pty", "--baud", "9600"} : QStringList{"--tcp", "0"};
-        Port = Simulator.Start(QStringList{fixture} + link + options);
+        Port = Simulator.Start(QStringList{fixture} + SimulatorLinkArguments(overPty) + options);
         ASSERT_FALSE(Port.isEmpty()) << "the simulator named no link";
         QDir(Dir.Path()).mkpath("Server");
         QDir(Dir.Path()).mkpath("Data");
@@ -65,7 +63,7 @@ protected:
         Config.LanguageCode = QStringLiteral("ENG");
         UseProgramFolders(Dir);
         Config.ProgramQuitAcknowledge = false;
-        Config.LinkOption = OverPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
+        Config.LinkOption = SimulatorLinkOption(OverPty);
         Config.PortName = Port;
         ASSERT_TRUE(LoadLinkLibrary());
         Window->FormCreate();

@@ -616,13 +616,9 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const bool tcp = QLatin1String(GetParam()) == QLatin1String("tcp");
-        QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
-        if (tcp)
-            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
-        else
-            arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
-                      << QStringLiteral("9600");
-        const QString port = Simulator.Start(arguments);
+        const QString port =
+            Simulator.Start(QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} +
+                            SimulatorLinkArguments(!tcp));
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -631,7 +627,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ListOneTypeFile(*Window, Dir, "SingleTurn.ZQ"));
         ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
-        Config.LinkOption = tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
+        Config.LinkOption = SimulatorLinkOption(!tcp);
         Config.PortName = port;
         Dialogs.History.clear();
     }
