@@ -7,7 +7,9 @@
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
+#include "app/online/OnlineState.h"
 #include "app/online/ParaChangeForm.h"
+#include "platform/Dialogs.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <gtest/gtest.h>
+
 #include <memory>
 
 inline QString SimulatorProgram() {
@@ -27,6 +31,17 @@ inline QString LinkLibraryPath() {
 }
 inline bool SimulatorAndLibraryBuilt() {
     return QFileInfo::exists(SimulatorProgram()) && QFileInfo::exists(LinkLibraryPath());
+}
+
+// Binds the real device-link library as the program's library (`DllLoaded` set).
+inline ::testing::AssertionResult LoadLinkLibrary() {
+    const TBindResult bound = DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL"));
+    if (!bound.Ok())
+        return ::testing::AssertionFailure()
+               << "QNTLDLL is not bound: " << bound.Result << " " << bound.LoaderError.toStdString()
+               << bound.MissingName.toStdString();
+    DllLoaded = true;
+    return ::testing::AssertionSuccess();
 }
 
 // A fresh main window in English whose device folder (in `dir`) holds the fixture type file
@@ -46,6 +61,17 @@ inline void CreateWindowWithTypeFile(std::unique_ptr<TMain>& window, ProgramDirS
     window->CreateOnlineControls();
     window->CreatePageControl();
     window->RefreshDeviceList(true);
+}
+
+// The simulator's link arguments: a pseudo-terminal at 9600 Bd (`overPty`) or TCP on a free port;
+// and the program's link option that reaches it.
+inline QStringList SimulatorLinkArguments(bool overPty) {
+    return overPty ? QStringList{QStringLiteral("--pty"), QStringLiteral("--baud"),
+                                 QStringLiteral("9600")}
+                   : QStringList{QStringLiteral("--tcp"), QStringLiteral("0")};
+}
+inline QString SimulatorLinkOption(bool overPty) {
+    return overPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
 }
 
 // The simulator as a child process, ended with its owner.
@@ -97,6 +123,19 @@ bool TickUntil(TMain& window, Condition done, int seconds, bool processEvents = 
         QThread::msleep(50);
     }
     return true;
+}
+
+// Goes online and runs the online timer (the window's events processed) until the device is read
+// cyclically after the first read of all parameters; fails the test, naming the state and the
+// messages shown, where that takes longer than `seconds`.
+inline void GoOnlineUntilCyclic(TMain& window, const ScriptedDialogs& dialogs, int seconds) {
+    window.OnlineButtonClick();
+    ASSERT_TRUE(window.OnlineActive);
+    TOnlineMachine& machine = window.OnlineMachine();
+    ASSERT_TRUE(TickUntil(
+        window, [&] { return machine.LinkStatus == LinkState::Cyclic && !window.ReadAllRequest; },
+        seconds, true))
+        << "state " << machine.LinkStatus << ", " << dialogs.MessageTexts().join('|').toStdString();
 }
 
 // Lets the window's own timers run (events processed) until `done` holds; false after `seconds`.

@@ -19,6 +19,7 @@
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/ProgramFolders.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include "tests/common/SimulatedDevice.h"
@@ -132,17 +133,12 @@ protected:
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
         Config.LanguageCode = QStringLiteral("ENG");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
+        UseProgramFolders(Dir);
         Config.ProgramQuitAcknowledge = false;
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = Port;
         if (linked) {
-            ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-            DllLoaded = true;
+            ASSERT_TRUE(LoadLinkLibrary());
         }
         Window->FormCreate();
         Window->RefreshDeviceList(true);

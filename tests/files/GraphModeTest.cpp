@@ -14,6 +14,8 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
 #include "app/online/StartUp.h"
+#include "tests/common/ModalCloser.h"
+#include "tests/common/SimulatedDevice.h"
 
 #include <QChart>
 #include <QChartView>
@@ -496,22 +498,12 @@ TEST_F(GraphModeTest, TheGraphPrintCopiesEverySampleOfTheShownCurves) {
 class GraphOnlineTest : public GraphWindowTest {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Steps per revolution ramps, the preset swings as a sine, with every read of the device.
-        Simulator.start(simulator,
-                        {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0",
-                         "--gen", "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
-            }
+        const QString port = Simulator.Start(
+            {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0", "--gen",
+             "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         GraphWindowTest::SetUp();
@@ -529,10 +521,9 @@ protected:
         ASSERT_GE(index, 0);
         Window->ComboBox1->setCurrentIndex(index);
         ASSERT_TRUE(Window->TypeFileLoaded);
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         Dialogs.History.clear();
     }
     void TearDown() override {
@@ -543,10 +534,7 @@ protected:
             DeviceLinkApi().Unload();
             DllLoaded = false;
         }
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
         StartPrmFlags &= ~kSwitchHex;
     }
 
@@ -562,34 +550,17 @@ protected:
 
     // Runs the online timer every 50 ms, with the window's events, until `done` holds.
     template <class Condition> bool TickUntil(Condition done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            Window->Timer1Timer();
-            QApplication::processEvents();
-            QThread::msleep(50);
-        }
-        return true;
+        return ::TickUntil(*Window, done, seconds, true);
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
 };
 
 TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
     MarkForGraph(0x0200);
     MarkForGraph(0x0202);
     ASSERT_EQ(Window->Graphics.GraphicCount(), 2);
-    int modalWindows = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++modalWindows;
-            modal->close();
-        }
-    });
-    closer.start(200);
+    const TModalCloser modalWindows;
 
     Window->OnlineButtonClick();
     // The test runs the online timer's ticks itself, between the window's events.
@@ -649,7 +620,7 @@ TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
     Mode->GrafikButtonClick(2);
     Mode->GrafikButtonClick(2);
     SaveScreenshot(*Window, "graph-recorded-sine.png");
-    EXPECT_EQ(modalWindows, 0);
+    EXPECT_EQ(modalWindows.Count(), 0);
 }
 
 } // namespace

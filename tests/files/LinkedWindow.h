@@ -9,6 +9,7 @@
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "platform/Dialogs.h"
+#include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/online/StartupTestSupport.h"
 
@@ -39,9 +40,7 @@ protected:
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const QString fixture = QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + typeFile;
         OverPty = overPty;
-        const QStringList link =
-            overPty ? QStringList{"--pty", "--baud", "9600"} : QStringList{"--tcp", "0"};
-        Port = Simulator.Start(QStringList{fixture} + link + options);
+        Port = Simulator.Start(QStringList{fixture} + SimulatorLinkArguments(overPty) + options);
         ASSERT_FALSE(Port.isEmpty()) << "the simulator named no link";
         QDir(Dir.Path()).mkpath("Server");
         QDir(Dir.Path()).mkpath("Data");
@@ -53,24 +52,20 @@ protected:
         Simulator.Stop();
     }
 
-    // A window as the program creates it, with the library bound and the simulator configured.
-    void OpenWindow() {
+    // A window as the program creates it from `commandLine`, with the library bound and the
+    // simulator configured.
+    void OpenWindow(const QStringList& commandLine = {QStringLiteral("/opt/zq/Quantrel")}) {
         Window.reset();
         DeviceLinkApi().Unload();
-        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        ResetStartupGlobals(commandLine);
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
         Config.LanguageCode = QStringLiteral("ENG");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
+        UseProgramFolders(Dir);
         Config.ProgramQuitAcknowledge = false;
-        Config.LinkOption = OverPty ? QStringLiteral("9600 Baud") : QStringLiteral("ZQ TCP/IP");
+        Config.LinkOption = SimulatorLinkOption(OverPty);
         Config.PortName = Port;
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->FormCreate();
         Window->RefreshDeviceList(true);
         Dialogs.History.clear();

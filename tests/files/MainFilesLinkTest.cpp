@@ -1,32 +1,20 @@
 // Parameter files on the whole road: the real window, the real device-link library and the device
 // simulator over TCP. A device's parameters are saved, changed, loaded back and written to the
 // device; "autoprog" with a file programs the device and closes the window.
+#include "tests/files/LinkedWindow.h"
+
 #include "app/files/ParameterFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/Configuration.h"
-#include "app/online/DeviceLinkApi.h"
-#include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
-#include "app/online/OnlineState.h"
 #include "platform/Dialogs.h"
-#include "tests/online/StartupTestSupport.h"
 
-#include "tests/common/SimulatedDevice.h"
-#include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -40,83 +28,18 @@ TPrmItem* Item(std::uint16_t number) {
     return nullptr;
 }
 
-class MainFilesLinkTest : public ::testing::Test {
+class MainFilesLinkTest : public LinkedWindowTest {
 protected:
-    MainFilesLinkTest() : SavedConfigHome(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
-    }
-    void SetUp() override {
-        if (!SimulatorAndLibraryBuilt())
-            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Port = Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                QStringLiteral("--tcp"), QStringLiteral("0")});
-        ASSERT_FALSE(Port.isEmpty()) << "the simulator named no port";
-        QDir(Dir.Path()).mkpath("Server");
-        QDir(Dir.Path()).mkpath("Data");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                Dir.File("Server/SingleTurn.ZQ")));
-    }
-    void TearDown() override {
-        CloseWindowAndLibrary(Window);
-        Simulator.Stop();
-        qputenv("XDG_CONFIG_HOME", SavedConfigHome);
-    }
-
-    // A window as the program creates it, with the library bound and the simulator configured.
-    void OpenWindow(const QStringList& commandLine) {
-        Window.reset();
-        DeviceLinkApi().Unload();
-        ResetStartupGlobals(commandLine);
-        Window = std::make_unique<TMain>();
-        SetLanguage(QStringLiteral("ENG"));
-        Config.LanguageCode = QStringLiteral("ENG");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
-        Config.ProgramQuitAcknowledge = false;
-        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = Port;
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
-        Window->FormCreate();
-        Window->RefreshDeviceList(true);
-    }
-
-    static bool RunUntil(const std::function<bool()>& done, int seconds) {
-        return RunEventsUntil(done, seconds);
-    }
+    void SetUp() override { StartSimulator(QStringLiteral("SingleTurn.ZQ")); }
 
     // The changed-parameters dialog, whenever it opens, is answered with "store the PC data".
     void StorePcDataWhenAsked() {
-        auto* timer = new QTimer(Window.get());
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("ParaChangeForm"))
-                return;
+        AnswerModal(QStringLiteral("ParaChangeForm"), [this](QWidget* modal) {
             ++DialogsAnswered;
             modal->findChild<QPushButton*>(QStringLiteral("TrashButton"))->click();
         });
-        timer->start(20);
     }
 
-    void GoOnlineAndReadAll() {
-        Window->OnlineButtonClick();
-        ASSERT_TRUE(Window->OnlineActive) << Dialogs.MessageTexts().join('|').toStdString();
-        TOnlineMachine& machine = Window->OnlineMachine();
-        ASSERT_TRUE(RunUntil(
-            [&] { return machine.LinkStatus == LinkState::Cyclic && !Window->ReadAllRequest; }, 30))
-            << "state " << machine.LinkStatus;
-    }
-
-    QTemporaryDir ConfigHome;
-    QByteArray SavedConfigHome;
-    QString Port;
-    TSimulatorProcess Simulator;
-    ProgramDirScope Dir;
-    ScriptedDialogs Dialogs;
-    std::unique_ptr<TMain> Window;
     int DialogsAnswered = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/ProgramFolders.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
@@ -101,11 +102,7 @@ protected:
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
         Config.LanguageCode = QStringLiteral("ENG");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
+        UseProgramFolders(Dir);
         Window->FormCreate();
         Window->SetParameterFileBlocks(&Hooks);
         Window->RefreshDeviceList(true);

@@ -9,6 +9,7 @@
 #include "app/online/Main.h"
 #include "app/online/StartUp.h"
 #include "platform/Dialogs.h"
+#include "tests/common/ProgramFolders.h"
 #include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
@@ -191,11 +192,7 @@ protected:
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
         Config.LanguageCode = QStringLiteral("ENG");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
+        UseProgramFolders(Dir);
         Window->FormCreate();
         Window->RefreshDeviceList(true);
         // The printer search comes after the window's creation at start-up.

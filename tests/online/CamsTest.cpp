@@ -18,6 +18,7 @@
 #include "app/online/ReadWriteAll.h"
 #include "platform/Dialogs.h"
 
+#include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -313,14 +314,8 @@ protected:
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
         Config.LanguageCode = QStringLiteral("ENG");
-        QDir(Dir.Path()).mkpath(QStringLiteral("Server"));
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(kCamTypeFile, Config.DevicePath + "CamSwitch.ZQ"));
-        Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_NO_FATAL_FAILURE(ListTypeFile(*Window, Dir, kCamTypeFile));
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Window->CreatePageControl();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
@@ -338,15 +333,7 @@ protected:
     }
 
     // Online, identified, the type file loaded and the first read-all done.
-    void GoOnline() {
-        Window->OnlineButtonClick();
-        ASSERT_TRUE(Window->OnlineActive);
-        TOnlineMachine& machine = Window->OnlineMachine();
-        ASSERT_TRUE(TickUntil(
-            [&] { return machine.LinkStatus == LinkState::Cyclic && !Window->ReadAllRequest; }, 20))
-            << "state " << machine.LinkStatus << ", "
-            << Dialogs.MessageTexts().join('|').toStdString();
-    }
+    void GoOnline() { GoOnlineUntilCyclic(*Window, Dialogs, 20); }
 
     void ShowCamPage() {
         QWidget* page = CamPage();

@@ -14,6 +14,7 @@
 #include "app/online/SettingsSummary.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
@@ -479,9 +480,7 @@ protected:
         GlobalTest::SetUp();
         ASSERT_TRUE(Fakes.IsValid());
         ASSERT_TRUE(Fakes.CopyFake("QNTLGLOBAL"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLGLOBAL"), "QNTLGLOBAL").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLGLOBAL"));
         DllLoaded = true;
     }
     void TearDown() override {
@@ -578,7 +577,7 @@ protected:
         Config.LocalDevicePath = Dir.File("Devices/");
         Window->RefreshDeviceList(true);
         if (!DeviceLinkApi().IsBound()) {
-            ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
+            ASSERT_TRUE(LoadLinkLibrary());
         }
         DllLoaded = true;
         Window->CreateOnlineControls();

@@ -17,10 +17,13 @@
 #include "app/online/StatusPanels.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "tests/common/FakeLibrary.h"
+#include "tests/common/ModalCloser.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
@@ -62,9 +65,7 @@ protected:
         SetAppClock(&Clock);
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLMAIN"), "QNTLMAIN").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLMAIN"));
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
@@ -324,15 +325,9 @@ TEST_F(MainOnlineTest, TimerTakesTheLinkFromSearchToCyclicValuesAndReportsItsLos
     EXPECT_TRUE(Window->ComboBox1->isEnabled());
 }
 
-// The device folder holds one fixture type file; the device list is built from it.
+// The device folder holds one type file of the device fixtures; the device list is built from it.
 void ListOneTypeFile(TMain& window, const ProgramDirScope& dir, const QString& fixture) {
-    QDir(dir.Path()).mkpath("Server");
-    Config.DevicePath = dir.File("Server/");
-    Config.LocalDevicePath = dir.File("Devices/");
-    Config.FileCopyAtStartup = false;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + fixture,
-                            Config.DevicePath + QFileInfo(fixture).fileName()));
-    window.RefreshDeviceList(true);
+    ListTypeFile(window, dir, QStringLiteral(QNTL_FIXTURE_DIR "/devices/") + fixture);
 }
 
 TEST_F(MainOnlineTest, ATypeFileWithoutCyclicValuesLeavesTheLinkServedAndClosable) {
@@ -621,29 +616,18 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const bool tcp = QLatin1String(GetParam()) == QLatin1String("tcp");
-        QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
-        if (tcp)
-            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
-        else
-            arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
-                      << QStringLiteral("9600");
-        const QString port = Simulator.Start(arguments);
+        const QString port =
+            Simulator.Start(QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} +
+                            SimulatorLinkArguments(!tcp));
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
         Window = std::make_unique<TMain>();
         SetLanguage(QStringLiteral("ENG"));
-        QDir(Dir.Path()).mkpath("Server");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                Config.DevicePath + "SingleTurn.ZQ"));
-        Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_NO_FATAL_FAILURE(ListOneTypeFile(*Window, Dir, "SingleTurn.ZQ"));
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
-        Config.LinkOption = tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
+        Config.LinkOption = SimulatorLinkOption(!tcp);
         Config.PortName = port;
         Dialogs.History.clear();
     }
@@ -699,15 +683,7 @@ TEST_P(MainOnlineLinkTest, ReadsAllWritesAnEditedValueAndTheDeviceKeepsIt) {
     }
     ASSERT_NE(preset, nullptr);
     // A modal window the test does not expect is closed again, and counted.
-    int modalWindows = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++modalWindows;
-            modal->close();
-        }
-    });
-    closer.start(200);
+    const TModalCloser modalWindows;
     // As after a type file was loaded without a parameter file.
     Window->TakeDeviceValues = true;
     Window->ReadAllButtonClick();
@@ -723,7 +699,7 @@ TEST_P(MainOnlineLinkTest, ReadsAllWritesAnEditedValueAndTheDeviceKeepsIt) {
     EXPECT_EQ(ReadValue32(preset->DeviceValue), 4711u) << "read back from the device";
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(171)});
     EXPECT_TRUE(Window->OnlineActive);
-    EXPECT_EQ(modalWindows, 0);
+    EXPECT_EQ(modalWindows.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OverTcpAndPty, MainOnlineLinkTest, ::testing::Values("tcp", "pty"));

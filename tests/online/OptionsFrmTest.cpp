@@ -21,6 +21,8 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "tests/common/FakeLibrary.h"
+#include "tests/common/ModalCloser.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 
@@ -783,9 +785,7 @@ protected:
         ASSERT_TRUE(Fakes.CopyFake("QNTLOPT"));
         OptionsFrmTest::SetUp();
         SetAppClock(&Clock);
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLOPT"), "QNTLOPT").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLOPT"));
         DllLoaded = true;
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = QStringLiteral("127.0.0.1:4000");
@@ -884,8 +884,7 @@ protected:
                                 Config.DevicePath + "SingleTurn.ZQ"));
         Window->CreatePageControl();
         Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = port;
@@ -932,15 +931,7 @@ TEST_F(OptionsSimulatorTest, AParameterMadeCyclicMovesOnItsPage) {
     ASSERT_EQ(FindOptionsItem(PrmList, QStringLiteral("Preset value"))->CycleTime, 50);
 
     // A modal window the test does not expect is closed again, and counted.
-    int modalWindows = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++modalWindows;
-            modal->close();
-        }
-    });
-    closer.start(200);
+    const TModalCloser modalWindows;
     Window->OnlineButtonClick();
     TOnlineMachine& machine = Window->OnlineMachine();
     ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
@@ -960,7 +951,7 @@ TEST_F(OptionsSimulatorTest, AParameterMadeCyclicMovesOnItsPage) {
     EXPECT_LT(seen[0].toInt(&ok), seen[2].toInt()) << "it counts up";
     EXPECT_TRUE(ok);
     EXPECT_EQ(RowText("Offset"), offset) << "a parameter left as it was is read only at read-all";
-    EXPECT_EQ(modalWindows, 0);
+    EXPECT_EQ(modalWindows.Count(), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/online/ParaChangeForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
@@ -84,9 +85,7 @@ class ReadWriteAllTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.IsValid());
-        ASSERT_TRUE(DeviceLinkApi().Load(Dir.LibraryPath("QNTLFAKE"), "QNTLFAKE").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Dir, Fake, "QNTLFAKE"));
         Fake.SetStatus(6);
         SetAppClock(&TestClock);
         SetReadWriteHost(&Host);
@@ -853,9 +852,7 @@ protected:
         Window = std::make_unique<TMain>();
         Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLRW"), "QNTLRW").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLRW"));
         DllLoaded = true;
         Window->CreateOnlineControls();
         Window->InstallReadWriteAll();

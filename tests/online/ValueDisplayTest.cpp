@@ -20,6 +20,7 @@
 #include "app/online/OnlineState.h"
 #include "app/online/OptionsFrm.h"
 #include "platform/Dialogs.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 
@@ -365,9 +366,7 @@ protected:
         ASSERT_TRUE(Fakes.IsValid());
         ASSERT_TRUE(Fakes.CopyFake("QNTLVD"));
         ValueDisplayTest::SetUp();
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLVD"), "QNTLVD").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLVD"));
     }
     void TearDown() override {
         ValueDisplayTest::TearDown();
@@ -459,23 +458,13 @@ protected:
     }
     // The simulator with `typeFile` and its value generators, and the window set up for its link.
     void StartLink(const QString& typeFile, const QStringList& generators) {
-        Simulator.start(SimulatorProgram(), QStringList{typeFile, "--tcp", "0"} + generators);
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000)) {
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
-            }
-        }
-        ASSERT_FALSE(port.isEmpty()) << Simulator.readAllStandardError().toStdString();
+        const QString port = Simulator.Start(QStringList{typeFile, "--tcp", "0"} + generators);
+        ASSERT_FALSE(port.isEmpty()) << Simulator.Process.readAllStandardError().toStdString();
         CreateWindow(Dir, typeFile);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         Dialogs.History.clear();
     }
     // The angle and the supply current count up with every read; the deflection runs through
@@ -490,34 +479,14 @@ protected:
         Window.reset();
         DeviceLinkApi().Unload();
         DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
     }
 
     // Ticks every 50 ms until `done` holds or `seconds` passed.
     template <class Condition> bool TickUntil(Condition done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            Window->Timer1Timer();
-            QApplication::processEvents();
-            QThread::msleep(50);
-        }
-        return true;
+        return ::TickUntil(*Window, done, seconds, true);
     }
-    void GoOnline() {
-        Window->OnlineButtonClick();
-        ASSERT_TRUE(Window->OnlineActive);
-        TOnlineMachine& machine = Window->OnlineMachine();
-        ASSERT_TRUE(TickUntil(
-            [&] { return machine.LinkStatus == LinkState::Cyclic && !Window->ReadAllRequest; }, 20))
-            << "state " << machine.LinkStatus << ", "
-            << Dialogs.MessageTexts().join('|').toStdString();
-    }
+    void GoOnline() { GoOnlineUntilCyclic(*Window, Dialogs, 20); }
     QString RowText(const QString& name) const {
         TPrmCombo* row = Row(name);
         return row && row->ValueBox ? row->ValueBox->currentText() : QStringLiteral("(no row)");
@@ -531,7 +500,7 @@ protected:
         return label ? label->text().toLongLong() : -1;
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
 };

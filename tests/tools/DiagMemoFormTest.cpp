@@ -12,6 +12,9 @@
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "platform/Dialogs.h"
+#include "tests/common/FakeLibrary.h"
+#include "tests/common/ProgramFolders.h"
+#include "tests/common/SimulatedDevice.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
@@ -53,9 +56,7 @@ protected:
         ASSERT_TRUE(Fakes.IsValid());
         ASSERT_TRUE(Fakes.CopyFake("QNTLDIAG"));
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLDIAG"), "QNTLDIAG").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLDIAG"));
         // The online timer registers the length parameter while online.
         DeviceLinkApi().DLLAddPrmItem(kDiagMemoryLengthParameter, 3, 2, 0, 0);
         std::vector<std::uint8_t> memory(256);
@@ -238,20 +239,11 @@ TEST_F(DiagMemoFormTest, ReopeningAfterAReadShowsTheStartStateAgain) {
 class DiagMemoLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString simulator = QStringLiteral(QNTL_BINARY_DIR "/qntlsim");
-        const QString library = QStringLiteral(QNTL_BINARY_DIR "/DLLs/QNTLDLL.so");
-        if (!QFileInfo::exists(simulator) || !QFileInfo::exists(library))
+        if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        Simulator.start(simulator, {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"),
-                                    QStringLiteral("--tcp"), QStringLiteral("0")});
-        ASSERT_TRUE(Simulator.waitForStarted(10000));
-        QString port;
-        while (port.isEmpty() && Simulator.waitForReadyRead(10000))
-            while (Simulator.canReadLine()) {
-                const QString line = QString::fromLatin1(Simulator.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("TCP port: ")))
-                    port = line.mid(10);
-            }
+        const QString port =
+            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"),
+                             QStringLiteral("--tcp"), QStringLiteral("0")});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
@@ -260,18 +252,13 @@ protected:
         SetLanguage(QStringLiteral("ENG"));
         QDir(Dir.Path()).mkpath("Server");
         QDir(Dir.Path()).mkpath("Data");
-        Config.ProgramDir = Dir.Path();
-        Config.DataPath = Dir.File("Data/");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
+        UseProgramFolders(Dir);
         Config.ProgramQuitAcknowledge = false;
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = QStringLiteral("127.0.0.1:") + port;
+        Config.PortName = port;
         ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"),
                                 Config.DevicePath + "SimEncoder.ZQ"));
-        ASSERT_TRUE(DeviceLinkApi().Load(library, QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->FormCreate();
         Window->RefreshDeviceList(true);
     }
@@ -282,25 +269,14 @@ protected:
         Window.reset();
         DeviceLinkApi().Unload();
         DllLoaded = false;
-        if (Simulator.state() != QProcess::NotRunning) {
-            Simulator.kill();
-            Simulator.waitForFinished(5000);
-        }
+        Simulator.Stop();
     }
 
-    bool RunUntil(const std::function<bool()>& done, int seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > seconds * 1000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+    static bool RunUntil(const std::function<bool()>& done, int seconds) {
+        return RunEventsUntil(done, seconds);
     }
 
-    QProcess Simulator;
+    TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;

@@ -18,10 +18,12 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -114,9 +116,7 @@ protected:
         Window = std::make_unique<TMain>();
         Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLMAIN"), "QNTLMAIN").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLMAIN"));
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
@@ -866,12 +866,9 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         Tcp = QLatin1String(GetParam()) != QLatin1String("pty");
-        QStringList arguments{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")};
-        if (Tcp)
-            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
-        else
-            arguments << QStringLiteral("--pty") << QStringLiteral("--baud")
-                      << QStringLiteral("9600");
+        QStringList arguments =
+            QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} +
+            SimulatorLinkArguments(!Tcp);
         if (QLatin1String(GetParam()) == QLatin1String("tcpdrop"))
             arguments << QStringLiteral("--fault") << QStringLiteral("drop@0x8042#100");
         const QString port = Simulator.Start(arguments);
@@ -883,22 +880,16 @@ protected:
         Window = std::make_unique<TMain>();
         Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        QDir(Dir.Path()).mkpath("Server");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                Config.DevicePath + "SingleTurn.ZQ"));
+        ASSERT_NO_FATAL_FAILURE(
+            ListTypeFile(*Window, Dir, QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")));
         QFile::setPermissions(Config.DevicePath + "SingleTurn.ZQ",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Window->CreatePageControl();
         Form = std::make_unique<TFirmUpdForm>();
         FirmUpdForm = Form.get();
-        Config.LinkOption = Tcp ? QStringLiteral("ZQ TCP/IP") : QStringLiteral("9600 Baud");
+        Config.LinkOption = SimulatorLinkOption(!Tcp);
         Config.PortName = port;
     }
     void TearDown() override {

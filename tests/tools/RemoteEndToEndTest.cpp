@@ -182,8 +182,7 @@ protected:
         ::Main = Window.get();
         StartPrmFlags = 0;
         FirmwareImage = TFirmwareImage();
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_TRUE(LoadLinkLibrary());
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = port;
         Config.RemoteHandshake = QString::fromLatin1(kHandshake);

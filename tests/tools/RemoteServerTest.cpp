@@ -14,10 +14,12 @@
 #include "app/tools/RemoteForm.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "tests/common/FakeLibrary.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
 #include "tests/online/StartupTestSupport.h"
 
+#include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include <QAction>
 #include <QApplication>
@@ -208,9 +210,7 @@ protected:
         Window = std::make_unique<TMain>();
         ::Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        ASSERT_TRUE(DeviceLinkApi().Load(Fakes.LibraryPath("QNTLREMOTE"), "QNTLREMOTE").Ok());
-        ASSERT_TRUE(Fake.Bind(DeviceLinkApi().LibraryHandle()));
-        Fake.Reset();
+        ASSERT_TRUE(LoadFakeLibrary(Fakes, Fake, "QNTLREMOTE"));
         DllLoaded = true;
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
@@ -742,15 +742,9 @@ protected:
         Window = std::make_unique<TMain>();
         ::Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));
-        QDir(Dir.Path()).mkpath("Server");
-        Config.DevicePath = Dir.File("Server/");
-        Config.LocalDevicePath = Dir.File("Devices/");
-        Config.FileCopyAtStartup = false;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                                Config.DevicePath + "SingleTurn.ZQ"));
-        Window->RefreshDeviceList(true);
-        ASSERT_TRUE(DeviceLinkApi().Load(LinkLibraryPath(), QStringLiteral("QNTLDLL")).Ok());
-        DllLoaded = true;
+        ASSERT_NO_FATAL_FAILURE(
+            ListTypeFile(*Window, Dir, QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")));
+        ASSERT_TRUE(LoadLinkLibrary());
         Window->CreateOnlineControls();
         Config.LinkOption = QStringLiteral("ZQ TCP/IP");
         Config.PortName = port;
