@@ -947,10 +947,10 @@ void TFirmUpdForm::ListBox1DblClick() {
 }
 
 void TFirmUpdForm::HexButtonClick() {
-    if (!FirmwareImage.Loaded())
-        return;
     auto* view = new THexEditForm(this);
-    view->SetRange(FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress);
+    // Without an image the view opens empty: there are no image bytes to show.
+    view->SetRange(FirmwareImage.Loaded() ? FirmwareImage.Bytes() : std::span<std::uint8_t>(),
+                   FirmwareImage.FirmwareStartAddress);
     view->SetJumpAddress(0);
     view->exec();
     delete view;

@@ -324,6 +324,22 @@ TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
     }
 }
 
+TEST_F(FirmUpdFormTest, HexViewWithoutImageOpensEmpty) {
+    ASSERT_FALSE(FirmwareImage.Loaded());
+    QString shown = QStringLiteral("(not opened)");
+    QTimer::singleShot(0, [&shown] {
+        auto* view = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(view, nullptr) << "the button opens the hex view";
+        shown.clear();
+        if (auto* list = view->findChild<QListWidget*>("ListBox1"))
+            for (int i = 0; i < list->count(); ++i)
+                shown += list->item(i)->text();
+        view->reject();
+    });
+    Form->HexButtonClick();
+    EXPECT_EQ(shown.trimmed(), QString()) << "no byte is shown";
+}
+
 TEST_F(FirmUpdFormTest, WriteWithoutImageSendsNothing) {
     StartPrmFlags = kSwitchHex;
     Open();
