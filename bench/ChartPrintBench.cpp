@@ -5,6 +5,7 @@
 #include "app/files/ChartReport.h"
 #include "app/files/GraphicBuffers.h"
 #include "bench/LargeTypeFile.h"
+#include "bench/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,14 +25,7 @@ struct Recording {
     TChartPrintSource Source;
 
     Recording() {
-        if (!QApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "quantrel_bench";
-            static char* argv[] = {name, nullptr};
-            // Lives to the end of the process, past every window of the other benchmarks.
-            new QApplication(argc, argv);
-        }
+        EnsureOffscreenApplication();
         Buffers.SetGraphModeOffered(true);
         Buffers.AddGraphic(QStringLiteral("Speed"), 0x1001);
         Buffers.AddGraphic(QStringLiteral("Position"), 0x1000);

@@ -11,6 +11,7 @@
 #include "app/online/StartSwitches.h"
 #include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 #include "tests/devsim/Simulator.h"
 
@@ -31,20 +32,11 @@ namespace {
 constexpr int kImageLength = 64 * 1024;
 constexpr auto kTick = std::chrono::milliseconds(50);
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "quantrel_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
-
 // The program online with the simulated encoder, the firmware window created and an image held.
 class OnlineProgram {
 public:
     OnlineProgram() {
-        Application();
+        EnsureOffscreenApplication();
         QDir::setCurrent(Folder.path());
         auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ");
         if (!typeFile) {

@@ -10,6 +10,7 @@
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "bench/LargeTypeFile.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -40,13 +41,7 @@ struct GraphScope {
     TGraphMode* Mode = nullptr;
 
     GraphScope() {
-        if (!QApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "quantrel_bench";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureOffscreenApplication();
         QDir::setCurrent(ProgramDir.path());
         SetCommandLine({QStringLiteral("Quantrel"), QStringLiteral("graf")});
         Config = TConfiguration();

@@ -10,6 +10,7 @@
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -135,14 +136,7 @@ BENCHMARK(BM_LogViewAgainstReadingTheFile)->Unit(benchmark::kMillisecond)->MinTi
 
 // The log view of an offscreen main window, opened on a log of kLines lines and closed again.
 void BM_OpenLogViewAgainstReadingTheFile(benchmark::State& state) {
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "quantrel_bench";
-        static char* argv[] = {name, nullptr};
-        // Lives to the end of the process, past every window.
-        new QApplication(argc, argv);
-    }
+    EnsureOffscreenApplication();
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());

@@ -9,6 +9,7 @@
 #include "app/online/OnlineState.h"
 #include "app/online/StartSwitches.h"
 #include "bench/LargeTypeFile.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 #include "tests/devsim/Simulator.h"
 
@@ -42,13 +43,7 @@ void BM_OnlineTickCyclic2000(benchmark::State& state) {
         state.SkipWithError("no TCP port");
         return;
     }
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "quantrel_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    EnsureOffscreenApplication();
     QTemporaryDir programDir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(programDir.path());

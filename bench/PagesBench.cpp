@@ -10,6 +10,7 @@
 #include "app/online/PageBuilder.h"
 #include "app/online/StartSwitches.h"
 #include "bench/LargeTypeFile.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 
@@ -46,14 +47,7 @@ struct WindowScope {
     std::unique_ptr<TMain> Window;
 
     WindowScope() {
-        if (!QApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "quantrel_bench";
-            static char* argv[] = {name, nullptr};
-            // Lives to the end of the process, past every window.
-            new QApplication(argc, argv);
-        }
+        EnsureOffscreenApplication();
         QDir::setCurrent(ProgramDir.path());
         SetCommandLine({QStringLiteral("Quantrel")});
         Window = std::make_unique<TMain>();

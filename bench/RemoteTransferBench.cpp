@@ -3,6 +3,7 @@
 // a ready buffer. Reported as the ratio of the two times (counter "ratio"); both run in one run.
 #include "app/files/GraphicBuffers.h"
 #include "app/tools/RemoteServer.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -23,16 +24,6 @@ constexpr int kRecorded = 500001; // samples stored per graphic: a full buffer
 constexpr int kGraphs = kRemoteGraphicCount;
 // Values per graphic the transfer sends: the count the buffers report once full.
 int SampleCount = 0;
-
-void EnsureApplication() {
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "quantrel_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // The program side the server needs for graphics: the recorded buffers, taken as a snapshot when
 // the header is asked for, as the main window does.
@@ -195,7 +186,7 @@ private:
 };
 
 void BM_RemoteTransferGrafics(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     ScriptedDialogs quiet;
     GraphicBuffers buffers;
     buffers.SetGraphModeOffered(true);

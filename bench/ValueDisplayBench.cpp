@@ -12,6 +12,7 @@
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
+#include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -39,13 +40,7 @@ constexpr double kTickPeriodSeconds = 0.050;
 class JoystickWindow {
 public:
     JoystickWindow() {
-        if (!QApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "quantrel_bench";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureOffscreenApplication();
         Previous = QDir::currentPath();
         QDir::setCurrent(ProgramDir.path());
         SetCommandLine({QStringLiteral("Quantrel")});
