@@ -24,7 +24,7 @@ constexpr int kMsgProject = 25;
 constexpr int kMsgOwner = 26;
 constexpr int kMsgComment = 78;
 
-constexpr double kPoint = 0.3528 * kReportUnitsPerMm;
+constexpr double kPoint = kReportUnitsPerPoint;
 constexpr double kNameSize = 14 * kPoint;
 constexpr double kTextSize = 10 * kPoint;
 constexpr double kAxisSize = 8 * kPoint;

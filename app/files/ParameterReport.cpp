@@ -27,7 +27,7 @@ constexpr int kMsgInDirectory = 229;
 constexpr int kMsgWouldBeCreated = 230;
 
 // Character heights in report units (tenths of a millimetre) of the designed point sizes.
-constexpr double kPoint = 0.3528 * kReportUnitsPerMm;
+constexpr double kPoint = kReportUnitsPerPoint;
 constexpr double kHeadLineSize = 20 * kPoint;
 constexpr double kMinHeadLineSize = 14 * kPoint;
 constexpr double kHeaderSize = 16 * kPoint;

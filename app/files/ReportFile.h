@@ -26,6 +26,8 @@ class QPrinter;
 
 // Tenths of a millimetre per millimetre.
 inline constexpr double kReportUnitsPerMm = 10.0;
+// Report units per typographic point (0.3528 mm): character heights of the designed point sizes.
+inline constexpr double kReportUnitsPerPoint = 0.3528 * kReportUnitsPerMm;
 // A4 portrait in report units.
 inline constexpr double kA4Width = 2100.0;
 inline constexpr double kA4Height = 2970.0;
