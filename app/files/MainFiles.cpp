@@ -1,5 +1,6 @@
 // The main window's side of parameter files and the recent-files list. The rules live in
 // ParameterFile and RecentFiles; these members read the controls, call them and show the results.
+#include "app/files/BusyCursor.h"
 #include "app/files/DataStructForm.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraficOption.h"
@@ -120,15 +121,6 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
         return {};
     return memo->toPlainText().split(QLatin1Char('\n'));
 }
-
-// The hourglass for as long as it lives.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The main window's side of the telegram log: the logging switch, the log file written when the
 // program goes offline, and the log view over the parameter pages with its hints and search. The
 // rules live in LogFile and LogExplainer; the list and its drawing in LogView.
+#include "app/files/BusyCursor.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/HashCalc.h"
 #include "app/files/LogExplainer.h"
@@ -97,15 +98,6 @@ void SetEnabled(QObject* holder, bool enabled) {
     else if (auto* widget = qobject_cast<QWidget*>(holder))
         widget->setEnabled(enabled);
 }
-
-// The hourglass for as long as it lives.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The program's progress form for the time the view fills: the one long transfers use, or one of
 // its own before graph mode made that.

@@ -10,7 +10,6 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEventLoop>
@@ -20,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolBar>
@@ -31,47 +29,6 @@ namespace {
 constexpr int kMsgFileNotSaved = 19;
 constexpr int kMsgFileNotLoaded = 108;
 constexpr int kMsgDeviceFileInvalid = 128;
-
-// The controls a view over the pages disables while it is shown, in the order they are saved.
-constexpr const char* kViewDisabledControls[] = {
-    "GrafikButton1",     "GrafikButton2",   "GrafikButton3",
-    "GrafikButton4",     "GrafikButton5",   "ReadAllButton",
-    "WriteAllButton",    "OnlineButton",    "Geraet1",
-    "Senden1",           "Empfangen1",      "Graphic1",
-    "FirmwareButton",    "OpenFileButton",  "Extra1",
-    "Oeffnen1",          "RecentFiles",     "LogFile1",
-    "LogFile2",          "DeviceListAct1",  "Betriebsanleitung1",
-    "Steckerbelegung1",  "DeviceReset1",    "Speichern1",
-    "SaveFileButton",    "PrintButton",     "Drucken1",
-    "Werkseinstellung1", "FehlerSpeicher1", "ZQICButton"};
-
-bool EnabledOf(QObject* object) {
-    if (auto* action = qobject_cast<QAction*>(object))
-        return action->isEnabled();
-    if (auto* menu = qobject_cast<QMenu*>(object))
-        return menu->menuAction()->isEnabled();
-    return static_cast<QWidget*>(object)->isEnabled();
-}
-
-void SetEnabledOf(QObject* object, bool enabled) {
-    if (auto* action = qobject_cast<QAction*>(object))
-        action->setEnabled(enabled);
-    else if (auto* menu = qobject_cast<QMenu*>(object))
-        menu->menuAction()->setEnabled(enabled);
-    else
-        static_cast<QWidget*>(object)->setEnabled(enabled);
-}
-
-QObject* FindControl(TMain& window, const char* name) {
-    if (auto* action = window.findChild<QAction*>(QLatin1String(name)))
-        return action;
-    if (auto* menu = window.findChild<QMenu*>(QLatin1String(name)))
-        return menu;
-    for (QWidget* widget : window.findChildren<QWidget*>(QLatin1String(name)))
-        if (widget->window() == &window)
-            return widget;
-    return nullptr;
-}
 
 } // namespace
 
@@ -172,7 +129,7 @@ void TTypeFileViewer::Run(bool fromDialog) {
     List->show();
     connect(List, &QListWidget::itemDoubleClicked, this, [this] { EditTypeFileLine(); });
     // 5.
-    SaveAndDisableControls();
+    Window.SaveAndDisableControls();
     if (QLabel* panel = Window.StatusPanels[0])
         panel->setText(panel->fontMetrics().elidedText(path, Qt::ElideMiddle,
                                                        panel->contentsRect().width() - 4));
@@ -226,7 +183,7 @@ void TTypeFileViewer::Run(bool fromDialog) {
         Window.setCentralWidget(pages);
         TookCentralWidget = false;
     }
-    RestoreControls();
+    Window.RestoreControls();
     if (Window.StatusPanels[0])
         Window.StatusPanels[0]->setText(QStringLiteral("ZQ-File Ready"));
     Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
@@ -279,23 +236,4 @@ bool TTypeFileViewer::SaveTypeFileEdit() {
     QApplication::restoreOverrideCursor();
     Finish();
     return true;
-}
-
-void TTypeFileViewer::SaveAndDisableControls() {
-    SavedStates.clear();
-    for (const char* name : kViewDisabledControls) {
-        if (QObject* control = FindControl(Window, name)) {
-            SavedStates.append({control, EnabledOf(control)});
-            SetEnabledOf(control, false);
-        }
-    }
-}
-
-void TTypeFileViewer::RestoreControls() {
-    for (const auto& [control, enabled] : SavedStates)
-        SetEnabledOf(control, enabled);
-    SavedStates.clear();
-    if (Window.ZQICButton)
-        Window.ZQICButton->setEnabled(Window.ZQICValue &&
-                                      Window.ZQICValue->text() != QLatin1String("---"));
 }

@@ -42,11 +42,8 @@ public:
 
 private:
     QString ChooseFile();
-    void SaveAndDisableControls();
-    void RestoreControls();
 
     TMain& Window;
     QEventLoop* Loop = nullptr;
     bool TookCentralWidget = false;
-    QList<QPair<QObject*, bool>> SavedStates;
 };
