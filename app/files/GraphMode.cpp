@@ -1,4 +1,5 @@
 #include "app/files/GraphMode.h"
+#include "app/files/NamedControl.h"
 
 #include "app/files/ChartReport.h"
 #include "app/files/GrafProgFrm.h"
@@ -69,31 +70,6 @@ constexpr double kLabelSpacingY = 50.0;
 template <class T> T* Named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
     return object;
-}
-
-// A control of the window by name: a menu item, a menu (its item) or a widget.
-struct NamedControl {
-    QAction* Action = nullptr;
-    QWidget* Widget = nullptr;
-    bool Exists() const { return Action || Widget; }
-    bool Enabled() const { return Action ? Action->isEnabled() : Widget && Widget->isEnabled(); }
-    void SetEnabled(bool enabled) const {
-        if (Action)
-            Action->setEnabled(enabled);
-        else if (Widget)
-            Widget->setEnabled(enabled);
-    }
-};
-
-NamedControl FindControl(QWidget& window, const char* name) {
-    const QString objectName = QLatin1String(name);
-    if (auto* action = window.findChild<QAction*>(objectName))
-        return {action, nullptr};
-    if (auto* menu = window.findChild<QMenu*>(objectName))
-        return {menu->menuAction(), nullptr};
-    if (auto* widget = window.findChild<QWidget*>(objectName))
-        return {nullptr, widget};
-    return {};
 }
 
 QLabel* MarkLabel(QWidget* parent, const QPixmap& picture, QPoint at) {

@@ -7,6 +7,7 @@
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
 #include "app/files/LogView.h"
+#include "app/files/NamedControl.h"
 #include "app/files/SearchComand.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -76,29 +77,6 @@ template <class T> T* Named(T* object, const char* name) {
     return object;
 }
 
-// What "enabled" means for a control found by name: the action of a menu item or menu, else the
-// widget.
-QObject* EnabledHolder(TMain& window, const char* name) {
-    if (auto* action = window.findChild<QAction*>(QLatin1String(name)))
-        return action;
-    if (auto* menu = window.findChild<QMenu*>(QLatin1String(name)))
-        return menu->menuAction();
-    return window.findChild<QWidget*>(QLatin1String(name));
-}
-
-bool IsEnabled(const QObject* holder) {
-    if (const auto* action = qobject_cast<const QAction*>(holder))
-        return action->isEnabled();
-    return static_cast<const QWidget*>(holder)->isEnabled();
-}
-
-void SetEnabled(QObject* holder, bool enabled) {
-    if (auto* action = qobject_cast<QAction*>(holder))
-        action->setEnabled(enabled);
-    else if (auto* widget = qobject_cast<QWidget*>(holder))
-        widget->setEnabled(enabled);
-}
-
 // The program's progress form for the time the view fills: the one long transfers use, or one of
 // its own before graph mode made that.
 class TFillProgress {
@@ -145,7 +123,7 @@ public:
     TLogSearch Key;
     QString Hint;
     // The controls the view disabled, with the state each had.
-    std::vector<std::pair<QPointer<QObject>, bool>> Saved;
+    std::vector<std::pair<NamedControl, bool>> Saved;
     bool Filling = false;
     bool CloseRequested = false;
     // The list covers the pages: their distance from the window's edges when the view opened.
@@ -160,9 +138,9 @@ public:
     void DisableControls() {
         Saved.clear();
         const auto disable = [this](const char* name) {
-            if (QObject* holder = EnabledHolder(Window, name)) {
-                Saved.emplace_back(holder, IsEnabled(holder));
-                SetEnabled(holder, false);
+            if (const NamedControl control = FindControl(Window, name); control.Exists()) {
+                Saved.emplace_back(control, control.Enabled());
+                control.SetEnabled(false);
             }
         };
         for (const char* name : kDisabledWhileViewing)
@@ -174,9 +152,8 @@ public:
     }
 
     void RestoreControls() {
-        for (const auto& [holder, enabled] : Saved)
-            if (holder)
-                SetEnabled(holder, enabled);
+        for (const auto& [control, enabled] : Saved)
+            control.SetEnabled(enabled);
         Saved.clear();
     }
 
