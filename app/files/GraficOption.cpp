@@ -4,6 +4,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Named.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -22,11 +23,6 @@
 TGraficOption* GraficOption = nullptr;
 
 namespace {
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 const GraphicCurveOption kDefaultRecord;
 

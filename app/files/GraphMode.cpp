@@ -9,6 +9,7 @@
 #include "app/model/ModelLists.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/StartUp.h"
 #include "app/online/Trace.h"
@@ -66,11 +67,6 @@ constexpr double kHitPixels = 5.0;
 // Room each axis label gets, in pixels.
 constexpr double kLabelSpacingX = 90.0;
 constexpr double kLabelSpacingY = 50.0;
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 QLabel* MarkLabel(QWidget* parent, const QPixmap& picture, QPoint at) {
     auto* label = new QLabel(parent);

@@ -16,6 +16,7 @@
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/OptionsFrm.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/StartSwitches.h"
@@ -75,11 +76,6 @@ const QString kServiceGraphicFilter =
     QString(31, QLatin1Char(' ')) +
     QStringLiteral("|*.BAK|ZQ-Grafik-Datei (*.GRF)|*.GRF|ASCII-Datei (*.DAT)|*.DAT");
 const QString kDiagMemoFilter = QStringLiteral("ZQ-DiagMemo-File (*.DMF)|*.DMF");
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 // The filters are kept as "text|pattern|text|pattern"; the dialogs take "text (pattern);;...".
 QString DialogFilter(const QString& filter) {

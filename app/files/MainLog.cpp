@@ -15,6 +15,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Global.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
 #include "app/online/SettingsSummary.h"
@@ -71,11 +72,6 @@ constexpr const char* kDisabledWhileViewing[] = {
     "Werkseinstellung1"};
 constexpr const char* kGraphicButtons[] = {"GrafikButton1", "GrafikButton2", "GrafikButton3",
                                            "GrafikButton4", "GrafikButton5"};
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 // The program's progress form for the time the view fills: the one long transfers use, or one of
 // its own before graph mode made that.

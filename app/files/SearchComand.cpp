@@ -1,5 +1,6 @@
 #include "app/files/SearchComand.h"
 
+#include "app/online/Named.h"
 #include "app/online/Trace.h"
 
 #include <QBoxLayout>
@@ -14,15 +15,6 @@
 #include <QSignalBlocker>
 
 TSearchComand* SearchComand = nullptr;
-
-namespace {
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-} // namespace
 
 TSearchComand::TSearchComand(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SearchComand"));

@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
+#include "app/online/Named.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +28,6 @@ QFont SansFont(int points, bool bold) {
     font.setPointSize(points);
     font.setBold(bold);
     return font;
-}
-
-template <class T> T* Named(T* control, const char* name) {
-    control->setObjectName(QLatin1String(name));
-    return control;
 }
 
 QRadioButton* Radio(QGroupBox* box, const char* name, const char* caption, int y, bool checked) {

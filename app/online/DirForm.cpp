@@ -4,6 +4,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Named.h"
 #include "app/online/Trace.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -33,11 +34,6 @@ constexpr int kMsgFileNotSaved = 19;
 constexpr int kImageNew = 6;
 constexpr int kImageSelect = 21;
 constexpr int kImageOk = 35;
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/OsInfo.h"
 #include "app/online/SerialPorts.h"
 #include "app/online/SettingsSummary.h"
@@ -58,11 +59,6 @@ constexpr int kDesignDpi = 96;
 constexpr int kBrandWithoutLibraryChoice = 5;
 // Shown in the port list when no port can be opened.
 const QLatin1String kNoPortItem("COM ??");
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 QString UsbHidOption() {
     return DllOptionNames().at(kLinkOptionUsbHid);

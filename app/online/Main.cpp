@@ -6,6 +6,7 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Named.h"
 #include "app/online/OsInfo.h"
 #include "app/online/ProgramVersion.h"
 #include "app/online/StartSwitches.h"
@@ -35,11 +36,6 @@ constexpr int kBrandWithoutHelp = 5;
 
 // Status bar panel widths in pixels.
 constexpr int kStatusPanelWidths[3] = {270, 240, 100};
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 } // namespace
 

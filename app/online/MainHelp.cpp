@@ -8,6 +8,7 @@
 #include "app/online/DesktopLauncher.h"
 #include "app/online/Help.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/ProgInfo.h"
 #include "app/online/Trace.h"
 #include "app/online/TypeFileViewer.h"
@@ -58,11 +59,6 @@ QIcon RowButtonPicture(int index) {
 // Windows error codes of a failed shell open.
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorGeneralFailure = 31;
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 // The application's hint handler: help buttons and the log list show their hints longer and in
 // aqua, the device name's and the serial number's in yellow; every other hint as the style has it.

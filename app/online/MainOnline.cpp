@@ -14,6 +14,7 @@
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
 #include "app/online/MainLibraryHost.h"
+#include "app/online/Named.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
 #include "app/online/ProgramVersion.h"
@@ -69,11 +70,6 @@ constexpr uint8_t kParameterStateChanged = 3;
 constexpr uint8_t kCodeUsbHid = 11;
 // The one message the device-link library gives itself (its I2C board failed).
 constexpr const char* kLibraryOpenFailure = "CgosLibInitialize() failed!";
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 void ShowFirstPage(QWidget& window) {
     if (auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1")))

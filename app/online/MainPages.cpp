@@ -6,6 +6,7 @@
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/PageBuilder.h"
 #include "platform/Paths.h"
 
@@ -55,11 +56,6 @@ constexpr TableCaption kGeneralPageCaptions[] = {
 // Place and size of the joystick curve picture on its page.
 constexpr QRect kJoystickImagePlace(20, 8, 552, 327);
 const QString kJoystickImageName = QStringLiteral("JoystickImage");
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A control of the device view made elsewhere, or made here when it is not there yet.
 QLabel* FindOrCreateLabel(QWidget& view, const char* name, const QString& text) {

@@ -7,6 +7,7 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/PageBuilder.h"
 #include "app/online/ParameterOptions.h"
 #include "app/online/StartSwitches.h"
@@ -52,11 +53,6 @@ constexpr int kMsgNoGraphics = 124;
 const QString kNoCyclicParameter = QStringLiteral("Please select min. 1 Cyclic Prm !!");
 const QString kNoCycleParameters = QStringLiteral("No cycle-Prms !");
 const QString kValueDisplayAction = QStringLiteral("ValueDisplayAction");
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 bool HasActionButton(const TPrmItem& item) {
     return item.Unit == QLatin1String(kSendButtonUnit) ||

@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/online/Configuration.h"
+#include "app/online/Named.h"
 #include "app/tools/Barcode.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -44,11 +45,6 @@ constexpr double kPrintDefaultMm = 0.3;
 constexpr int kClipboardHeight = 100;
 constexpr std::int32_t kUnlockClicks = 11;
 constexpr int kBoxInset = 4;
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 QChar DecimalSeparator() {
     const QString point = QLocale().decimalPoint();

@@ -6,6 +6,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -37,11 +38,6 @@ constexpr int kStateClosed = 0;
 constexpr int kStateReadStart = 14;
 constexpr int kStateReadData = 15;
 constexpr int kStateReadDone = 16;
-
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
 #include "app/tools/BlockValues.h"
@@ -73,11 +74,6 @@ const QString kShowVerifyCaption = QStringLiteral("Show Verify Results");
 // The animation's two images run between these left edges.
 constexpr int kAnimationLeft = 576;
 constexpr int kAnimationRight = 616;
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 bool IrdaLink() {
     return Config.LinkOption == QLatin1String("IRDA(ACTiSYS)");

@@ -1,5 +1,6 @@
 #include "app/tools/GrafSelectFrm.h"
 
+#include "app/online/Named.h"
 #include "app/tools/BlockValues.h"
 #include "app/tools/FirmUpdForm.h"
 
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 TGrafSelectFrm* GrafSelectFrm = nullptr;
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 TGrafSelectFrm::TGrafSelectFrm(TFirmUpdForm* target) : QDialog(target), Target(target) {
     setObjectName(QStringLiteral("GrafSelectFrm"));

@@ -1,5 +1,6 @@
 #include "app/tools/HexEditForm.h"
 
+#include "app/online/Named.h"
 #include "app/tools/HexEditorForm.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -15,15 +16,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 THexEditForm::THexEditForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HexEditForm"));

@@ -1,5 +1,6 @@
 #include "app/tools/HexEditorForm.h"
 
+#include "app/online/Named.h"
 #include "platform/Dialogs.h"
 
 #include <QGridLayout>
@@ -10,15 +11,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 THexEditorForm::THexEditorForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HexEditorForm"));
