@@ -98,6 +98,11 @@ public:
         return {};
     }
 
+    // Starts the simulator with `typeFile` over TCP on a free port, `options` after the link's.
+    QString StartOverTcp(const QString& typeFile, const QStringList& options = {}) {
+        return Start(QStringList{typeFile} + SimulatorLinkArguments(false) + options);
+    }
+
     void Stop() {
         if (Process.state() == QProcess::NotRunning)
             return;

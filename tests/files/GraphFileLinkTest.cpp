@@ -219,10 +219,10 @@ protected:
 TEST_F(GraphFileTest, FiveMovingParametersRecordedOnlineSaveAndLoadBackIdentical) {
     if (!SimulatorAndLibraryBuilt())
         GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-    Port = Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0",
-                            "--gen", "0x0103=counter", "--gen", "0x0205=ramp:0,100000,137", "--gen",
-                            "0x0206=sine:2500,40", "--gen", "0x0207=ramp:0,4095,31", "--gen",
-                            "0x0208=sine:3000,60"});
+    Port = Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                  {"--gen", "0x0103=counter", "--gen", "0x0205=ramp:0,100000,137",
+                                   "--gen", "0x0206=sine:2500,40", "--gen", "0x0207=ramp:0,4095,31",
+                                   "--gen", "0x0208=sine:3000,60"});
     ASSERT_FALSE(Port.isEmpty()) << "the simulator named no port";
     OpenWindow(true);
     ChooseDevice();

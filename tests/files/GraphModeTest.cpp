@@ -501,9 +501,9 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Steps per revolution ramps, the preset swings as a sine, with every read of the device.
-        const QString port = Simulator.Start(
-            {QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp", "0", "--gen",
-             "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
+        const QString port = Simulator.StartOverTcp(
+            QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+            {"--gen", "0x0200=ramp:0,5000,50", "--gen", "0x0202=sine:1000,40"});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         GraphWindowTest::SetUp();

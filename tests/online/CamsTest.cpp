@@ -302,11 +302,11 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Track 1, cam 1 and track 2, cam 2 hold values; the other cams are 0.
-        QStringList arguments{kCamTypeFile, QStringLiteral("--tcp"), QStringLiteral("0")};
+        QStringList cams;
         for (const QString& cam : {CamPreset(0x6001, 0, 0, 10), CamPreset(0x6002, 0, 0, 20),
                                    CamPreset(0x6001, 1, 1, 100), CamPreset(0x6002, 1, 1, 900)})
-            arguments << QStringLiteral("--cam") << cam;
-        const QString port = Simulator.Start(arguments);
+            cams << QStringLiteral("--cam") << cam;
+        const QString port = Simulator.StartOverTcp(kCamTypeFile, cams);
         ASSERT_FALSE(port.isEmpty()) << Simulator.Process.readAllStandardError().toStdString();
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});

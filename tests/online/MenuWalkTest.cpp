@@ -170,7 +170,7 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         WriteTypeFile();
-        Port = Simulator.Start({Dir.File("Server/WalkEncoder.ZQ"), "--tcp", "0"});
+        Port = Simulator.StartOverTcp(Dir.File("Server/WalkEncoder.ZQ"));
         ASSERT_FALSE(Port.isEmpty()) << "the simulator named no link";
         WriteProgramDir();
         // The program as its entry starts it, with the service, graph and firmware switches.

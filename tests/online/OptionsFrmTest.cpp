@@ -867,8 +867,8 @@ protected:
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         // Preset and offset count up with every read of the device.
         const QString port =
-            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), "--tcp",
-                             "0", "--gen", "0x0202=counter", "--gen", "0x0203=counter"});
+            Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
+                                   {"--gen", "0x0202=counter", "--gen", "0x0203=counter"});
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});

@@ -458,7 +458,7 @@ protected:
     }
     // The simulator with `typeFile` and its value generators, and the window set up for its link.
     void StartLink(const QString& typeFile, const QStringList& generators) {
-        const QString port = Simulator.Start(QStringList{typeFile, "--tcp", "0"} + generators);
+        const QString port = Simulator.StartOverTcp(typeFile, generators);
         ASSERT_FALSE(port.isEmpty()) << Simulator.Process.readAllStandardError().toStdString();
         CreateWindow(Dir, typeFile);
         ASSERT_TRUE(LoadLinkLibrary());

@@ -242,8 +242,7 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const QString port =
-            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"),
-                             QStringLiteral("--tcp"), QStringLiteral("0")});
+            Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ"));
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no port";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});

@@ -734,8 +734,7 @@ protected:
         if (!SimulatorAndLibraryBuilt())
             GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
         const QString port =
-            Simulator.Start({QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"),
-                             QStringLiteral("--tcp"), QStringLiteral("0")});
+            Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
         ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
