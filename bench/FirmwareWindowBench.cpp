@@ -12,8 +12,8 @@
 #include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
 #include "bench/OffscreenApplication.h"
+#include "bench/SimulatedDevice.h"
 #include "platform/Dialogs.h"
-#include "tests/devsim/Simulator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,17 +38,10 @@ public:
     OnlineProgram() {
         EnsureOffscreenApplication();
         QDir::setCurrent(Folder.path());
-        auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ");
-        if (!typeFile) {
-            Error = "no type file";
+        const auto port =
+            bench::StartSimulator(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ", Device, Error);
+        if (!port)
             return;
-        }
-        Device = std::make_unique<qntlsim::Simulator>(*typeFile);
-        const auto port = Device->startTcp(0);
-        if (!port) {
-            Error = "no TCP port";
-            return;
-        }
         Window = std::make_unique<TMain>();
         Main = Window.get();
         SetLanguage(QStringLiteral("ENG"));

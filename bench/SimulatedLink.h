@@ -2,8 +2,8 @@
 // simulator, identified and ready, and ended when the benchmark is done with it.
 #pragma once
 
+#include "bench/SimulatedDevice.h"
 #include "devlink/CommThread.h"
-#include "tests/devsim/Simulator.h"
 
 #include <chrono>
 #include <memory>
@@ -31,17 +31,9 @@ class SimulatedLink {
 public:
     // Starts the simulated encoder and opens the link; `Error` says what went wrong, if anything.
     SimulatedLink() {
-        auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
-        if (!typeFile) {
-            Error = "no type file";
+        const auto port = StartSimulator(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", Device, Error);
+        if (!port)
             return;
-        }
-        Device = std::make_unique<qntlsim::Simulator>(*typeFile);
-        const auto port = Device->startTcp(0);
-        if (!port) {
-            Error = "no TCP port";
-            return;
-        }
         const std::string address = "127.0.0.1:" + std::to_string(*port);
         Thread.emplace(MakeLinkSettings(address.c_str(), 10, 0, 0, 10, 1), Library);
         Thread->UseShared(Shared);
