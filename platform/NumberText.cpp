@@ -98,3 +98,11 @@ int64_t StrToInt64Def(QStringView text, int64_t fallback) {
     const auto parsed = ParseInt64(text);
     return parsed.ok() ? parsed.Value : fallback;
 }
+
+QString NotAnIntegerText(const QString& text) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+QString NotAFloatText(const QString& text) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}

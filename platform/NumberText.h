@@ -24,3 +24,7 @@ NumberResult<double> ParseReal(QStringView text);
 // The same with a default for texts that are not numbers or out of range.
 int32_t StrToIntDef(QStringView text, int32_t fallback);
 int64_t StrToInt64Def(QStringView text, int64_t fallback);
+
+// The class library's refusal of a text that is no number.
+QString NotAnIntegerText(const QString& text);
+QString NotAFloatText(const QString& text);

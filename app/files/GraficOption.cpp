@@ -39,14 +39,6 @@ std::optional<SampleTimeEntry> ReadSampleTimeEntry(const QString& text) {
     return SampleTimeEntry{number.Value, false};
 }
 
-QString NotAnIntegerText(const QString& text) {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
-}
-
-QString NotAFloatText(const QString& text) {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
-}
-
 TGraficOption::TGraficOption(QWidget* parent, const GraphicBuffers& graphics)
     : QDialog(parent), Graphics(graphics) {
     setObjectName(QStringLiteral("GraficOption"));

@@ -45,10 +45,6 @@ struct SampleTimeEntry {
 };
 std::optional<SampleTimeEntry> ReadSampleTimeEntry(const QString& text);
 
-// The class library's refusal of a text that is no number.
-QString NotAnIntegerText(const QString& text);
-QString NotAFloatText(const QString& text);
-
 class TGraficOption : public QDialog {
 public:
     TGraficOption(QWidget* parent, const GraphicBuffers& graphics);

@@ -92,7 +92,7 @@ void Information(const QString& text) {
 std::optional<std::int32_t> StrToInt(const QString& text) {
     const NumberResult<std::int32_t> value = ParseInt32(text);
     if (!value.ok()) {
-        Error(ConversionErrorText(text));
+        Error(NotAnIntegerText(text));
         return std::nullopt;
     }
     return value.Value;
@@ -870,7 +870,7 @@ void TFirmUpdForm::VerifyWithFileButtonClick() {
         const NumberResult<std::int32_t> start = ParseInt32(StartLabel->text());
         const NumberResult<std::int32_t> end = ParseInt32(EndLabel->text());
         if (!start.ok() || !end.ok()) {
-            Error(ConversionErrorText(start.ok() ? EndLabel->text() : StartLabel->text()));
+            Error(NotAnIntegerText(start.ok() ? EndLabel->text() : StartLabel->text()));
             return;
         }
         FirmwareState = FirmwareStep::BlockRead;

@@ -1,5 +1,6 @@
 #include "app/tools/FirmwareFiles.h"
 
+#include "app/files/ParameterFile.h"
 #include "app/model/TypeFileReader.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
@@ -86,16 +87,9 @@ bool LoadImage(TFirmwareImage& image, bool compareChecksum, bool tableHeader, bo
 
 // ---- Names
 
-QString MakeValidFileNameText(const QString& name) {
-    QString cleaned = name;
-    for (QChar c : {u'"', u'?', u'/', u':', u'*', u'<', u'>', u'|'})
-        cleaned.replace(c, u'_');
-    return cleaned;
-}
-
 QString CleanFileBaseName(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    return MakeValidFileNameText(name.mid(cut + 1));
+    return MakeValidFileName(name.mid(cut + 1));
 }
 
 bool HasFileExtension(const QString& name, const QString& extension) {
@@ -237,7 +231,7 @@ TSecurityCopyResult WriteSecurityCopy(const TSecurityCopyNaming& naming,
     const QString folder = SecurityCopyFolder(naming.DevicePath);
     QString name = SecurityCopyStem(naming.FirmFileName) + u'-';
     if (naming.SerialNumber) {
-        name += MakeValidFileNameText(*naming.SerialNumber) + QStringLiteral(".sec");
+        name += MakeValidFileName(*naming.SerialNumber) + QStringLiteral(".sec");
         result.Path = JoinPath(folder, name);
     } else {
         const std::int32_t number =
@@ -276,7 +270,7 @@ TSecurityCopyList ListSecurityCopies(const TSecurityCopyNaming& naming) {
     list.SecurityCopyPath = JoinPath(folder, stem);
     if (naming.SerialNumber)
         list.SecurityCopyPath +=
-            u'-' + MakeValidFileNameText(*naming.SerialNumber) + QStringLiteral(".sec");
+            u'-' + MakeValidFileName(*naming.SerialNumber) + QStringLiteral(".sec");
     const QString prefix = stem + u'-';
     bool found = false;
     // By name, as the device folders of the original system listed them.

@@ -16,10 +16,8 @@ struct TTypeFileSettings;
 
 // ---- Names
 
-// The cleaning rule of default file names: each of " ? / : * < > | becomes "_" (a backslash
-// stays).
-QString MakeValidFileNameText(const QString& name);
-// The bare name of `name`, whatever folders it names with "/" or "\", cleaned by the rule above:
+// The bare name of `name`, whatever folders it names with "/" or "\", cleaned by
+// `MakeValidFileName`:
 // the only form in which an outside name becomes part of a path.
 QString CleanFileBaseName(const QString& name);
 // True when the name ends with "." and the three-letter extension, without regard to case.

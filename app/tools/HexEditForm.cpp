@@ -125,7 +125,7 @@ void THexEditForm::Search(bool fromStart) {
 void THexEditForm::AddressRadioClick(bool hexa) {
     const std::optional<QString> text = AddressFieldText(InputAdress->text(), hexa);
     if (!text) {
-        AppDialogs().Message(DialogKind::Error, ConversionErrorText(InputAdress->text()), Ok);
+        AppDialogs().Message(DialogKind::Error, NotAnIntegerText(InputAdress->text()), Ok);
         return;
     }
     InputAdress->setText(*text);
@@ -135,7 +135,7 @@ void THexEditForm::JumpButtonClick() {
     const std::optional<QString> text =
         AddressFieldText(InputAdress->text(), RadioButton1->isChecked());
     if (!text) {
-        AppDialogs().Message(DialogKind::Error, ConversionErrorText(InputAdress->text()), Ok);
+        AppDialogs().Message(DialogKind::Error, NotAnIntegerText(InputAdress->text()), Ok);
         return;
     }
     InputAdress->setText(*text);

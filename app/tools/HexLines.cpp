@@ -67,10 +67,6 @@ std::optional<int> HexLineOfAddress(const THexRange& range, std::int32_t address
     return static_cast<int>(line);
 }
 
-QString ConversionErrorText(const QString& text) {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
-}
-
 std::optional<QString> AddressFieldText(const QString& text, bool hexa) {
     const NumberResult<std::int32_t> value = ParseInt32(text);
     if (!value.ok())
@@ -173,7 +169,7 @@ THexCellInput ParseHexCellInput(const QString& text, HexCellMode mode) {
     case HexCellMode::Decimal: {
         const NumberResult<std::int32_t> value = ParseInt32(text);
         if (!value.ok())
-            input.Error = ConversionErrorText(text);
+            input.Error = NotAnIntegerText(text);
         else if (value.Value >= 256)
             input.Error = QStringLiteral("Please input max 3 Digits !!");
         else

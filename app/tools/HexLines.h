@@ -31,9 +31,6 @@ int HexLineCount(const THexRange& range);
 // lines; a value equal to the number of lines clears the selection.
 std::optional<int> HexLineOfAddress(const THexRange& range, std::int32_t address);
 
-// The class library's report of a text that is no integer.
-QString ConversionErrorText(const QString& text);
-
 // The address field rewritten for "Hexa" ("0x" and at least four upper-case digits) or
 // "Decimal"; nothing when the text is no number (decimal, or hexadecimal after "0x" or "$").
 std::optional<QString> AddressFieldText(const QString& text, bool hexa);

@@ -7,6 +7,7 @@
 #include "app/files/GraficOption.h"
 #include "app/online/Brands.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 
 #include <QLabel>
 #include <QLineEdit>

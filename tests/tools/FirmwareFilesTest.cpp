@@ -1,5 +1,6 @@
 #include "app/tools/FirmwareFiles.h"
 
+#include "app/files/ParameterFile.h"
 #include "app/model/TypeFileReader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -258,7 +259,7 @@ TEST(FirmwareFiles, NamesAreCleanedBareNames) {
         EXPECT_EQ(CleanFileBaseName(QString::fromLatin1(c.Given)), QString::fromLatin1(c.Base));
         EXPECT_EQ(SecurityCopyStem(QString::fromLatin1(c.Given)), QString::fromLatin1(c.Stem));
     }
-    EXPECT_EQ(MakeValidFileNameText(QStringLiteral("a\\b/c")), QStringLiteral("a\\b_c"));
+    EXPECT_EQ(MakeValidFileName(QStringLiteral("a\\b/c")), QStringLiteral("a\\b_c"));
 }
 
 // ---- Security copies

@@ -1,4 +1,5 @@
 #include "app/tools/HexLines.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(HexLines, AddressFieldIsRewrittenInTheChosenBase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddressFieldText(QString::fromLatin1(c.Text), c.Hexa), c.Field) << c.Text;
-    EXPECT_EQ(ConversionErrorText(QStringLiteral("1A")),
+    EXPECT_EQ(NotAnIntegerText(QStringLiteral("1A")),
               QStringLiteral("'1A' is not a valid integer value"));
 }
 
