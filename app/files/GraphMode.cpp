@@ -152,14 +152,8 @@ int64_t GraphSampleCount() {
     return Installed ? Installed->Recording().GraphicSampleCount() : 0;
 }
 void GraphStoreSample(int32_t value, uint16_t prmNo) {
-    if (!Installed)
-        return;
-    GraphicBuffers& graphics = Installed->Recording();
-    // The online timer reports the full buffer in the tick that reaches its last index, before it
-    // stores that tick's values: from then on the last sample stays as it was recorded.
-    if (graphics.HasGraphics() && graphics.GraphicSampleCount() >= kGraphicLastIndex)
-        graphics.SetGraphBufferFullShown();
-    graphics.StoreGraphicSample(value, prmNo);
+    if (Installed)
+        Installed->Recording().StoreGraphicSample(value, prmNo);
 }
 void GraphNextSample() {
     if (Installed)

@@ -146,6 +146,8 @@ public:
     }
     void NextGraphicSample() override { GraphNextSample(); }
     void ResetGraphicSamples() override { GraphResetSamples(); }
+    bool GraphBufferFullShown() const override { return Window.Graphics.GraphBufferFullShown(); }
+    void SetGraphBufferFullShown() override { Window.Graphics.SetGraphBufferFullShown(); }
     void LiveChartStep() override { GraphLiveChartStep(); }
 
     // Log file and log view; hash files and log-in (app/files).

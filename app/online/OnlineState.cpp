@@ -636,8 +636,8 @@ void TOnlineMachine::Cyclic() {
     }
     // 5.
     if (Hooks().HasGraphics() && Hooks().GraphicSampleCount() >= kGraphicSampleLimit &&
-        !GraphBufferFullShown) {
-        GraphBufferFullShown = true;
+        !Hooks().GraphBufferFullShown()) {
+        Hooks().SetGraphBufferFullShown();
         ShowError(LanguageText(kMsgGraphBufferFull));
     }
     // 6.

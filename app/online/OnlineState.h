@@ -179,6 +179,10 @@ public:
     }
     virtual void NextGraphicSample() {}
     virtual void ResetGraphicSamples() {}
+    // The recording's buffer-full flag: set once the full buffer was reported, cleared when the
+    // recording restarts.
+    virtual bool GraphBufferFullShown() const { return false; }
+    virtual void SetGraphBufferFullShown() {}
     virtual void LiveChartStep() {}
     // The single-value display.
     virtual bool ValueDisplayOpen() const { return false; }
@@ -320,7 +324,6 @@ public:
     int32_t GraphTickCount = 0;
     int32_t JoystickLastValue = -1;
     TBeepRule Beep;
-    bool GraphBufferFullShown = false;
 
 private:
     void ClockAndDots();

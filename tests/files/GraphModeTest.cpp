@@ -225,16 +225,21 @@ TEST_F(GraphModeTest, GraphicsAreAddedOnlyWhileTheGraphicMenuIsOffered) {
 
 TEST_F(GraphModeTest, TheOnlineTimersStoresStopAtTheFullBuffer) {
     Record({"Speed"}, 3, [](int, int32_t i) { return i + 1; });
-    GraphStoreSample(40, 0x100);
+    TOnlineHooks& hooks = Window->OnlineMachine().Hooks();
+    hooks.StoreGraphicSample(40, 0x100);
     EXPECT_EQ(Window->Graphics.GraphicSample1(3), 40);
-    while (GraphSampleCount() < kGraphicLastIndex)
-        GraphNextSample();
-    GraphStoreSample(41, 0x100);
-    GraphStoreSample(42, 0x100);
+    while (hooks.GraphicSampleCount() < kGraphicLastIndex)
+        hooks.NextGraphicSample();
+    // The online timer reports the full buffer before it stores that tick's values.
+    ASSERT_FALSE(hooks.GraphBufferFullShown());
+    hooks.SetGraphBufferFullShown();
+    hooks.StoreGraphicSample(41, 0x100);
+    hooks.StoreGraphicSample(42, 0x100);
     EXPECT_EQ(Window->Graphics.GraphicSample1(kGraphicLastIndex), 0) << "nothing past the end";
     EXPECT_TRUE(Window->Graphics.GraphBufferFullShown());
-    GraphResetSamples();
-    GraphStoreSample(43, 0x100);
+    hooks.ResetGraphicSamples();
+    EXPECT_FALSE(hooks.GraphBufferFullShown());
+    hooks.StoreGraphicSample(43, 0x100);
     EXPECT_EQ(Window->Graphics.GraphicSample1(0), 43) << "a new recording starts at 0";
 }
 

@@ -2,6 +2,7 @@
 // identification against scripted identification texts, cyclic values into the items, the tone of
 // 0x5500 and the ends of transfers, driven tick by tick against a fake device-link library.
 #include "app/online/OnlineState.h"
+#include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
@@ -534,6 +535,64 @@ TEST_F(OnlineMachineTest, CyclicValuesReachTheItemsAndTheGraphGetsThePreviousVal
     Ticks({6 + (3 << 8)});
     EXPECT_EQ(ReadValue32(still->DeviceValue), 5u) << "the read-all reads every row";
     EXPECT_FALSE(ReadAllRequest);
+}
+
+// Hooks that record into a real recording store, as the window's do.
+struct RecordingStoreHooks : RecordingHooks {
+    explicit RecordingStoreHooks(GraphicBuffers& graphics) : Graphics(graphics) {}
+    bool HasGraphics() const override { return Graphics.HasGraphics(); }
+    int64_t GraphicSampleCount() const override { return Graphics.GraphicSampleCount(); }
+    void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
+        Graphics.StoreGraphicSample(value, prmNo);
+    }
+    void NextGraphicSample() override { Graphics.NextGraphicSample(); }
+    void ResetGraphicSamples() override { Graphics.ResetGraphicSamples(); }
+    bool GraphBufferFullShown() const override { return Graphics.GraphBufferFullShown(); }
+    void SetGraphBufferFullShown() override { Graphics.SetGraphBufferFullShown(); }
+    GraphicBuffers& Graphics;
+};
+
+TEST_F(OnlineMachineTest, AFullBufferIsReportedAgainAfterTheRecordingRestarts) {
+    TPrmItem* graph = AddItem(0x1001, PrmType::Long, kGraphCycleTime);
+    GraphicBuffers graphics;
+    graphics.SetGraphModeOffered(true);
+    graphics.AddGraphic(QStringLiteral("Speed"), 0x1001);
+    RecordingStoreHooks hooks(graphics);
+    Machine->SetHooks(&hooks);
+    Window.Choice = QStringLiteral("QSE 58 Singleturn");
+    TypeFileLoaded = true;
+    Ticks({1, 3});
+    Dialogs.History.clear();
+    auto fill = [&] {
+        while (graphics.GraphicSampleCount() < kGraphicSampleLimit)
+            graphics.NextGraphicSample();
+    };
+    int32_t status = 6;
+    auto tickWith = [&](int32_t value) {
+        StoreValue32(graph->PcValue, uint32_t(value));
+        status += 1 << 8;
+        Ticks({status});
+    };
+
+    fill();
+    tickWith(41);
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(101)});
+    EXPECT_TRUE(graphics.GraphBufferFullShown()) << "the store keeps the flag";
+    EXPECT_EQ(graphics.GraphicSample1(kGraphicLastIndex), 0)
+        << "the full buffer is reported before the tick's values are stored";
+    tickWith(42);
+    EXPECT_EQ(Dialogs.MessageTexts().size(), 1) << "reported once";
+
+    // Going online again restarts the recording; filled again, it is reported again.
+    hooks.ResetGraphicSamples();
+    EXPECT_FALSE(graphics.GraphBufferFullShown());
+    tickWith(43);
+    EXPECT_EQ(graphics.GraphicSample1(0), 43);
+    fill();
+    tickWith(44);
+    EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{LanguageText(101), LanguageText(101)}));
+    EXPECT_EQ(graphics.GraphicSample1(kGraphicLastIndex), 0);
+    Machine->SetHooks(&Hooks);
 }
 
 TEST_F(OnlineMachineTest, CamWriteRequestBecomesAWriteOneTickLater) {
