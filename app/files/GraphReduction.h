@@ -21,9 +21,6 @@ struct SampleColumn {
 // evenly, each holding at least one sample when there are more samples than columns.
 SampleColumn ColumnOfRange(int64_t first, int64_t last, int columns, int column);
 
-// The column of `columns` over `first`..`last` that holds `index`.
-int ColumnOfIndex(int64_t first, int64_t last, int columns, int64_t index);
-
 // The points of samples `first`..`last` (x = sample index, y = valueAt(index)) for a plot
 // `columns` pixels wide: every sample when there are at most two per column, otherwise per column
 // its minimum and its maximum in the order they occur. The first and the last sample always stand.

@@ -79,20 +79,6 @@ TEST(GraphReductionTest, AFlatColumnGivesOnePointAndASpikeIsKept) {
     EXPECT_TRUE(points.contains(QPointF(54321, 1000)));
 }
 
-TEST(GraphReductionTest, ColumnOfIndexInvertsTheColumnRanges) {
-    for (const auto& [first, last, columns] :
-         {std::tuple{0, 999, 100}, std::tuple{1, 500000, 777}, std::tuple{3, 10, 20}}) {
-        for (int column = 0; column < columns; ++column) {
-            const SampleColumn range = ColumnOfRange(first, last, columns, column);
-            if (range.Lo > range.Hi)
-                continue;
-            for (int64_t i : {range.Lo, range.Hi}) {
-                ASSERT_EQ(ColumnOfIndex(first, last, columns, i), column) << i;
-            }
-        }
-    }
-}
-
 TEST(GraphReductionTest, NearestSampleHitsOnlyWithinTheTolerance) {
     const std::vector<int32_t> samples = {0, 10, 50, 12, -40};
     auto valueAt = [&](int64_t i) { return samples[size_t(i)]; };
