@@ -42,7 +42,8 @@ TChartCurve GraphicCurve2(const GraphicBuffers& buffers, int slot, double factor
 QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, double xMax,
                            int columns);
 
-// What the graph mode's chart shows now: its two series as handed to it and its axes' ranges.
+// What the graph mode's chart shows now: every sample of its two curves, not the reduction the
+// chart was handed, and its axes' ranges.
 TChartPrintSource MainChartSource();
 
 struct TChartTitle {
