@@ -1,6 +1,7 @@
 #include "app/files/ChartReport.h"
 
 #include "app/files/GraphMode.h"
+#include "app/files/GraphModeRules.h"
 #include "app/files/GraphReduction.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
@@ -39,20 +40,6 @@ constexpr double kPlotRight = kRight - 40;
 constexpr double kPlotHeight = 1500;
 
 const QColor kGrid(0xD0, 0xD0, 0xD0);
-
-// About `wanted` steps of 1, 2 or 5 times a power of ten over [low, high].
-double TickStep(double low, double high, int wanted) {
-    const double span = high - low;
-    if (!(span > 0) || !std::isfinite(span))
-        return 1;
-    const double raw = span / wanted;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (raw <= factor * power)
-            return factor * power;
-    }
-    return 10 * power;
-}
 
 QString TickText(double value, double step) {
     const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step))));

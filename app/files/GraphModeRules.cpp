@@ -72,16 +72,22 @@ std::optional<AxisBounds> ZoomValueAxisOut(AxisBounds axis) {
     return std::nullopt;
 }
 
-double NiceTickInterval(double min, double max, int maxIntervals) {
-    const double span = std::abs(max - min);
-    const double rough = span / std::max(maxIntervals, 1);
-    if (!std::isfinite(rough) || rough <= 1)
+double TickStep(double low, double high, int wanted) {
+    const double span = high - low;
+    if (!(span > 0) || !std::isfinite(span))
         return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double step : {1.0, 2.0, 5.0, 10.0})
-        if (step * power >= rough)
-            return step * power;
+    const double raw = span / wanted;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (raw <= factor * power)
+            return factor * power;
+    }
     return 10 * power;
+}
+
+double NiceTickInterval(double min, double max, int maxIntervals) {
+    return std::max(1.0,
+                    TickStep(std::min(min, max), std::max(min, max), std::max(maxIntervals, 1)));
 }
 
 namespace {

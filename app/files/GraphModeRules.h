@@ -38,8 +38,10 @@ std::optional<AxisBounds> ShiftValueAxis(AxisBounds axis, bool next);
 std::optional<AxisBounds> ZoomValueAxisIn(AxisBounds axis);
 std::optional<AxisBounds> ZoomValueAxisOut(AxisBounds axis);
 
-// The distance of an axis' labels: 1, 2 or 5 times a power of ten, at least 1 (the values are
-// whole numbers), with at most `maxIntervals` of them between `min` and `max`.
+// About `wanted` steps of 1, 2 or 5 times a power of ten over [low, high]; 1 for an empty range.
+double TickStep(double low, double high, int wanted);
+// The distance of an axis' labels: the step above, at least 1 (the values are whole numbers),
+// with at most `maxIntervals` of them between `min` and `max` in either order.
 double NiceTickInterval(double min, double max, int maxIntervals);
 
 // The running maximum and minimum of one graphic and the sample index of each.
