@@ -75,8 +75,7 @@ TChartCurve GraphicCurve2(const GraphicBuffers& buffers, int slot, double factor
     return {title, std::max<qint64>(0, count),
             [&buffers, slot, factor, additive, first](qint64 index) {
                 const auto i = static_cast<std::int32_t>(first + index);
-                const double sample = buffers.GraphicSample(slot, i);
-                return QPointF(i, additive ? sample + factor : sample * factor);
+                return QPointF(i, CurveTwoValue(buffers.GraphicSample(slot, i), factor, additive));
             }};
 }
 

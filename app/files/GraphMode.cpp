@@ -415,9 +415,11 @@ std::vector<QPointF> TGraphMode::Curve1Points() const {
     std::vector<QPointF> points;
     if (ShownGraphic == 0 || ShownFirst >= ShownCount)
         return points;
-    points.reserve(size_t(ShownCount - ShownFirst));
-    for (int32_t i = ShownFirst; i < ShownCount; ++i)
-        points.emplace_back(double(i), double(Curve1Value(i)));
+    const TChartCurve curve =
+        GraphicCurve(Graphics, ShownGraphic, ShownFirst, ShownCount - ShownFirst, QString());
+    points.reserve(size_t(curve.Count));
+    for (qint64 i = 0; i < curve.Count; ++i)
+        points.push_back(curve.Point(i));
     return points;
 }
 

@@ -133,8 +133,8 @@ QString ShortestValueText(double value) {
 }
 
 double CurveTwoValue(const GraphicBuffers& graphics, const CurveTwo& curve, int32_t index) {
-    const double sample = graphics.GraphicSample(curve.Graphic, index);
-    return curve.Additive ? sample + double(curve.Factor) : sample * double(curve.Factor);
+    return CurveTwoValue(graphics.GraphicSample(curve.Graphic, index), double(curve.Factor),
+                         curve.Additive);
 }
 
 QString CurveFactorText(float factor, int graphic, QChar decimalPoint) {

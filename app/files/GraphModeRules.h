@@ -77,7 +77,12 @@ struct CurveTwo {
     float Factor = 1.0f;
     bool Additive = false;
 };
-// Sample `index` of the second curve, computed in double precision.
+// A sample of the second curve's graphic as the second curve shows it: plus the factor when
+// additive, times it otherwise, in double precision.
+inline double CurveTwoValue(double sample, double factor, bool additive) {
+    return additive ? sample + factor : sample * factor;
+}
+// Sample `index` of the second curve.
 double CurveTwoValue(const GraphicBuffers& graphics, const CurveTwo& curve, int32_t index);
 
 // The factor as the title shows it: four decimals for graphics 1 and 2, four significant digits
