@@ -207,6 +207,12 @@ void TGraphMode::CreateControls() {
     Chart = new QChart;
     Chart->setBackgroundBrush(Qt::white);
     Chart->setAnimationOptions(QChart::NoAnimation);
+    QFont titleFont = Chart->titleFont();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    titleFont.setUnderline(true);
+    Chart->setTitleFont(titleFont);
+    Chart->setTitleBrush(Qt::black);
     Series1 = Named(new QLineSeries(Chart), "Series1");
     Series1->setColor(Qt::red);
     Series2 = Named(new QLineSeries(Chart), "Series2");
@@ -230,7 +236,8 @@ void TGraphMode::CreateControls() {
         axis->setTickType(QValueAxis::TicksDynamic);
         axis->setTickAnchor(0);
         axis->setTickInterval(NiceTickInterval(axis->min(), axis->max(), 1));
-        connect(axis, &QValueAxis::rangeChanged, this, [this] { UpdateTicks(); });
+        connect(axis, &QValueAxis::rangeChanged, this,
+                [this, axis](qreal min, qreal max) { SetTickInterval(axis, min, max); });
     }
     // The plot area moves with the labels' widths too: the columns follow it.
     connect(
@@ -547,13 +554,7 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
     ShownGraphic = n;
     ShownFirst = first;
     ShownCount = count;
-    // 3.
-    QFont titleFont = Chart->titleFont();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    titleFont.setUnderline(true);
-    Chart->setTitleFont(titleFont);
-    Chart->setTitleBrush(Qt::black);
+    // 3. (the title's font and colour are set once, with the chart)
     GrafikButtons[n - 1]->setEnabled(true);
     // 4.
     Series1->setName(Graphics.GraphicName(n));
