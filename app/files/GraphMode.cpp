@@ -78,8 +78,8 @@ QLabel* MarkLabel(QWidget* parent, const QPixmap& picture, QPoint at) {
     return label;
 }
 
-// The chart with the mouse of the form: a rubber band zooms, the right button undoes the zoom, a
-// double-click measures, and a resize rebuilds the points for the new width.
+// The chart with the mouse of the form: a rubber band zooms, the right button undoes the zoom and
+// a double-click measures. A resize moves the plot area, whose change rebuilds the points.
 class TChartView : public QChartView {
 public:
     TChartView(QChart* chart, TGraphMode& mode) : QChartView(chart), Mode(mode) {
@@ -109,11 +109,6 @@ protected:
         if (event->button() == Qt::LeftButton)
             Mode.Chart1DblClick(event->position());
         event->accept();
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QChartView::resizeEvent(event);
-        // The plot area follows the new size only once the chart has laid itself out.
-        QTimer::singleShot(0, this, [this] { Mode.RebuildSeries(); });
     }
 
 private:
