@@ -1,4 +1,6 @@
 #include "app/files/GraphMode.h"
+
+#include "app/files/BusyCursor.h"
 #include "app/files/NamedControl.h"
 
 #include "app/files/ChartReport.h"
@@ -484,43 +486,48 @@ void TGraphMode::ShowGraph(int n) {
     // 3.
     RemoveCursorMarks();
     LiveChartMode = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    GroupBox2->show();
-    GroupBox3->hide();
-    if (PagesVisible()) {
-        // 4.
-        Timer2->stop();
-        AutoUpdateButton->setText(kAutoUpdate);
-        if (!(StartPrmFlags & kSwitchHex)) {
-            AutoUpdateButton->hide();
-            GroupBox2->hide();
+    {
+        const BusyCursor busy;
+        GroupBox2->show();
+        GroupBox3->hide();
+        if (PagesVisible()) {
+            // 4.
+            Timer2->stop();
+            AutoUpdateButton->setText(kAutoUpdate);
+            if (!(StartPrmFlags & kSwitchHex)) {
+                AutoUpdateButton->hide();
+                GroupBox2->hide();
+            }
+            if (Window.PageControl1)
+                Window.PageControl1->hide();
+            GraphPanel->show();
+            Chart1->show();
+            Series1->clear();
+            Series2->clear();
+            SaveAndDisableControls();
+            if (!Window.OnlineActive) {
+                if (Window.PrintButton)
+                    Window.PrintButton->setEnabled(PrinterAvailable);
+                if (Window.Drucken1)
+                    Window.Drucken1->setEnabled(PrinterAvailable);
+                if (Window.SaveFileButton)
+                    Window.SaveFileButton->setEnabled(true);
+                if (Window.Speichern1)
+                    Window.Speichern1->setEnabled(true);
+            }
+            ChartStartIndex = Graphics.GraphicSampleCount();
+            PlotGraph(n, 0);
+        } else {
+            // 5.
+            Timer2->stop();
+            RestoreControls();
+            Chart1->hide();
+            GraphPanel->hide();
+            if (Window.PageControl1)
+                Window.PageControl1->show();
         }
-        if (Window.PageControl1)
-            Window.PageControl1->hide();
-        GraphPanel->show();
-        Chart1->show();
-        Series1->clear();
-        Series2->clear();
-        SaveAndDisableControls();
-        if (!Window.OnlineActive) {
-            for (const char* name : {"PrintButton", "Drucken1"})
-                FindControl(Window, name).SetEnabled(PrinterAvailable);
-            for (const char* name : {"SaveFileButton", "Speichern1"})
-                FindControl(Window, name).SetEnabled(true);
-        }
-        ChartStartIndex = Graphics.GraphicSampleCount();
-        PlotGraph(n, 0);
-    } else {
-        // 5.
-        Timer2->stop();
-        RestoreControls();
-        Chart1->hide();
-        GraphPanel->hide();
-        if (Window.PageControl1)
-            Window.PageControl1->show();
     }
     // 6.
-    QApplication::restoreOverrideCursor();
     const CurveStatistics stats = CurveStatisticsOf(Graphics, n, ShownFirst, ShownCount);
     MinValue->setText(ShortestValueText(stats.Min));
     MaxValue->setText(ShortestValueText(stats.Max));
@@ -951,6 +958,8 @@ public:
     explicit TSavedControls(QObject* window) : QObject(window) {
         setObjectName(QStringLiteral("SavedControls"));
     }
+    // The controls as found when saved, and their states then.
+    std::array<NamedControl, kSavedControlCount> Controls;
     std::array<bool, kSavedControlCount> Enabled{};
 };
 
@@ -964,19 +973,21 @@ TSavedControls& SavedControlsOf(TMain& window) {
 
 void TMain::SaveAndDisableControls() {
     TSavedControls& saved = SavedControlsOf(*this);
-    std::array<NamedControl, kSavedControlCount> controls;
     for (int i = 0; i < kSavedControlCount; ++i) {
-        controls[i] = FindControl(*this, kSavedControlNames[i]);
-        saved.Enabled[i] = controls[i].Enabled();
+        saved.Controls[i] = FindControl(*this, kSavedControlNames[i]);
+        saved.Enabled[i] = saved.Controls[i].Enabled();
     }
-    for (const NamedControl& control : controls)
+    for (const NamedControl& control : saved.Controls)
         control.SetEnabled(false);
 }
 
 void TMain::RestoreControls() {
     const TSavedControls& saved = SavedControlsOf(*this);
     for (int i = 0; i < kSavedControlCount; ++i) {
-        const NamedControl control = FindControl(*this, kSavedControlNames[i]);
+        // A control not there when the states were saved may have come since.
+        const NamedControl control = saved.Controls[i].Exists()
+                                         ? saved.Controls[i]
+                                         : FindControl(*this, kSavedControlNames[i]);
         if (qstrcmp(kSavedControlNames[i], "ZQICButton") == 0)
             control.SetEnabled(ZQICValue && ZQICValue->text() != kDashes);
         else
