@@ -101,10 +101,9 @@ QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, 
     return points;
 }
 
-TChartPrintSource MainChartSource() {
+TChartPrintSource MainChartSource(const TMain& window) {
     // The print reads the full samples of the shown graph, not the columns the screen draws.
-    TGraphMode* graph = InstalledGraphMode();
-    return graph ? graph->ChartPrintSource() : TChartPrintSource();
+    return window.GraphMode ? window.GraphMode->ChartPrintSource() : TChartPrintSource();
 }
 
 TPreparedReport LayoutChartPrint(const TChartTitle& title, const TChartPrintSource& source) {
@@ -198,7 +197,8 @@ TPreparedReport LayoutChartPrint(const TChartTitle& title, const TChartPrintSour
     return report;
 }
 
-TQuickReport1::TQuickReport1(TMain& window) : Window(window) {}
+TQuickReport1::TQuickReport1(TMain& window)
+    : ChartSource([owner = &window] { return MainChartSource(*owner); }), Window(window) {}
 
 void TQuickReport1::PrintChart() {
     // 1. to 3.

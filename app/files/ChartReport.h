@@ -44,7 +44,7 @@ QPolygonF ChartPrintPoints(const TChartCurve& curve, qint64 count, double xMin, 
 
 // What the graph mode's chart shows now: every sample of its two curves, not the reduction the
 // chart was handed, and its axes' ranges.
-TChartPrintSource MainChartSource();
+TChartPrintSource MainChartSource(const TMain& window);
 
 struct TChartTitle {
     QString Name; // title 1 + "  " + title 2
@@ -63,7 +63,7 @@ public:
     void PrintChart();
 
     // The chart to print: the main chart as the graph mode shows it.
-    std::function<TChartPrintSource()> ChartSource = MainChartSource;
+    std::function<TChartPrintSource()> ChartSource;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     TPreparedReport Prepared;

@@ -58,8 +58,6 @@ const std::array<const char*, kSavedControlCount> kSavedControlNames = {
 
 namespace {
 
-TGraphMode* Installed = nullptr;
-
 const QString kAutoUpdate = QStringLiteral("AutoUpdate");
 const QString kStopUpdate = QStringLiteral("Stop Update");
 const QString kNoValue = QStringLiteral("---------------------");
@@ -138,39 +136,11 @@ private:
 
 } // namespace
 
-TGraphMode* InstalledGraphMode() {
-    return Installed;
-}
-
-bool GraphHasGraphics() {
-    return Installed && Installed->HasGraphics();
-}
-int64_t GraphSampleCount() {
-    return Installed ? Installed->Recording().GraphicSampleCount() : 0;
-}
-void GraphStoreSample(int32_t value, uint16_t prmNo) {
-    if (Installed)
-        Installed->Recording().StoreGraphicSample(value, prmNo);
-}
-void GraphNextSample() {
-    if (Installed)
-        Installed->Recording().NextGraphicSample();
-}
-void GraphResetSamples() {
-    if (Installed)
-        Installed->Recording().ResetGraphicSamples();
-}
-void GraphLiveChartStep() {
-    if (Installed)
-        Installed->LiveChartStep();
-}
-
 TGraphMode::TGraphMode(TMain& window)
     : QObject(&window), Window(window), Graphics(window.Graphics) {
     setObjectName(QStringLiteral("GraphMode"));
     Graphics.SetGraphModeOffered(Window.Graphic1 && Window.Graphic1->isVisible());
     CreateControls();
-    Installed = this;
     SetOptionsGraphics(this);
     Pages = Window.Pages;
     if (Pages)
@@ -179,8 +149,6 @@ TGraphMode::TGraphMode(TMain& window)
 }
 
 TGraphMode::~TGraphMode() {
-    if (Installed == this)
-        Installed = nullptr;
     if (InstalledOptionsGraphics() == this)
         SetOptionsGraphics(nullptr);
     if (Pages)

@@ -108,7 +108,6 @@ public:
     AxisBounds TimeAxis() const;
     // The points the chart was handed for curve 1 and curve 2.
     int64_t HandedPoints(int curve) const;
-    GraphicBuffers& Recording() { return Graphics; }
     // Rebuilds the reduction for the visible time range and the plot's width.
     void RebuildSeries();
     // The axes' label distances for their ranges and the plot's size.
@@ -184,14 +183,3 @@ private:
     int32_t ShownCount = 0;
     CurveTwo ShownCurveTwo;
 };
-
-// The graph mode in use (the main window's), or null.
-TGraphMode* InstalledGraphMode();
-
-// The online timer's graph steps on the graph mode in use; without one there is no graphic.
-bool GraphHasGraphics();
-int64_t GraphSampleCount();
-void GraphStoreSample(int32_t value, uint16_t prmNo);
-void GraphNextSample();
-void GraphResetSamples();
-void GraphLiveChartStep();

@@ -139,16 +139,30 @@ public:
     void SetJoystickHasY(bool hasY) override { Window.SetJoystickHasY(hasY); }
     void DrawJoystickMarker(int32_t x, int32_t y) override { Window.DrawJoystickMarker(x, y); }
 
-    bool HasGraphics() const override { return GraphHasGraphics(); }
-    int64_t GraphicSampleCount() const override { return ::GraphSampleCount(); }
-    void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
-        GraphStoreSample(value, prmNo);
+    // The window's recording, while graph mode is there to show it; without it there is none.
+    GraphicBuffers* Recording() const { return Window.GraphMode ? &Window.Graphics : nullptr; }
+    bool HasGraphics() const override { return Recording() && Recording()->HasGraphics(); }
+    int64_t GraphicSampleCount() const override {
+        return Recording() ? Recording()->GraphicSampleCount() : 0;
     }
-    void NextGraphicSample() override { GraphNextSample(); }
-    void ResetGraphicSamples() override { GraphResetSamples(); }
+    void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
+        if (GraphicBuffers* recording = Recording())
+            recording->StoreGraphicSample(value, prmNo);
+    }
+    void NextGraphicSample() override {
+        if (GraphicBuffers* recording = Recording())
+            recording->NextGraphicSample();
+    }
+    void ResetGraphicSamples() override {
+        if (GraphicBuffers* recording = Recording())
+            recording->ResetGraphicSamples();
+    }
     bool GraphBufferFullShown() const override { return Window.Graphics.GraphBufferFullShown(); }
     void SetGraphBufferFullShown() override { Window.Graphics.SetGraphBufferFullShown(); }
-    void LiveChartStep() override { GraphLiveChartStep(); }
+    void LiveChartStep() override {
+        if (Window.GraphMode)
+            Window.GraphMode->LiveChartStep();
+    }
 
     // Log file and log view; hash files and log-in (app/files).
     void WriteLogFile() override { Window.WriteLogFile(); }

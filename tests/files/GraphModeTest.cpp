@@ -441,7 +441,7 @@ TEST_F(GraphModeTest, LiveViewRedrawsOnlyOnTheTickAfterTimer2) {
         graphics.StoreGraphicSample(i, 0x100);
         graphics.NextGraphicSample();
     }
-    GraphLiveChartStep();
+    Window->OnlineMachine().Hooks().LiveChartStep();
     EXPECT_EQ(Mode->PlotFirst(), 1);
     // Timer2 marks; the next tick shows the last 100 samples.
     QElapsedTimer waited;
@@ -449,7 +449,7 @@ TEST_F(GraphModeTest, LiveViewRedrawsOnlyOnTheTickAfterTimer2) {
     while (!Mode->ChartTick && waited.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(Mode->ChartTick);
-    GraphLiveChartStep();
+    Window->OnlineMachine().Hooks().LiveChartStep();
     EXPECT_FALSE(Mode->ChartTick);
     EXPECT_EQ(Mode->PlotFirst(), 240);
     EXPECT_EQ(Mode->HandedPoints(1), 100);
