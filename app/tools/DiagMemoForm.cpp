@@ -44,7 +44,7 @@ constexpr int kStateReadDone = 16;
 TDiagMemoForm::TDiagMemoForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ShowHexView(&ShowHexEditView) {
+      ShowHexView([](QWidget* owner, const THexRange& range) { ShowHexEditView(owner, range); }) {
     setObjectName(QStringLiteral("DiagMemoForm"));
     setModal(true);
 
@@ -207,11 +207,7 @@ void TDiagMemoForm::ShowHexButtonClick() {
     if (!Complete || !ShowHexView)
         return;
     // Offsets 0 to the memory's length: the byte after it lies in the buffer's spare room.
-    const THexRange range{
-        std::span<std::uint8_t>(DiagMemoryBuffer.Data(),
-                                static_cast<std::size_t>(DiagMemoryBuffer.DeviceReadLength()) + 1),
-        0};
-    ShowHexView(this, range);
+    ShowHexView(this, THexRange{DiagMemoryBuffer.ViewBytes(), 0});
 }
 
 void TDiagMemoForm::SaveButtonClick() {
@@ -230,11 +226,4 @@ bool DiagMemoWindowActive() {
 void WriteDiagMemoFile(const QString& fileName) {
     if (DiagMemoForm)
         ::WriteDiagMemory(fileName, DiagMemoForm->Memory());
-}
-
-void ShowHexEditView(QWidget* owner, const THexRange& range) {
-    THexEditForm view(owner);
-    view.SetRange(range.Bytes, range.Base);
-    view.SetJumpAddress(0);
-    view.exec();
 }

@@ -759,12 +759,8 @@ void TFirmUpdForm::ReadFWButtonClick() {
     for (QPushButton* button : {SaveButton, GrafSelButton, OpenLinTabButton, VerifyWithFileButton})
         button->setEnabled(true);
     // The view shows what was read, whatever the fields say now.
-    auto* view = new THexEditForm(this);
-    view->SetRange(
-        std::span<std::uint8_t>(DeviceReadBuffer.Data(), DeviceReadBuffer.ViewBytes().size()),
-        DeviceReadBuffer.DeviceReadStart());
-    view->exec();
-    delete view;
+    ShowHexEditView(this,
+                    THexRange{DeviceReadBuffer.ViewBytes(), DeviceReadBuffer.DeviceReadStart()});
 }
 
 void TFirmUpdForm::ReadFieldChange() {
@@ -794,10 +790,7 @@ void TFirmUpdForm::DeviceBlockButtonClick() {
         DeviceBlockButton->setText(kShowDeviceBlockCaption);
         return;
     }
-    auto* view = new THexEditForm(this);
-    view->SetRange(std::span<std::uint8_t>(DeviceBlock.Data(), TDeviceBlock::kSize + 1), 0);
-    view->exec();
-    delete view;
+    ShowHexEditView(this, THexRange{DeviceBlock.ViewBytes(), 0});
 }
 
 void TFirmUpdForm::ShowDeviceBlock(bool tellUser) {
@@ -935,21 +928,13 @@ void TFirmUpdForm::ListBox1DblClick() {
         DifferenceLineAddress(ListBox1->currentItem()->text());
     if (!address || !FirmwareImage.Loaded())
         return;
-    auto* view = new THexEditForm(this);
-    view->SetRange(FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress);
-    view->SetJumpAddress(*address);
-    view->exec();
-    delete view;
+    ShowHexEditView(this, THexRange{FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress},
+                    *address);
 }
 
 void TFirmUpdForm::HexButtonClick() {
-    auto* view = new THexEditForm(this);
-    // Without an image the view opens empty: there are no image bytes to show.
-    view->SetRange(FirmwareImage.Loaded() ? FirmwareImage.Bytes() : std::span<std::uint8_t>(),
-                   FirmwareImage.FirmwareStartAddress);
-    view->SetJumpAddress(0);
-    view->exec();
-    delete view;
+    // Without an image the view opens empty: `Bytes()` is empty then.
+    ShowHexEditView(this, THexRange{FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress});
 }
 
 void TFirmUpdForm::Image2Click() {

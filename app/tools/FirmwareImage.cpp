@@ -104,6 +104,12 @@ std::span<const std::uint8_t> TDeviceReadBuffer::ViewBytes() const {
     return {Buffer.data(), static_cast<std::size_t>(Length) + 1};
 }
 
+std::span<std::uint8_t> TDeviceReadBuffer::ViewBytes() {
+    if (Buffer.empty())
+        return {};
+    return {Buffer.data(), static_cast<std::size_t>(Length) + 1};
+}
+
 QByteArray TDeviceBlock::DownloadDate() const {
     return QByteArray(reinterpret_cast<const char*>(Buffer.data() + 4), 8);
 }
