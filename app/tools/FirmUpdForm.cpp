@@ -1153,16 +1153,14 @@ void TFirmUpdForm::GrafSelButtonClick() {
         graphics->AddGraphic(GrafSelectFrm->GrafTitle->text(), 1);
     }
     // The count of what was read, never of a length set elsewhere since.
-    const std::span<const std::uint8_t> block = DeviceReadBuffer.Bytes();
-    const std::int32_t count = BlockValueCount(block.size(), type->Width);
+    const std::vector<std::int32_t> values =
+        BlockValues(DeviceReadBuffer.Bytes(), *type, GraphicExportMsbFirst);
+    const auto count = static_cast<std::int32_t>(values.size());
     if (GrafProgFrm)
         GrafProgFrm->Begin(QStringLiteral("Save Grafic-Values"),
                            FormatText(LanguageText(kMsgGraphicValuesCount), {count}), count);
     for (std::int32_t i = 0; i < count && graphics; ++i) {
-        graphics->StoreGraphicSample(
-            BlockValue(block.data() + static_cast<std::size_t>(i) * type->Width, *type,
-                       GraphicExportMsbFirst),
-            1);
+        graphics->StoreGraphicSample(values[static_cast<std::size_t>(i)], 1);
         graphics->NextGraphicSample();
         if (GrafProgFrm)
             GrafProgFrm->Step(i);
