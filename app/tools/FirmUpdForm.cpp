@@ -22,13 +22,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -1029,20 +1027,9 @@ void TFirmUpdForm::SaveOptionsButtonClick() {
     if (!FirmwareImage.Loaded() || FileNameLabel->text() == LanguageText(kMsgFileNotFound))
         return;
     const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
-    IniFile typeFile(FindPathNoCase(folder, TypeFileSettings.TypeFileBaseName));
-    const QString section = QStringLiteral("FirmwareUpdate");
-    typeFile.EraseSection(section);
-    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
-                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    typeFile.WriteString(section, QStringLiteral("FirmFile"),
-                         QFileInfo(FirmwareImage.FirmFilePath).fileName());
-    typeFile.WriteString(
-        section, QStringLiteral("CheckSum"),
-        QStringLiteral("0x") +
-            HexDigits(static_cast<std::uint32_t>(FirmwareImage.FirmwareCheckSum), 4));
-    typeFile.WriteString(section, QStringLiteral("StartAdresse"),
-                         QString::number(FirmwareImage.FirmwareStartAddress));
-    typeFile.UpdateFile();
+    WriteFirmwareOptions(FindPathNoCase(folder, TypeFileSettings.TypeFileBaseName),
+                         QFileInfo(FirmwareImage.FirmFilePath).fileName(),
+                         FirmwareImage.FirmwareCheckSum, FirmwareImage.FirmwareStartAddress);
     Information(QStringLiteral("Firmware-Options successfull written to\n") +
                 TypeFileSettings.TypeFileBaseName);
 }
@@ -1188,15 +1175,7 @@ void TFirmUpdForm::StoreRemoteFirmware() {
                              static_cast<qsizetype>(bytes.size()));
     if (!WriteFileAtomically(FindPathNoCase(folder, name), content))
         return;
-    IniFile typeFile(TypeFileSettings.TypeFileName);
-    const QString section = QStringLiteral("FirmwareUpdate");
-    typeFile.EraseSection(section);
-    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
-                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    typeFile.WriteString(section, QStringLiteral("FirmFile"), name);
-    typeFile.WriteString(section, QStringLiteral("CheckSum"),
-                         HexLabelText(static_cast<std::int32_t>(ByteSum(bytes))));
-    typeFile.WriteString(section, QStringLiteral("StartAdresse"),
-                         QString::number(FirmwareImage.FirmwareStartAddress));
-    typeFile.UpdateFile();
+    WriteFirmwareOptions(TypeFileSettings.TypeFileName, name,
+                         static_cast<std::int32_t>(ByteSum(bytes)),
+                         FirmwareImage.FirmwareStartAddress);
 }
