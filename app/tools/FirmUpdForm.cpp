@@ -96,10 +96,6 @@ std::optional<std::int32_t> StrToInt(const QString& text) {
     return value.Value;
 }
 
-QString HexDigits(std::uint32_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
-}
-
 QString MainLabelText(const char* name) {
     const auto* label = Main ? Main->findChild<QLabel*>(QLatin1String(name)) : nullptr;
     return label ? label->text() : QString();
@@ -794,15 +790,13 @@ void TFirmUpdForm::DeviceBlockButtonClick() {
 void TFirmUpdForm::ShowDeviceBlock(bool tellUser) {
     const NumberResult<std::int32_t> end = ParseInt32(EndLabel->text());
     const TDeviceReadRange range = DeviceBlockReadRange(DeviceBlock, end.ok() ? end.Value : 0);
-    StartReadAdr->setText(QStringLiteral("0x") +
-                          HexDigits(static_cast<std::uint32_t>(range.Start), 4));
-    ReadLength->setText(QStringLiteral("0x") +
-                        HexDigits(static_cast<std::uint32_t>(range.Length), 4));
+    StartReadAdr->setText(HexLabelText(range.Start));
+    ReadLength->setText(HexLabelText(range.Length));
     DeviceCheckSum = DeviceBlock.CheckSum();
     if (tellUser)
         Information(QStringLiteral("Device-Block :   Start : ") + StartReadAdr->text() +
                     QStringLiteral("   Length : ") + ReadLength->text() +
-                    QStringLiteral("\nCheckSum : 0x") + HexDigits(DeviceBlock.CheckSum(), 4) +
+                    QStringLiteral("\nCheckSum : ") + HexLabelText(DeviceBlock.CheckSum()) +
                     QStringLiteral("   Date Download : ") +
                     QString::fromLatin1(DeviceBlock.DownloadDate()) + QStringLiteral("   !!"));
 }
@@ -877,8 +871,7 @@ void TFirmUpdForm::VerifyWithFileButtonClick() {
         ReadFWButton->setText(kShowBlocksCaption);
         VerifyWithFileButton->setText(kShowVerifyCaption);
         StartReadAdr->setText(StartLabel->text());
-        ReadLength->setText(QStringLiteral("0x") +
-                            HexDigits(static_cast<std::uint32_t>(end.Value - start.Value), 4));
+        ReadLength->setText(HexLabelText(end.Value - start.Value));
         StatusText->setText(LanguageText(kMsgReadingFirmware));
         StartBlockRead();
         return;
