@@ -7,6 +7,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ constexpr int kStateClosed = 0;
 constexpr int kStateReadStart = 14;
 constexpr int kStateReadData = 15;
 constexpr int kStateReadDone = 16;
+// Between two looks at the read's progress.
+constexpr std::chrono::milliseconds kReadPollPause{1};
 
 } // namespace
 
@@ -168,6 +171,8 @@ void TDiagMemoForm::StartButtonClick() {
         if (allCounted || (state != kStateReadStart && state != kStateReadData))
             break;
         started = started || state == kStateReadData;
+        // The library reads on its own thread; a short pause keeps this wait off the processor.
+        AppClock().Sleep(kReadPollPause);
     }
     ReadRunning = false;
     // 4.
