@@ -4,6 +4,7 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
+#include "app/online/DesktopLauncher.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -70,9 +70,9 @@ public:
     void WriteAllButtonClick() override { Window.WriteAllButtonClick(); }
     QString StartExternalCommand(const QString& program, const QStringList& arguments) override {
         // Started directly, never through a shell; 2 is the system's "file not found".
-        if (QProcess::startDetached(program, arguments))
+        if (AppLauncher().StartProgram(program, arguments, QString()))
             return QStringLiteral("No Error");
-        return QStringLiteral("Error-No 2");
+        return LaunchErrorText(2);
     }
     void StartFirmwareWrite() override {
         WhenWindowOpen([] { RemoteFirmwareWindow().StartWrite(); });

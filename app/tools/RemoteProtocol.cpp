@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
+#include "app/online/DesktopLauncher.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
 
@@ -352,37 +353,17 @@ TRemoteCommand ParseRemoteCommand(QByteArrayView bytes, const TRemoteLimits& lim
 // ---- Replies ----------------------------------------------------------------------------------
 
 std::int64_t RemotePcValue(const TPrmItem& item) {
-    const TValueArea& value = item.PcValue;
-    switch (item.PrmDataType) {
-    case PrmType::Byte:
-        return ReadValue8(value);
-    case PrmType::Word:
-        return ReadValue16(value);
-    case PrmType::DWord:
-        return ReadValue32(value);
-    case PrmType::Char:
-        return static_cast<std::int8_t>(ReadValue8(value));
-    case PrmType::Short:
-        return static_cast<std::int16_t>(ReadValue16(value));
-    case PrmType::Long:
-        return static_cast<std::int32_t>(ReadValue32(value));
-    case PrmType::Large:
-    case PrmType::Huge:
-        return static_cast<std::int64_t>(ReadValue64(value));
-    case PrmType::Float: {
-        const double real = std::trunc(static_cast<double>(ReadValueFloat(value)));
-        // Out-of-range and undefined values have no integer; take the nearest end.
-        if (std::isnan(real))
-            return 0;
-        if (real >= 9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::max();
-        if (real <= -9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(real);
-    }
-    default:
+    if (item.PrmDataType != PrmType::Float)
+        return ReadIntegerValue(item.PcValue, item.PrmDataType);
+    const double real = std::trunc(static_cast<double>(ReadValueFloat(item.PcValue)));
+    // Out-of-range and undefined values have no integer; take the nearest end.
+    if (std::isnan(real))
         return 0;
-    }
+    if (real >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (real <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(real);
 }
 
 TRemoteParameter RemoteParameterRow(const TPrmItem& item) {
@@ -583,7 +564,7 @@ bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,
 TExternalCommandCheck CheckExternalCommand(const QString& commandLine,
                                            const TExternalCommandPolicy& policy) {
     TExternalCommandCheck check;
-    check.Refusal = QStringLiteral("Error-No %1").arg(kExternalCommandRefused);
+    check.Refusal = LaunchErrorText(kExternalCommandRefused);
     if (!policy.Enabled || commandLine.trimmed().isEmpty())
         return check;
     if (policy.Programs.contains(commandLine)) {
