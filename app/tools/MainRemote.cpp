@@ -54,9 +54,9 @@ public:
         if ((flags & kRemoteGrafEna) && Window.Graphic1)
             Window.Graphic1->setVisible(true);
         if (flags & kRemoteTabsEna) {
-            if (auto* firmware = Window.findChild<QWidget*>(QStringLiteral("FirmwareButton"))) {
-                firmware->setEnabled(false);
-                firmware->show();
+            if (Window.FirmwareButton) {
+                Window.FirmwareButton->setEnabled(false);
+                Window.FirmwareButton->show();
             }
         }
     }
