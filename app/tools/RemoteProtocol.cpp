@@ -1,5 +1,6 @@
 #include "app/tools/RemoteProtocol.h"
 
+#include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
 #include "app/online/DesktopLauncher.h"
@@ -364,6 +365,24 @@ std::int64_t RemotePcValue(const TPrmItem& item) {
     if (real <= -9.2233720368547758e18)
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(real);
+}
+
+TRemoteGraphicsInfo TakeRemoteGraphics(const GraphicBuffers* buffers,
+                                       TRemoteGraphicSamples& samples) {
+    TRemoteGraphicsInfo info;
+    if (buffers)
+        info.SampleCount = buffers->GraphicSampleCount();
+    for (int slot = 1; slot <= kRemoteGraphicCount; ++slot) {
+        auto& values = samples[static_cast<std::size_t>(slot - 1)];
+        values.resize(static_cast<std::size_t>(std::max(info.SampleCount, 0)));
+        if (!buffers)
+            continue;
+        if (slot <= buffers->GraphicCount() && buffers->GraphicPrmNo(slot) != 0)
+            info.Names[slot - 1] = buffers->GraphicName(slot);
+        for (std::int32_t i = 0; i < info.SampleCount; ++i)
+            values[static_cast<std::size_t>(i)] = buffers->GraphicSample(slot, i);
+    }
+    return info;
 }
 
 TRemoteParameter RemoteParameterRow(const TPrmItem& item) {
