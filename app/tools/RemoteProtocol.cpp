@@ -117,12 +117,6 @@ QString ProgressText(int linkState, int position) {
            QString::number(position);
 }
 
-QHostAddress PlainAddress(const QHostAddress& address) {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
 bool SameSubnet(const QHostAddress& peer, const TRemoteSubnet& subnet) {
     const QHostAddress own = PlainAddress(subnet.Address);
     const QHostAddress mask = PlainAddress(subnet.Netmask);
@@ -561,6 +555,12 @@ bool ConstantTimeEquals(QByteArrayView received, QByteArrayView secret) {
         difference |= static_cast<std::uint8_t>(other ^ secret[i]);
     }
     return difference == 0;
+}
+
+QHostAddress PlainAddress(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
 }
 
 bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,

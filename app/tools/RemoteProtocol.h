@@ -268,6 +268,9 @@ struct TRemoteSubnet {
     QHostAddress Address;
     QHostAddress Netmask;
 };
+// An IPv4 address seen through an IPv6 socket ("::ffff:a.b.c.d") as the IPv4 address; any other
+// as it is.
+QHostAddress PlainAddress(const QHostAddress& address);
 // "LAN" takes peers inside one of the PC's own subnets; "Internet" any peer; off none. An IPv4
 // peer seen through an IPv6 socket counts as the IPv4 address.
 bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,
