@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -348,6 +349,18 @@ void TFirmUpdForm::SetBinImage(bool bin) {
 
 // ---- Activation and closing
 
+void ShowFirmwareWindowModal(QWidget* main) {
+    const QPointer<TFirmUpdForm> window = FirmUpdForm;
+    if (!window)
+        return;
+    const QPointer<QWidget> shown = main;
+    if (shown)
+        shown->hide();
+    window->exec();
+    if (shown)
+        shown->show();
+}
+
 void TFirmUpdForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -448,10 +461,6 @@ void TFirmUpdForm::FormActivate() {
 void TFirmUpdForm::reject() {
     if (FormClose())
         QDialog::reject();
-}
-
-void TFirmUpdForm::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
 }
 
 bool TFirmUpdForm::FormClose() {
