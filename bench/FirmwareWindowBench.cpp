@@ -31,12 +31,16 @@ namespace {
 
 constexpr int kImageLength = 64 * 1024;
 constexpr auto kTick = std::chrono::milliseconds(50);
+// A write that has not ended by then has failed.
+constexpr auto kWriteLimit = std::chrono::seconds(60);
 
 // The program online with the simulated encoder, the firmware window created and an image held.
 class OnlineProgram {
 public:
     OnlineProgram() {
         EnsureOffscreenApplication();
+        // Every benchmark runs in this process: the folder is left again at the end.
+        PreviousDir = QDir::currentPath();
         QDir::setCurrent(Folder.path());
         const auto port =
             bench::StartSimulator(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ", Device, Error);
@@ -82,6 +86,7 @@ public:
         DeviceLinkApi().Unload();
         DllLoaded = false;
         StartPrmFlags = 0;
+        QDir::setCurrent(PreviousDir);
     }
 
     // Online and reading cyclically, the image held as a type file would load it.
@@ -106,6 +111,7 @@ public:
     }
 
     const char* Error = nullptr;
+    QString PreviousDir;
     QTemporaryDir Folder;
     ScriptedDialogs Dialogs;
     std::unique_ptr<qntlsim::Simulator> Device;
@@ -114,16 +120,21 @@ public:
     std::vector<std::uint8_t> Image;
 };
 
-// The library alone: DLLStartFW, then the status polled every 200 us until the write is done.
+// The library alone: DLLStartFW, then the status polled every 200 us until the write is done;
+// -1 when the link closes or the write does not end within the limit.
 double LibraryWrite(OnlineProgram& program) {
     const TDeviceLinkFunctions& api = DeviceLinkApi();
     static const std::uint8_t remark[11] = "Normal Dev";
     const auto start = std::chrono::steady_clock::now();
     api.DLLStartFW(FirmwareImage.FirmwareStartAddress, FirmwareImage.FirmwareLastOffset,
                    FirmwareImage.FirmwareCheckSum, FirmwareImage.FirmwareBuffer(), remark, 1);
-    while ((api.DLLGetStatus() & 0xFF) != LinkState::FirmwareWriteDone) {
+    const auto deadline = start + kWriteLimit;
+    for (;;) {
         const int32_t state = api.DLLGetStatus() & 0xFF;
-        if (state == LinkState::Closed || state == LinkState::Lost)
+        if (state == LinkState::FirmwareWriteDone)
+            break;
+        if (state == LinkState::Closed || state == LinkState::Lost ||
+            std::chrono::steady_clock::now() > deadline)
             return -1;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

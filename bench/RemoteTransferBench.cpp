@@ -8,12 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -55,16 +53,7 @@ public:
     QByteArrayView DeviceReadBytes() const override { return {}; }
     std::int32_t ReadLength() const override { return 0; }
     TRemoteGraphicsInfo GraphicsInfo() const override {
-        TRemoteGraphicsInfo info;
-        info.SampleCount = Buffers.GraphicSampleCount();
-        for (int slot = 1; slot <= kGraphs; ++slot) {
-            info.Names[slot - 1] = Buffers.GraphicName(slot);
-            auto& samples = Samples[static_cast<std::size_t>(slot - 1)];
-            samples.resize(static_cast<std::size_t>(info.SampleCount));
-            for (std::int32_t i = 0; i < info.SampleCount; ++i)
-                samples[static_cast<std::size_t>(i)] = Buffers.GraphicSample(slot, i);
-        }
-        return info;
+        return TakeRemoteGraphics(&Buffers, Samples);
     }
     std::span<const std::int32_t> GraphicSamples(int index) const override {
         return Samples[static_cast<std::size_t>(index)];
@@ -72,7 +61,7 @@ public:
 
 private:
     const GraphicBuffers& Buffers;
-    mutable std::array<std::vector<std::int32_t>, kGraphs> Samples;
+    mutable TRemoteGraphicSamples Samples;
 };
 
 QByteArray Command(const char* text) {
@@ -145,7 +134,6 @@ public:
         Listener.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&Listener, &QTcpServer::newConnection, [this] {
             Client = Listener.nextPendingConnection();
-            Position = 0;
             QObject::connect(Client, &QTcpSocket::readyRead, [this] { Serve(); });
         });
     }
@@ -180,7 +168,6 @@ private:
     QByteArray Header;
     QByteArray Values;
     QByteArray Pending;
-    qsizetype Position = 0;
     int Graph = 0;
     qsizetype Index = 0;
 };

@@ -106,3 +106,7 @@ QString NotAnIntegerText(const QString& text) {
 QString NotAFloatText(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
+
+QString HexText(std::uint32_t value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
+}

@@ -25,6 +25,9 @@ NumberResult<double> ParseReal(QStringView text);
 int32_t StrToIntDef(QStringView text, int32_t fallback);
 int64_t StrToInt64Def(QStringView text, int64_t fallback);
 
+// The value's 32 bits as upper-case hexadecimal digits, padded with "0" to at least `digits`.
+QString HexText(std::uint32_t value, int digits);
+
 // The class library's refusal of a text that is no number.
 QString NotAnIntegerText(const QString& text);
 QString NotAFloatText(const QString& text);

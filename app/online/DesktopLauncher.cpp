@@ -10,6 +10,10 @@ DesktopLauncher* Installed = nullptr;
 
 } // namespace
 
+QString LaunchErrorText(int errorNumber) {
+    return QStringLiteral("Error-No ") + QString::number(errorNumber);
+}
+
 DesktopLauncher& AppLauncher() {
     static SystemLauncher system;
     return Installed ? *Installed : system;

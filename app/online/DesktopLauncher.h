@@ -18,6 +18,10 @@ public:
                               const QString& workingDirectory) = 0;
 };
 
+// The result text of an open or a start that failed: "Error-No " and the system's error number
+// (2 file not found, 5 access denied, 31 general failure).
+QString LaunchErrorText(int errorNumber);
+
 // The launcher in use: the desktop's unless a test installed its own.
 DesktopLauncher& AppLauncher();
 // Installs `launcher` (not owned; nullptr restores the desktop's).

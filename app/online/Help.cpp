@@ -6,6 +6,7 @@
 #include "app/online/DesktopLauncher.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,27 +58,19 @@ QString BrandManualName(int brandIndex, const QString& languageCode) {
 }
 
 QString ManualPath(const QString& programDir, const QString& name) {
-    const QString folder = WithTrailingSlash(programDir) + QStringLiteral("OpManuals");
-    const QStringList parts =
-        QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    QDir dir(folder);
+    const QDir dir(WithTrailingSlash(programDir) + QStringLiteral("OpManuals"));
     if (!dir.exists())
         return {};
-    QString path = dir.absolutePath();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return {};
-        const bool last = i == parts.size() - 1;
-        const QStringList entries =
-            QDir(path).entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
-        const auto match = std::find_if(entries.begin(), entries.end(), [&part](const QString& e) {
-            return e.compare(part, Qt::CaseInsensitive) == 0;
-        });
-        if (match == entries.end())
-            return {};
-        path += QLatin1Char('/') + *match;
-    }
+    // The name stays below the folder: no empty, "." or ".." part.
+    const QString relative = ToLocalSeparators(name);
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    if (std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+            return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+        }))
+        return {};
+    const QString path = FindPathNoCase(dir.absolutePath(), relative);
+    if (!QFileInfo(path).isFile())
+        return {};
     // A link inside the folder must not lead out of it.
     const QString real = QFileInfo(path).canonicalFilePath();
     const QString root = QFileInfo(dir.absolutePath()).canonicalFilePath() + QLatin1Char('/');

@@ -214,11 +214,11 @@ bool TMain::ShellOpen(const QString& path) {
     } else if (QFileInfo::exists(path)) {
         url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     } else {
-        ShellResultText = QStringLiteral("Error-No ") + QString::number(kErrorFileNotFound);
+        ShellResultText = LaunchErrorText(kErrorFileNotFound);
         return false;
     }
     if (!AppLauncher().OpenUrl(url)) {
-        ShellResultText = QStringLiteral("Error-No ") + QString::number(kErrorGeneralFailure);
+        ShellResultText = LaunchErrorText(kErrorGeneralFailure);
         return false;
     }
     ShellResultText = QStringLiteral("No Error");

@@ -6,6 +6,7 @@
 #include "app/online/Global.h"
 #include "app/online/LoadDLL.h"
 #include "app/online/Main.h"
+#include "app/online/Named.h"
 #include "app/online/NewDLLForm.h"
 #include "app/online/OnlineState.h"
 #include "app/online/OsInfo.h"
@@ -38,12 +39,6 @@ constexpr uint32_t kGoodRate = 20;
 constexpr uint32_t kLowRate = 19;
 constexpr int kDesignDpi = 96;
 
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 } // namespace
 
 TTelegramRates TelegramRates(uint32_t good, uint32_t failed, int32_t onlineSeconds) {
@@ -72,28 +67,28 @@ TProgInfo::TProgInfo(QWidget* parent) : QDialog(parent) {
 }
 
 void TProgInfo::CreateControls() {
-    Image1 = NamedLabel(this, "Image1");
+    Image1 = Named(new QLabel(this), "Image1");
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
-    Label1 = NamedLabel(this, "Label1");
+    Label1 = Named(new QLabel(this), "Label1");
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = NamedLabel(this, "Label2");
-    Label3 = NamedLabel(this, "Label3");
-    Label4 = NamedLabel(this, "Label4");
-    DLL_Label = NamedLabel(this, "DLL_Label");
+    Label2 = Named(new QLabel(this), "Label2");
+    Label3 = Named(new QLabel(this), "Label3");
+    Label4 = Named(new QLabel(this), "Label4");
+    DLL_Label = Named(new QLabel(this), "DLL_Label");
     DLL_Label->installEventFilter(this);
-    Label7 = NamedLabel(this, "Label7");
-    Label8 = NamedLabel(this, "Label8");
-    Label10 = NamedLabel(this, "Label10");
-    UserLabel = NamedLabel(this, "UserLabel");
-    Label11 = NamedLabel(this, "Label11");
-    Label12 = NamedLabel(this, "Label12");
-    Label6 = NamedLabel(this, "Label6");
-    Label9 = NamedLabel(this, "Label9");
-    Label13 = NamedLabel(this, "Label13", QStringLiteral("OpSystem:"));
-    Label14 = NamedLabel(this, "Label14");
+    Label7 = Named(new QLabel(this), "Label7");
+    Label8 = Named(new QLabel(this), "Label8");
+    Label10 = Named(new QLabel(this), "Label10");
+    UserLabel = Named(new QLabel(this), "UserLabel");
+    Label11 = Named(new QLabel(this), "Label11");
+    Label12 = Named(new QLabel(this), "Label12");
+    Label6 = Named(new QLabel(this), "Label6");
+    Label9 = Named(new QLabel(this), "Label9");
+    Label13 = Named(new QLabel(QStringLiteral("OpSystem:"), this), "Label13");
+    Label14 = Named(new QLabel(this), "Label14");
     Label14->setWordWrap(true);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -7,6 +7,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -38,13 +39,15 @@ constexpr int kStateClosed = 0;
 constexpr int kStateReadStart = 14;
 constexpr int kStateReadData = 15;
 constexpr int kStateReadDone = 16;
+// Between two looks at the read's progress.
+constexpr std::chrono::milliseconds kReadPollPause{1};
 
 } // namespace
 
 TDiagMemoForm::TDiagMemoForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ShowHexView(&ShowHexEditView) {
+      ShowHexView([](QWidget* owner, const THexRange& range) { ShowHexEditView(owner, range); }) {
     setObjectName(QStringLiteral("DiagMemoForm"));
     setModal(true);
 
@@ -168,6 +171,8 @@ void TDiagMemoForm::StartButtonClick() {
         if (allCounted || (state != kStateReadStart && state != kStateReadData))
             break;
         started = started || state == kStateReadData;
+        // The library reads on its own thread; a short pause keeps this wait off the processor.
+        AppClock().Sleep(kReadPollPause);
     }
     ReadRunning = false;
     // 4.
@@ -207,11 +212,7 @@ void TDiagMemoForm::ShowHexButtonClick() {
     if (!Complete || !ShowHexView)
         return;
     // Offsets 0 to the memory's length: the byte after it lies in the buffer's spare room.
-    const THexRange range{
-        std::span<std::uint8_t>(DiagMemoryBuffer.Data(),
-                                static_cast<std::size_t>(DiagMemoryBuffer.DeviceReadLength()) + 1),
-        0};
-    ShowHexView(this, range);
+    ShowHexView(this, THexRange{DiagMemoryBuffer.ViewBytes(), 0});
 }
 
 void TDiagMemoForm::SaveButtonClick() {
@@ -230,11 +231,4 @@ bool DiagMemoWindowActive() {
 void WriteDiagMemoFile(const QString& fileName) {
     if (DiagMemoForm)
         ::WriteDiagMemory(fileName, DiagMemoForm->Memory());
-}
-
-void ShowHexEditView(QWidget* owner, const THexRange& range) {
-    THexEditForm view(owner);
-    view.SetRange(range.Bytes, range.Base);
-    view.SetJumpAddress(0);
-    view.exec();
 }

@@ -85,6 +85,3 @@ public:
     void WriteDiagMemory(const QString& fileName) override { WriteDiagMemoFile(fileName); }
     bool DiagMemoryWindowActive() const override { return DiagMemoWindowActive(); }
 };
-
-// The hex view of the bytes (search, jump and line edits into the bytes), modal.
-void ShowHexEditView(QWidget* owner, const THexRange& range);

@@ -22,13 +22,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -37,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -96,10 +95,6 @@ std::optional<std::int32_t> StrToInt(const QString& text) {
         return std::nullopt;
     }
     return value.Value;
-}
-
-QString HexDigits(std::uint32_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
 }
 
 QString MainLabelText(const char* name) {
@@ -354,6 +349,18 @@ void TFirmUpdForm::SetBinImage(bool bin) {
 
 // ---- Activation and closing
 
+void ShowFirmwareWindowModal(QWidget* main) {
+    const QPointer<TFirmUpdForm> window = FirmUpdForm;
+    if (!window)
+        return;
+    const QPointer<QWidget> shown = main;
+    if (shown)
+        shown->hide();
+    window->exec();
+    if (shown)
+        shown->show();
+}
+
 void TFirmUpdForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -454,10 +461,6 @@ void TFirmUpdForm::FormActivate() {
 void TFirmUpdForm::reject() {
     if (FormClose())
         QDialog::reject();
-}
-
-void TFirmUpdForm::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
 }
 
 bool TFirmUpdForm::FormClose() {
@@ -759,12 +762,8 @@ void TFirmUpdForm::ReadFWButtonClick() {
     for (QPushButton* button : {SaveButton, GrafSelButton, OpenLinTabButton, VerifyWithFileButton})
         button->setEnabled(true);
     // The view shows what was read, whatever the fields say now.
-    auto* view = new THexEditForm(this);
-    view->SetRange(
-        std::span<std::uint8_t>(DeviceReadBuffer.Data(), DeviceReadBuffer.ViewBytes().size()),
-        DeviceReadBuffer.DeviceReadStart());
-    view->exec();
-    delete view;
+    ShowHexEditView(this,
+                    THexRange{DeviceReadBuffer.ViewBytes(), DeviceReadBuffer.DeviceReadStart()});
 }
 
 void TFirmUpdForm::ReadFieldChange() {
@@ -794,24 +793,19 @@ void TFirmUpdForm::DeviceBlockButtonClick() {
         DeviceBlockButton->setText(kShowDeviceBlockCaption);
         return;
     }
-    auto* view = new THexEditForm(this);
-    view->SetRange(std::span<std::uint8_t>(DeviceBlock.Data(), TDeviceBlock::kSize + 1), 0);
-    view->exec();
-    delete view;
+    ShowHexEditView(this, THexRange{DeviceBlock.ViewBytes(), 0});
 }
 
 void TFirmUpdForm::ShowDeviceBlock(bool tellUser) {
     const NumberResult<std::int32_t> end = ParseInt32(EndLabel->text());
     const TDeviceReadRange range = DeviceBlockReadRange(DeviceBlock, end.ok() ? end.Value : 0);
-    StartReadAdr->setText(QStringLiteral("0x") +
-                          HexDigits(static_cast<std::uint32_t>(range.Start), 4));
-    ReadLength->setText(QStringLiteral("0x") +
-                        HexDigits(static_cast<std::uint32_t>(range.Length), 4));
+    StartReadAdr->setText(HexLabelText(range.Start));
+    ReadLength->setText(HexLabelText(range.Length));
     DeviceCheckSum = DeviceBlock.CheckSum();
     if (tellUser)
         Information(QStringLiteral("Device-Block :   Start : ") + StartReadAdr->text() +
                     QStringLiteral("   Length : ") + ReadLength->text() +
-                    QStringLiteral("\nCheckSum : 0x") + HexDigits(DeviceBlock.CheckSum(), 4) +
+                    QStringLiteral("\nCheckSum : ") + HexLabelText(DeviceBlock.CheckSum()) +
                     QStringLiteral("   Date Download : ") +
                     QString::fromLatin1(DeviceBlock.DownloadDate()) + QStringLiteral("   !!"));
 }
@@ -886,8 +880,7 @@ void TFirmUpdForm::VerifyWithFileButtonClick() {
         ReadFWButton->setText(kShowBlocksCaption);
         VerifyWithFileButton->setText(kShowVerifyCaption);
         StartReadAdr->setText(StartLabel->text());
-        ReadLength->setText(QStringLiteral("0x") +
-                            HexDigits(static_cast<std::uint32_t>(end.Value - start.Value), 4));
+        ReadLength->setText(HexLabelText(end.Value - start.Value));
         StatusText->setText(LanguageText(kMsgReadingFirmware));
         StartBlockRead();
         return;
@@ -935,21 +928,13 @@ void TFirmUpdForm::ListBox1DblClick() {
         DifferenceLineAddress(ListBox1->currentItem()->text());
     if (!address || !FirmwareImage.Loaded())
         return;
-    auto* view = new THexEditForm(this);
-    view->SetRange(FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress);
-    view->SetJumpAddress(*address);
-    view->exec();
-    delete view;
+    ShowHexEditView(this, THexRange{FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress},
+                    *address);
 }
 
 void TFirmUpdForm::HexButtonClick() {
-    auto* view = new THexEditForm(this);
-    // Without an image the view opens empty: there are no image bytes to show.
-    view->SetRange(FirmwareImage.Loaded() ? FirmwareImage.Bytes() : std::span<std::uint8_t>(),
-                   FirmwareImage.FirmwareStartAddress);
-    view->SetJumpAddress(0);
-    view->exec();
-    delete view;
+    // Without an image the view opens empty: `Bytes()` is empty then.
+    ShowHexEditView(this, THexRange{FirmwareImage.Bytes(), FirmwareImage.FirmwareStartAddress});
 }
 
 void TFirmUpdForm::Image2Click() {
@@ -1044,20 +1029,9 @@ void TFirmUpdForm::SaveOptionsButtonClick() {
     if (!FirmwareImage.Loaded() || FileNameLabel->text() == LanguageText(kMsgFileNotFound))
         return;
     const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
-    IniFile typeFile(FindPathNoCase(folder, TypeFileSettings.TypeFileBaseName));
-    const QString section = QStringLiteral("FirmwareUpdate");
-    typeFile.EraseSection(section);
-    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
-                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    typeFile.WriteString(section, QStringLiteral("FirmFile"),
-                         QFileInfo(FirmwareImage.FirmFilePath).fileName());
-    typeFile.WriteString(
-        section, QStringLiteral("CheckSum"),
-        QStringLiteral("0x") +
-            HexDigits(static_cast<std::uint32_t>(FirmwareImage.FirmwareCheckSum), 4));
-    typeFile.WriteString(section, QStringLiteral("StartAdresse"),
-                         QString::number(FirmwareImage.FirmwareStartAddress));
-    typeFile.UpdateFile();
+    WriteFirmwareOptions(FindPathNoCase(folder, TypeFileSettings.TypeFileBaseName),
+                         QFileInfo(FirmwareImage.FirmFilePath).fileName(),
+                         FirmwareImage.FirmwareCheckSum, FirmwareImage.FirmwareStartAddress);
     Information(QStringLiteral("Firmware-Options successfull written to\n") +
                 TypeFileSettings.TypeFileBaseName);
 }
@@ -1168,16 +1142,14 @@ void TFirmUpdForm::GrafSelButtonClick() {
         graphics->AddGraphic(GrafSelectFrm->GrafTitle->text(), 1);
     }
     // The count of what was read, never of a length set elsewhere since.
-    const std::span<const std::uint8_t> block = DeviceReadBuffer.Bytes();
-    const std::int32_t count = BlockValueCount(block.size(), type->Width);
+    const std::vector<std::int32_t> values =
+        BlockValues(DeviceReadBuffer.Bytes(), *type, GraphicExportMsbFirst);
+    const auto count = static_cast<std::int32_t>(values.size());
     if (GrafProgFrm)
         GrafProgFrm->Begin(QStringLiteral("Save Grafic-Values"),
                            FormatText(LanguageText(kMsgGraphicValuesCount), {count}), count);
     for (std::int32_t i = 0; i < count && graphics; ++i) {
-        graphics->StoreGraphicSample(
-            BlockValue(block.data() + static_cast<std::size_t>(i) * type->Width, *type,
-                       GraphicExportMsbFirst),
-            1);
+        graphics->StoreGraphicSample(values[static_cast<std::size_t>(i)], 1);
         graphics->NextGraphicSample();
         if (GrafProgFrm)
             GrafProgFrm->Step(i);
@@ -1205,15 +1177,7 @@ void TFirmUpdForm::StoreRemoteFirmware() {
                              static_cast<qsizetype>(bytes.size()));
     if (!WriteFileAtomically(FindPathNoCase(folder, name), content))
         return;
-    IniFile typeFile(TypeFileSettings.TypeFileName);
-    const QString section = QStringLiteral("FirmwareUpdate");
-    typeFile.EraseSection(section);
-    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
-                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    typeFile.WriteString(section, QStringLiteral("FirmFile"), name);
-    typeFile.WriteString(section, QStringLiteral("CheckSum"),
-                         HexLabelText(static_cast<std::int32_t>(ByteSum(bytes))));
-    typeFile.WriteString(section, QStringLiteral("StartAdresse"),
-                         QString::number(FirmwareImage.FirmwareStartAddress));
-    typeFile.UpdateFile();
+    WriteFirmwareOptions(TypeFileSettings.TypeFileName, name,
+                         static_cast<std::int32_t>(ByteSum(bytes)),
+                         FirmwareImage.FirmwareStartAddress);
 }

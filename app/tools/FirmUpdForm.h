@@ -157,7 +157,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
@@ -187,5 +186,8 @@ private:
 };
 
 extern TFirmUpdForm* FirmUpdForm;
+// Shows `FirmUpdForm` modally with `main` hidden meanwhile, and `main` again once the window has
+// closed; either may be gone by then.
+void ShowFirmwareWindowModal(QWidget* main);
 // Clicks on the brand picture since start (the service view from the sixth on).
 extern std::int32_t ImageClickCount;

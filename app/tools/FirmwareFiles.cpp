@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -317,4 +318,17 @@ bool SaveReadBlocks(const QString& path, const TDeviceReadBuffer& read, std::int
     content.append(reinterpret_cast<const char*>(bytes.data()), kept);
     content.append('\0');
     return WriteFileAtomically(path, content);
+}
+
+bool WriteFirmwareOptions(const QString& typeFilePath, const QString& fileName,
+                          std::int32_t checkSum, std::int32_t startAddress) {
+    IniFile typeFile(typeFilePath);
+    const QString section = QStringLiteral("FirmwareUpdate");
+    typeFile.EraseSection(section);
+    typeFile.WriteString(QStringLiteral("FileInfo"), QStringLiteral("Date"),
+                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    typeFile.WriteString(section, QStringLiteral("FirmFile"), fileName);
+    typeFile.WriteString(section, QStringLiteral("CheckSum"), HexLabelText(checkSum));
+    typeFile.WriteString(section, QStringLiteral("StartAdresse"), QString::number(startAddress));
+    return typeFile.UpdateFile();
 }

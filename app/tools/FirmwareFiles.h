@@ -63,6 +63,14 @@ bool ReloadAtStartAddress(TFirmwareImage& image, std::int32_t startAddress);
 // with the image loaded, 0 when the image is missing or its sum differs, otherwise the key bits.
 std::uint8_t LoadTypeFileImage(TFirmwareImage& image, const TTypeFileSettings& settings);
 
+// ---- Options
+
+// Writes the image's options into the type file at `typeFilePath`: the `FirmwareUpdate` section
+// anew (`FirmFile`, `CheckSum` as "0x" and four or more hex digits, `StartAdresse` in decimal) and
+// today's date as the `FileInfo` `Date`. False when the file could not be written.
+bool WriteFirmwareOptions(const QString& typeFilePath, const QString& fileName,
+                          std::int32_t checkSum, std::int32_t startAddress);
+
 // ---- Security copies
 
 // Messages of the security copy in the message table.

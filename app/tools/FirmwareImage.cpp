@@ -1,5 +1,7 @@
 #include "app/tools/FirmwareImage.h"
 
+#include "platform/NumberText.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
@@ -31,9 +33,7 @@ std::uint32_t ByteSum(std::span<const std::uint8_t> bytes) {
 }
 
 QString HexLabelText(std::int32_t value) {
-    return QStringLiteral("0x") + QStringLiteral("%1")
-                                      .arg(static_cast<std::uint32_t>(value), 4, 16, QChar(u'0'))
-                                      .toUpper();
+    return QStringLiteral("0x") + HexText(static_cast<std::uint32_t>(value), 4);
 }
 
 QString FileDateText(const QDateTime& modified) {
@@ -99,6 +99,12 @@ std::span<const std::uint8_t> TDeviceReadBuffer::Bytes() const {
 }
 
 std::span<const std::uint8_t> TDeviceReadBuffer::ViewBytes() const {
+    if (Buffer.empty())
+        return {};
+    return {Buffer.data(), static_cast<std::size_t>(Length) + 1};
+}
+
+std::span<std::uint8_t> TDeviceReadBuffer::ViewBytes() {
     if (Buffer.empty())
         return {};
     return {Buffer.data(), static_cast<std::size_t>(Length) + 1};

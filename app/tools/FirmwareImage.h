@@ -93,6 +93,7 @@ public:
     std::span<const std::uint8_t> Bytes() const;
     // What a view may show: the count and the byte after it (offsets 0 to `DeviceReadLength`).
     std::span<const std::uint8_t> ViewBytes() const;
+    std::span<std::uint8_t> ViewBytes();
 
 private:
     std::vector<std::uint8_t> Buffer;
@@ -111,6 +112,7 @@ public:
     const std::uint8_t* Data() const { return Buffer.data(); }
     // Offsets 0 to 32, as the hex view shows the block.
     std::span<const std::uint8_t> ViewBytes() const { return {Buffer.data(), kSize + 1}; }
+    std::span<std::uint8_t> ViewBytes() { return {Buffer.data(), kSize + 1}; }
 
     QByteArray DownloadDate() const; // 8 ASCII characters
     std::uint16_t StartAddress() const { return Word(12); }

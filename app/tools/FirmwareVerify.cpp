@@ -9,10 +9,6 @@ namespace {
 
 const QString kAddressTag = QStringLiteral("FailAdr: ");
 
-QString Hex(std::uint32_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
-}
-
 // The byte as the Windows code page shows it.
 QString ByteCharacter(std::uint8_t byte) {
     const char character = static_cast<char>(byte);
@@ -33,17 +29,17 @@ TVerifyResult CompareFirmware(const TFirmwareImage& image, const TDeviceReadBuff
         result.Lines << QStringLiteral("DeviceCheckSum ok");
     } else {
         result.Lines << QStringLiteral("Fail DeviceCheckSum !")
-                     << QStringLiteral("Read : 0x") + Hex(readSum, 4) +
-                            QStringLiteral("  Device : 0x") + Hex(deviceSum, 4);
+                     << QStringLiteral("Read : 0x") + HexText(readSum, 4) +
+                            QStringLiteral("  Device : 0x") + HexText(deviceSum, 4);
         result.Failed = true;
     }
 
     if (labels.CheckSum == deviceCheckSum) {
         result.Lines << QStringLiteral("FirmwareCheckSum ok");
     } else {
-        result.Lines << QStringLiteral("Fail FirmwareCheckSum  (0x") + Hex(deviceSum, 4) +
+        result.Lines << QStringLiteral("Fail FirmwareCheckSum  (0x") + HexText(deviceSum, 4) +
                             QStringLiteral(" -  0x") +
-                            Hex(static_cast<std::uint32_t>(labels.CheckSum), 4) + u')';
+                            HexText(static_cast<std::uint32_t>(labels.CheckSum), 4) + u')';
         result.Failed = true;
     }
 
@@ -78,9 +74,9 @@ TVerifyResult CompareFirmware(const TFirmwareImage& image, const TDeviceReadBuff
             continue;
         const auto address =
             static_cast<std::uint32_t>(labels.Start + static_cast<std::int64_t>(i));
-        result.Lines << kAddressTag + QStringLiteral("0x") + Hex(address, 4) +
-                            QStringLiteral("  D: 0x") + Hex(device, 2) + QStringLiteral("('") +
-                            ByteCharacter(device) + QStringLiteral("')  F: 0x") + Hex(file, 2) +
+        result.Lines << kAddressTag + QStringLiteral("0x") + HexText(address, 4) +
+                            QStringLiteral("  D: 0x") + HexText(device, 2) + QStringLiteral("('") +
+                            ByteCharacter(device) + QStringLiteral("')  F: 0x") + HexText(file, 2) +
                             QStringLiteral("('") + ByteCharacter(file) + QStringLiteral("')");
     }
     // Read bytes past the image's end have no image byte to match; the length line names them.

@@ -169,3 +169,10 @@ void THexEditForm::StoreEditedLine(const std::array<std::int32_t, kHexLineBytes>
     ListBox1->item(line)->setText(EditedHexLine(Range, line, values));
     StoreHexLine(Range, line, values);
 }
+
+void ShowHexEditView(QWidget* owner, const THexRange& range, std::int32_t jumpAddress) {
+    THexEditForm view(owner);
+    view.SetRange(range.Bytes, range.Base);
+    view.SetJumpAddress(jumpAddress);
+    view.exec();
+}

@@ -56,3 +56,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+// The hex view of the bytes (search, jump and line edits into the bytes), modal; the jump field
+// starts at `jumpAddress`.
+void ShowHexEditView(QWidget* owner, const THexRange& range, std::int32_t jumpAddress = 0);

@@ -5,10 +5,6 @@
 
 namespace {
 
-QString Hex(std::uint32_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
-}
-
 // Offset of the line's first byte, in 64 bits so that no line index overflows.
 std::int64_t LineStart(int line) {
     return std::int64_t{line} * kHexLineBytes;
@@ -18,7 +14,7 @@ std::int64_t LineStart(int line) {
 QString LinePrefix(const THexRange& range, int line) {
     const std::int64_t offset = LineStart(line);
     if (offset < range.LastOffset())
-        return Hex(static_cast<std::uint32_t>(range.Base + offset), 4) + QStringLiteral(" : ");
+        return HexText(static_cast<std::uint32_t>(range.Base + offset), 4) + QStringLiteral(" : ");
     return QStringLiteral(" ");
 }
 
@@ -50,7 +46,7 @@ QStringList HexListing(const THexRange& range) {
                 continue;
             }
             const std::uint8_t byte = range.Bytes[static_cast<std::size_t>(offset)];
-            text += Hex(byte, 2) + u' ';
+            text += HexText(byte, 2) + u' ';
             characters += (byte < 0x20 || byte >= 0x80) ? QChar(u'.') : QChar(byte);
         }
         lines << text + QStringLiteral("   ") + characters;
@@ -72,7 +68,7 @@ std::optional<QString> AddressFieldText(const QString& text, bool hexa) {
     if (!value.ok())
         return std::nullopt;
     if (hexa)
-        return QStringLiteral("0x") + Hex(static_cast<std::uint32_t>(value.Value), 4);
+        return QStringLiteral("0x") + HexText(static_cast<std::uint32_t>(value.Value), 4);
     return QString::number(value.Value);
 }
 
@@ -114,14 +110,14 @@ std::optional<std::int32_t> HexSearch(const THexRange& range, const QByteArray& 
 }
 
 QString FoundAddressText(std::int32_t address) {
-    return QStringLiteral("0x") + Hex(static_cast<std::uint32_t>(address), 6);
+    return QStringLiteral("0x") + HexText(static_cast<std::uint32_t>(address), 6);
 }
 
 THexLineValues HexLineValues(const THexRange& range, int line) {
     THexLineValues values;
     const std::int64_t start = LineStart(line);
     values.Address = start < range.LastOffset()
-                         ? Hex(static_cast<std::uint32_t>(range.Base + start), 4)
+                         ? HexText(static_cast<std::uint32_t>(range.Base + start), 4)
                          : QStringLiteral(" ");
     for (int k = 0; k < kHexLineBytes; ++k) {
         if (!InRange(range, start + k))
@@ -136,7 +132,7 @@ THexLineValues HexLineValues(const THexRange& range, int line) {
 QString HexCellText(std::int32_t value, HexCellMode mode) {
     switch (mode) {
     case HexCellMode::Hexa:
-        return Hex(static_cast<std::uint32_t>(value) & 0xFF, 2);
+        return HexText(static_cast<std::uint32_t>(value) & 0xFF, 2);
     case HexCellMode::Decimal:
         return QString::number(value);
     case HexCellMode::Ascii:
@@ -193,7 +189,7 @@ QString EditedHexLine(const THexRange& range, int line,
             continue;
         }
         const std::int32_t value = values[static_cast<std::size_t>(k)];
-        text += Hex(static_cast<std::uint32_t>(value) & 0xFF, 2) + u' ';
+        text += HexText(static_cast<std::uint32_t>(value) & 0xFF, 2) + u' ';
         characters += value < 33 || value > 127 ? QChar(u'.') : QChar(value);
     }
     return text + QStringLiteral("   ") + characters;

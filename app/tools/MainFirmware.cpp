@@ -26,9 +26,5 @@ void TMain::CreateFirmwareButton(QWidget* owner) {
 
 void TMain::FirmwareButtonClick() {
     TraceStep(QStringLiteral("Press FW-Update-Button"));
-    if (!FirmUpdForm)
-        return;
-    hide();
-    FirmUpdForm->exec();
-    show();
+    ShowFirmwareWindowModal(this);
 }

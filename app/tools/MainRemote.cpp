@@ -4,6 +4,7 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
+#include "app/online/DesktopLauncher.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
@@ -19,13 +20,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -54,9 +53,9 @@ public:
         if ((flags & kRemoteGrafEna) && Window.Graphic1)
             Window.Graphic1->setVisible(true);
         if (flags & kRemoteTabsEna) {
-            if (auto* firmware = Window.findChild<QWidget*>(QStringLiteral("FirmwareButton"))) {
-                firmware->setEnabled(false);
-                firmware->show();
+            if (Window.FirmwareButton) {
+                Window.FirmwareButton->setEnabled(false);
+                Window.FirmwareButton->show();
             }
         }
     }
@@ -70,9 +69,9 @@ public:
     void WriteAllButtonClick() override { Window.WriteAllButtonClick(); }
     QString StartExternalCommand(const QString& program, const QStringList& arguments) override {
         // Started directly, never through a shell; 2 is the system's "file not found".
-        if (QProcess::startDetached(program, arguments))
+        if (AppLauncher().StartProgram(program, arguments, QString()))
             return QStringLiteral("No Error");
-        return QStringLiteral("Error-No 2");
+        return LaunchErrorText(2);
     }
     void StartFirmwareWrite() override {
         WhenWindowOpen([] { RemoteFirmwareWindow().StartWrite(); });
@@ -159,25 +158,7 @@ public:
         return std::min(RequestedLength, DeviceReadBuffer.DeviceReadLength());
     }
     TRemoteGraphicsInfo GraphicsInfo() const override {
-        TRemoteGraphicsInfo info;
-        const GraphicBuffers* buffers = ProgramGraphicBuffers();
-        for (auto& samples : Samples)
-            std::vector<std::int32_t>().swap(samples);
-        if (!buffers)
-            return info;
-        info.SampleCount = buffers->GraphicSampleCount();
-        // The transfer sends what was recorded when the client asked for the header, even while
-        // the recording goes on.
-        // Every graph sends `SampleCount` values, a graph that is not active its zeros.
-        for (int slot = 1; slot <= kRemoteGraphicCount; ++slot) {
-            if (slot <= buffers->GraphicCount() && buffers->GraphicPrmNo(slot) != 0)
-                info.Names[slot - 1] = buffers->GraphicName(slot);
-            auto& samples = Samples[static_cast<std::size_t>(slot - 1)];
-            samples.resize(static_cast<std::size_t>(std::max(info.SampleCount, 0)));
-            for (std::int32_t i = 0; i < info.SampleCount; ++i)
-                samples[static_cast<std::size_t>(i)] = buffers->GraphicSample(slot, i);
-        }
-        return info;
+        return TakeRemoteGraphics(ProgramGraphicBuffers(), Samples);
     }
     std::span<const std::int32_t> GraphicSamples(int graphIndex) const override {
         if (graphIndex < 0 || graphIndex >= kRemoteGraphicCount)
@@ -228,7 +209,7 @@ private:
     static constexpr int kOpenRetryMs = 100;
     bool OpenPending = false;
     std::vector<std::function<void()>> StepsInWindow;
-    mutable std::array<std::vector<std::int32_t>, kRemoteGraphicCount> Samples;
+    mutable TRemoteGraphicSamples Samples;
 };
 
 TRemoteActions& TMain::RemoteActions() {

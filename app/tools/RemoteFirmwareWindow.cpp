@@ -55,12 +55,7 @@ bool TFirmUpdRemoteWindow::OpenRemote() {
         window->FormActivate();
         return true;
     }
-    const QPointer<TMain> main = ::Main;
-    if (main)
-        main->hide();
-    window->exec();
-    if (main)
-        main->show();
+    ShowFirmwareWindowModal(::Main);
     return true;
 }
 

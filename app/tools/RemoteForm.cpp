@@ -221,8 +221,7 @@ void ShowToolControl(QWidget* control, bool visible) {
 } // namespace
 
 void TRemoteForm::ShowRemoteButton() {
-    auto* button =
-        ::Main ? ::Main->findChild<QToolButton*>(QStringLiteral("RemoteFrmButton")) : nullptr;
+    QToolButton* button = ::Main ? ::Main->RemoteFrmButton : nullptr;
     if (!button)
         return;
     // A server that could not start shows no button: nobody can reach the program.

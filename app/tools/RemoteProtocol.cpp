@@ -1,7 +1,9 @@
 #include "app/tools/RemoteProtocol.h"
 
+#include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
+#include "app/online/DesktopLauncher.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
 
@@ -113,12 +115,6 @@ QString ProgressText(int linkState, int position) {
     return (linkState == kRemoteFirmwareReadState ? QStringLiteral("Read FW-Block - Nr : ")
                                                   : QStringLiteral("Write FW-Block - Nr : ")) +
            QString::number(position);
-}
-
-QHostAddress PlainAddress(const QHostAddress& address) {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
 }
 
 bool SameSubnet(const QHostAddress& peer, const TRemoteSubnet& subnet) {
@@ -352,37 +348,35 @@ TRemoteCommand ParseRemoteCommand(QByteArrayView bytes, const TRemoteLimits& lim
 // ---- Replies ----------------------------------------------------------------------------------
 
 std::int64_t RemotePcValue(const TPrmItem& item) {
-    const TValueArea& value = item.PcValue;
-    switch (item.PrmDataType) {
-    case PrmType::Byte:
-        return ReadValue8(value);
-    case PrmType::Word:
-        return ReadValue16(value);
-    case PrmType::DWord:
-        return ReadValue32(value);
-    case PrmType::Char:
-        return static_cast<std::int8_t>(ReadValue8(value));
-    case PrmType::Short:
-        return static_cast<std::int16_t>(ReadValue16(value));
-    case PrmType::Long:
-        return static_cast<std::int32_t>(ReadValue32(value));
-    case PrmType::Large:
-    case PrmType::Huge:
-        return static_cast<std::int64_t>(ReadValue64(value));
-    case PrmType::Float: {
-        const double real = std::trunc(static_cast<double>(ReadValueFloat(value)));
-        // Out-of-range and undefined values have no integer; take the nearest end.
-        if (std::isnan(real))
-            return 0;
-        if (real >= 9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::max();
-        if (real <= -9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(real);
-    }
-    default:
+    if (item.PrmDataType != PrmType::Float)
+        return ReadIntegerValue(item.PcValue, item.PrmDataType);
+    const double real = std::trunc(static_cast<double>(ReadValueFloat(item.PcValue)));
+    // Out-of-range and undefined values have no integer; take the nearest end.
+    if (std::isnan(real))
         return 0;
+    if (real >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (real <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(real);
+}
+
+TRemoteGraphicsInfo TakeRemoteGraphics(const GraphicBuffers* buffers,
+                                       TRemoteGraphicSamples& samples) {
+    TRemoteGraphicsInfo info;
+    if (buffers)
+        info.SampleCount = buffers->GraphicSampleCount();
+    for (int slot = 1; slot <= kRemoteGraphicCount; ++slot) {
+        auto& values = samples[static_cast<std::size_t>(slot - 1)];
+        values.resize(static_cast<std::size_t>(std::max(info.SampleCount, 0)));
+        if (!buffers)
+            continue;
+        if (slot <= buffers->GraphicCount() && buffers->GraphicPrmNo(slot) != 0)
+            info.Names[slot - 1] = buffers->GraphicName(slot);
+        for (std::int32_t i = 0; i < info.SampleCount; ++i)
+            values[static_cast<std::size_t>(i)] = buffers->GraphicSample(slot, i);
     }
+    return info;
 }
 
 TRemoteParameter RemoteParameterRow(const TPrmItem& item) {
@@ -563,6 +557,12 @@ bool ConstantTimeEquals(QByteArrayView received, QByteArrayView secret) {
     return difference == 0;
 }
 
+QHostAddress PlainAddress(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
 bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,
                        const QList<TRemoteSubnet>& ownSubnets) {
     if (peer.isNull())
@@ -583,7 +583,7 @@ bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,
 TExternalCommandCheck CheckExternalCommand(const QString& commandLine,
                                            const TExternalCommandPolicy& policy) {
     TExternalCommandCheck check;
-    check.Refusal = QStringLiteral("Error-No %1").arg(kExternalCommandRefused);
+    check.Refusal = LaunchErrorText(kExternalCommandRefused);
     if (!policy.Enabled || commandLine.trimmed().isEmpty())
         return check;
     if (policy.Programs.contains(commandLine)) {

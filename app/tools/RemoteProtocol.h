@@ -13,11 +13,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+class GraphicBuffers;
 class TPrmItem;
 
 inline constexpr std::uint16_t kRemotePort = 1024;
@@ -222,6 +224,15 @@ struct TRemoteGraphicsInfo {
     std::int32_t SampleCount = 0;
 };
 
+// The values of each graph that a graphics transfer sends.
+using TRemoteGraphicSamples = std::array<std::vector<std::int32_t>, kRemoteGraphicCount>;
+// The graphics as recorded when the client asks for the header: the sample count, the name of
+// each graph with a parameter, and `SampleCount` values of every graph (an inactive graph's zeros)
+// copied into `samples`, so that the transfer sends that moment's values while the recording goes
+// on. Without buffers nothing is recorded.
+TRemoteGraphicsInfo TakeRemoteGraphics(const GraphicBuffers* buffers,
+                                       TRemoteGraphicSamples& samples);
+
 // Text replies; each ends with the frame "EndText".
 QByteArray BuildParameterReply(const std::vector<TRemoteParameter>& parameters); // 1
 QByteArray BuildStatusReply(const TRemoteStatus& status);                        // 2
@@ -257,6 +268,9 @@ struct TRemoteSubnet {
     QHostAddress Address;
     QHostAddress Netmask;
 };
+// An IPv4 address seen through an IPv6 socket ("::ffff:a.b.c.d") as the IPv4 address; any other
+// as it is.
+QHostAddress PlainAddress(const QHostAddress& address);
 // "LAN" takes peers inside one of the PC's own subnets; "Internet" any peer; off none. An IPv4
 // peer seen through an IPv6 socket counts as the IPv4 address.
 bool RemotePeerAllowed(TRemoteMode mode, const QHostAddress& peer,

@@ -22,15 +22,6 @@ QList<TRemoteSubnet> OwnSubnets() {
     return subnets;
 }
 
-namespace {
-// The client's address as the status bar shows it: an IPv4 peer in its dotted form.
-QString PeerText(const QHostAddress& peer) {
-    bool v4 = false;
-    const quint32 address = peer.toIPv4Address(&v4);
-    return v4 ? QHostAddress(address).toString() : peer.toString();
-}
-} // namespace
-
 TRemoteServer::TRemoteServer(TRemoteSettings settings, TRemoteActions& actions, QObject* parent)
     : QObject(parent), Actions_(actions), Session_(settings, actions),
       HandshakeUsable_(RemoteHandshakeUsable(settings.Handshake)) {}
@@ -98,7 +89,8 @@ void TRemoteServer::Accept() {
         connect(socket, &QTcpSocket::readyRead, this, [this] { Read(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Dropped(); });
         // Socket errors are not shown; a lost client ends with `disconnected`.
-        Actions_.ShowStatus(QStringLiteral("Connect to: ") + PeerText(socket->peerAddress()));
+        Actions_.ShowStatus(QStringLiteral("Connect to: ") +
+                            PlainAddress(socket->peerAddress()).toString());
     }
 }
 

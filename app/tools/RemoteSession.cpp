@@ -1,6 +1,7 @@
 #include "app/tools/RemoteSession.h"
 
 #include "app/model/LanguageTable.h"
+#include "app/tools/FirmwareImage.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -221,9 +222,8 @@ qsizetype TRemoteSession::FeedStream(QByteArrayView bytes, TRemoteOutput& out) {
 }
 
 void TRemoteSession::FinishStream(TRemoteOutput& out) {
-    std::uint32_t sum = 0;
-    for (const char byte : std::as_const(Image_))
-        sum += static_cast<std::uint8_t>(byte);
+    const std::uint32_t sum = ByteSum({reinterpret_cast<const std::uint8_t*>(Image_.constData()),
+                                       static_cast<std::size_t>(Image_.size())});
     const bool valid = static_cast<std::int64_t>(sum & 0xFFFF) == Upload_.CheckSum;
     QByteArray image = std::exchange(Image_, QByteArray());
     EndStream();

@@ -11,6 +11,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/OnlineState.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FakeLibrary.h"
 #include "tests/common/ProgramFolders.h"
@@ -156,6 +157,22 @@ TEST_F(DiagMemoFormTest, ReadEndsBySuccessOnlyWhenTheLibraryReachedTheEnd) {
         // Fresh status for the next case.
         Fake.SetStatus(0);
     }
+}
+
+// The wait for the library pauses through the program's clock after every look, so it does not
+// keep a core busy for the whole read.
+TEST_F(DiagMemoFormTest, ReadWaitPausesBetweenLooksAtTheLibrary) {
+    ManualClock clock;
+    SetAppClock(&clock);
+    Open(3);
+    Script({15, 15, 15, 16}, 4);
+    const Clock::TimePoint before = clock.Now();
+    Form->StartButtonClick();
+    const Clock::TimePoint after = clock.Now();
+    SetAppClock(nullptr);
+
+    EXPECT_TRUE(Form->ReadComplete());
+    EXPECT_GT(after - before, Clock::TimePoint::duration::zero()) << "the wait never paused";
 }
 
 TEST_F(DiagMemoFormTest, ProgressCountsBlocksBeyond255AndTheWindowStaysOpenWhileReading) {
