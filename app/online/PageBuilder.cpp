@@ -11,6 +11,7 @@
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
+#include "app/tools/FirmwareImage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -84,10 +85,6 @@ private:
 
 int RowTopOf(int rowIndex) {
     return kRowTop + kRowPitch * rowIndex;
-}
-
-QString FirmwareStartAddressText(std::uint32_t address) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(address, 4, 16, QChar(u'0')).toUpper();
 }
 
 // What the rows ask of the main window.
@@ -278,7 +275,7 @@ void TPageBuilder::ShowFirmwareFileNotLoaded() {
 
 void TPageBuilder::ShowFirmwareStartAddress(std::uint32_t address) {
     for (TPageViews* view : Views)
-        view->ShowFirmwareStartAddress(FirmwareStartAddressText(address));
+        view->ShowFirmwareStartAddress(HexLabelText(static_cast<std::int32_t>(address)));
 }
 
 void TPageBuilder::OfferFirmwareImage(const TTypeFileSettings& settings) {

@@ -28,9 +28,6 @@ inline constexpr int kRowTop = 20;
 inline constexpr int kRowPitch = 30;
 int RowTopOf(int rowIndex);
 
-// The firmware window's start-address text: "0x" and at least four upper-case hex digits.
-QString FirmwareStartAddressText(std::uint32_t address);
-
 // What the page steps need of the window's other views. Every hook does nothing by default; a
 // view overrides what it owns and registers itself with TPageBuilder::AddViews.
 class TPageViews {
