@@ -1,8 +1,10 @@
 // A control of the main window found by its name, as the views over the pages save, disable and
-// restore them: a menu item, a menu (its item in the menu bar) or a widget.
+// restore them: a menu item, a menu (its item in the menu bar) or a widget; and the text of a
+// label found by its name.
 #pragma once
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -30,4 +32,10 @@ inline NamedControl FindControl(QWidget& window, const char* name) {
     if (auto* widget = window.findChild<QWidget*>(objectName))
         return {nullptr, widget};
     return {};
+}
+
+// The text of the label `name` on `window`; `missing` when there is no such label.
+inline QString LabelText(const QWidget& window, const char* name, const QString& missing = {}) {
+    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : missing;
 }
