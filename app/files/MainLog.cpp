@@ -133,18 +133,18 @@ public:
 
     void DisableControls() {
         Saved.clear();
-        const auto disable = [this](const char* name) {
-            if (const NamedControl control = FindControl(Window, name); control.Exists()) {
+        const auto disable = [this](const NamedControl& control) {
+            if (control.Exists()) {
                 Saved.emplace_back(control, control.Enabled());
                 control.SetEnabled(false);
             }
         };
-        for (const char* name : kDisabledWhileViewing)
-            disable(name);
+        for (const NamedControl& control : FindControls(Window, kDisabledWhileViewing))
+            disable(control);
         for (const char* name : kGraphicButtons)
             if (auto* button = Window.findChild<QWidget*>(QLatin1String(name));
                 button && !button->isHidden())
-                disable(name);
+                disable({nullptr, button});
     }
 
     void RestoreControls() {
@@ -179,16 +179,6 @@ public:
         QToolTip::hideText();
     }
 };
-
-namespace {
-
-TMainLog& LogOf(TMain& window) {
-    if (!window.Log)
-        window.CreateLogControls();
-    return *window.Log;
-}
-
-} // namespace
 
 void TMain::CreateLogControls() {
     if (Log)
@@ -243,7 +233,6 @@ void TMain::CreateLogControls() {
 // ---- Logging and the log file -----------------------------------------------------------------
 
 void TMain::LogFile1Click() {
-    LogOf(*this);
     if (!LogFile1)
         return;
     LogFile1->setChecked(!LogFile1->isChecked());
@@ -291,7 +280,7 @@ void TMain::WriteLogFile() {
 // ---- The log view -------------------------------------------------------------------------------
 
 void TMain::LogFile2Click() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!LogFile2)
         return;
     if (LogFile2->isChecked()) {
@@ -384,11 +373,11 @@ void TMain::LogFile2Click() {
 }
 
 void TMain::LogListClick() {
-    LogOf(*this).HideHint();
+    Log->HideHint();
 }
 
 void TMain::LogListDblClick(int index) {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.List || log.Filling)
         return;
     if (index == 0) {
@@ -407,7 +396,7 @@ void TMain::LogListDblClick(int index) {
 }
 
 void TMain::ExplainLogLine(int index) {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.Model)
         return;
     const QString hint = ::ExplainLogLine(log.Model->AllLines().Line(index), PrmList);
@@ -421,7 +410,7 @@ void TMain::ExplainLogLine(int index) {
 }
 
 void TMain::Timer3Timer() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     Timer3->stop();
     if (!log.List || log.Hint.isEmpty())
         return;
@@ -433,7 +422,7 @@ void TMain::Timer3Timer() {
 }
 
 void TMain::SearchButtonClick() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!SearchComand)
         SearchComand = new TSearchComand(this);
     SearchComand->exec();
@@ -443,7 +432,7 @@ void TMain::SearchButtonClick() {
 }
 
 void TMain::SearchNextButtonClick() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.List || !log.Model || log.Filling)
         return;
     log.List->viewport()->update();
