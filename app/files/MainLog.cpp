@@ -448,6 +448,21 @@ void TMain::SearchNextButtonClick() {
     log.List->scrollTo(row, QAbstractItemView::PositionAtCenter);
 }
 
+QAbstractButton* TMain::LogFileReadyButtonOnPanel() {
+    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    QWidget* bar = panel      ? panel
+                   : ToolBar1 ? static_cast<QWidget*>(ToolBar1)
+                              : static_cast<QWidget*>(this);
+    if (auto* ready = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
+                                                       Qt::FindDirectChildrenOnly))
+        return ready;
+    auto* button = Named(new QToolButton(bar), "LogFileReadyButton");
+    button->setText(QStringLiteral("Ready"));
+    if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
+        row->insertWidget(0, button);
+    return button;
+}
+
 void TMain::ShowStatusText(const QString& text) {
     if (StatusPanels[1])
         StatusPanels[1]->setText(text);

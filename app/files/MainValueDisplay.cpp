@@ -18,9 +18,9 @@
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -248,12 +248,7 @@ void TMain::ShowDiffFailureList() {
     ShowStatusText(QStringLiteral("Display Diff-Failure"));
     PageControl1->hide();
     // The log view's ready button ends every such view; tag 3 names this one.
-    auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
-    if (!ready) {
-        ready = new QPushButton(QStringLiteral("Ready"), list);
-        ready->setObjectName(QStringLiteral("LogFileReadyButton"));
-        ready->move(list->width() - 90, list->height() - 40);
-    }
+    QAbstractButton* ready = LogFileReadyButtonOnPanel();
     ready->setProperty("Tag", 3);
     connect(ready, &QAbstractButton::clicked, list, [this] { CloseDiffFailureList(); });
     ready->show();
@@ -263,9 +258,7 @@ void TMain::ShowDiffFailureList() {
 void TMain::CloseDiffFailureList() {
     if (!ValueDisplay)
         return;
-    if (auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
-        ready && ready->parent() != ValueDisplay->FailureList.data())
-        ready->hide();
+    LogFileReadyButtonOnPanel()->hide();
     ValueDisplay->ReleaseFailureList();
     RestoreControls();
     if (StatusDrawing)

@@ -431,6 +431,9 @@ public:
     void SearchButtonClick();
     void SearchNextButtonClick();
     void ShowStatusText(const QString& text);
+    // The ready button `LogFileReadyButton` that ends the views in the pages' place (the type-file
+    // viewer, the difference-failure list): on the tool panel, made there at its first use.
+    class QAbstractButton* LogFileReadyButtonOnPanel();
     QAction* LogFile1 = nullptr;
     QAction* LogFile2 = nullptr;
     QToolButton* SearchButton = nullptr;
