@@ -40,6 +40,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ constexpr int kUnlockClicks = 11;
 constexpr int kUnlockedCount = 10;
 // The progress bar's length: one step for about every 56 characters of the file.
 constexpr int kCharactersPerStep = 56;
-// Lines made visible between two rounds of the event loop while the view fills.
+// Lines the progress bar moves on by between two rounds of the event loop while the view fills.
 constexpr qsizetype kFillBatch = 50000;
 
 // The controls the log view disables while it is open; the graphic buttons only when shown.
@@ -115,7 +116,7 @@ public:
     TMain& Window;
     THashCalc Hash;
     QPointer<TLogListView> List;
-    TLogViewModel* Model = nullptr; // owned by the list; the list takes it once it is filled
+    TLogViewModel* Model = nullptr; // owned by the list; set on it once the fill is through
     TLogSearch Key;
     QString Hint;
     // The controls the view disabled, with the state each had.
@@ -335,8 +336,9 @@ void TMain::LogFile2Click() {
         const BusyCursor busy;
         TFillProgress progress(this, static_cast<int>(textLength / kCharactersPerStep));
         // 5.
-        // The list takes the lines once they are all there: a view that watched every batch
-        // would lay out its rows again each time.
+        // The model holds every line at once; the bar moves on a batch of lines at a time, with
+        // the event loop run between the batches, so that the window stays responsive and a
+        // close meanwhile is taken. The list gets the model when the bar is through.
         auto* model = new TLogViewModel(std::move(*lines), list);
         log.Model = model;
         list->setEnabled(false);
@@ -344,8 +346,10 @@ void TMain::LogFile2Click() {
         list->raise();
         log.Filling = true;
         log.CloseRequested = false;
-        while (!model->ShowMore(kFillBatch)) {
-            progress.SetPosition(model->rowCount());
+        const qsizetype count = model->rowCount();
+        for (qsizetype shown = std::min(count, kFillBatch); shown < count;
+             shown = std::min(count, shown + kFillBatch)) {
+            progress.SetPosition(shown);
             QApplication::processEvents();
             if (!alive || !list)
                 return;
