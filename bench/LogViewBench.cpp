@@ -3,8 +3,9 @@
 // (what opening the view costs besides the list, which decodes only the rows it paints),
 // "decode_all_ratio" for also decoding every line (what a search through the whole log touches),
 // "explain_ratio" for decoding and explaining every line. "open_view_ratio": opening the log view
-// of the main window on that file (reading, the list filled in batches with the event loop run
-// between them, the first rows painted), as a ratio to reading the file; the aim is at most 10.
+// of the main window on that file (reading, the progress moved on in batches of lines with the
+// event loop run between them, the first rows painted), as a ratio to reading the file; the aim is
+// at most 10.
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
 #include "app/online/Configuration.h"

@@ -1,4 +1,5 @@
 #include "app/files/JoystickView.h"
+#include "app/online/Named.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,8 +30,7 @@ QPixmap TrianglePicture() {
 }
 
 QLabel* PictureLabel(QWidget* page, const char* name, const QPixmap& picture, const QRect& place) {
-    auto* label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(new QLabel(page), name);
     label->setPixmap(picture);
     label->setGeometry(place);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -85,8 +85,7 @@ void TJoystickView::DrawJoystickCurve() {
         return;
     }
     Drawing = geometry;
-    Frame = new QLabel(Page);
-    Frame->setObjectName(QStringLiteral("JoystickCurve"));
+    Frame = Named(new QLabel(Page), "JoystickCurve");
     Frame->setGeometry(TJoystickGeometry::kFrameLeft, TJoystickGeometry::kFrameTop,
                        geometry.FrameWidth(), geometry.FrameHeight());
     Frame->setPixmap(QPixmap::fromImage(picture));
@@ -115,8 +114,7 @@ void TJoystickView::DrawJoystickMarker(int32_t x, int32_t y) {
         return;
     const TJoystickMarker marker = JoystickMarkerFor(*Drawing, x, y, JoystickHasY);
     ReleaseMarker();
-    MarkerText = new QLabel(marker.Text, Page);
-    MarkerText->setObjectName(QStringLiteral("JoystickReadOut"));
+    MarkerText = Named(new QLabel(marker.Text, Page), "JoystickReadOut");
     MarkerText->setGeometry(40, 4, 400, 16);
     MarkerText->setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = MarkerText->palette();

@@ -1,6 +1,7 @@
 #include "app/files/LogInForm.h"
 
 #include "app/model/LanguageTable.h"
+#include "app/online/Named.h"
 #include "platform/Dialogs.h"
 
 #include <QBoxLayout>
@@ -25,14 +26,11 @@ TLogInForm::TLogInForm(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* group = new QGroupBox(QStringLiteral("Log-In Data"), this);
     auto* fields = new QFormLayout(group);
-    EditUser = new QLineEdit(group);
-    EditUser->setObjectName(QStringLiteral("EditUser"));
-    EditMaschNo = new QLineEdit(group);
-    EditMaschNo->setObjectName(QStringLiteral("EditMaschNo"));
+    EditUser = Named(new QLineEdit(group), "EditUser");
+    EditMaschNo = Named(new QLineEdit(group), "EditMaschNo");
     fields->addRow(QStringLiteral("Actual User"), EditUser);
     fields->addRow(QStringLiteral("Maschinen-No"), EditMaschNo);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = Named(new QPushButton(QStringLiteral("OK"), this), "Button1");
     Button1->setDefault(true);
     auto* column = new QVBoxLayout(this);
     column->addWidget(group);

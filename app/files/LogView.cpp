@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace {
 
 // The list's font is 12 pixels high.
@@ -16,22 +14,12 @@ constexpr int kLayoutBatch = 2000;
 TLogViewModel::TLogViewModel(TLogViewLines lines, QObject* parent)
     : QAbstractListModel(parent), Lines(std::move(lines)) {}
 
-bool TLogViewModel::ShowMore(qsizetype count) {
-    const qsizetype next = std::min(Lines.Count(), Shown + std::max<qsizetype>(count, 1));
-    if (next > Shown) {
-        beginInsertRows({}, static_cast<int>(Shown), static_cast<int>(next - 1));
-        Shown = next;
-        endInsertRows();
-    }
-    return Complete();
-}
-
 int TLogViewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Shown);
+    return parent.isValid() ? 0 : static_cast<int>(Lines.Count());
 }
 
 QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Shown || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= Lines.Count() || role != Qt::DisplayRole)
         return {};
     return Lines.Line(index.row());
 }

@@ -1,6 +1,6 @@
-// The log view's list: a model that serves the lines of "Quantrel.log" and grows in batches while
-// the view fills, and the delegate that draws each line (bold where the search key matches, white
-// on the selection). The lines are decoded only when a row is painted or searched.
+// The log view's list: a model that serves the lines of "Quantrel.log", and the delegate that draws
+// each line (bold where the search key matches, white on the selection). The lines are decoded only
+// when a row is painted or searched.
 #pragma once
 
 #include "app/files/LogExplainer.h"
@@ -15,10 +15,6 @@ class TLogViewModel : public QAbstractListModel {
 public:
     explicit TLogViewModel(TLogViewLines lines, QObject* parent = nullptr);
 
-    // Makes up to `count` more lines visible; true when every line is.
-    bool ShowMore(qsizetype count);
-    bool Complete() const { return Shown == Lines.Count(); }
-    qsizetype TotalLines() const { return Lines.Count(); }
     const TLogViewLines& AllLines() const { return Lines; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,7 +22,6 @@ public:
 
 private:
     TLogViewLines Lines;
-    qsizetype Shown = 0;
 };
 
 // Draws a line: the list's colour (the selection colour with white text when selected), black

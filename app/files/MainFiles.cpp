@@ -6,6 +6,7 @@
 #include "app/files/GraficOption.h"
 #include "app/files/GraphMode.h"
 #include "app/files/GraphicValueFile.h"
+#include "app/files/NamedControl.h"
 #include "app/files/ParameterFile.h"
 #include "app/files/RecentFiles.h"
 #include "app/model/LanguageTable.h"
@@ -87,11 +88,6 @@ QString DialogFilter(const QString& filter) {
             text.contains(QLatin1Char('(')) ? text : text + " (" + parts[i + 1] + QLatin1Char(')'));
     }
     return entries.join(QStringLiteral(";;"));
-}
-
-QString LabelText(const TMain& window, const char* name) {
-    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : kNone;
 }
 
 void SetLabelText(TMain& window, const char* name, const QString& text) {
@@ -462,9 +458,9 @@ void TMain::Speichern1Click() {
     texts.Port = Config.PortName;
     texts.Project = EditProjectText->text();
     texts.Owner = EditOwnerText->text();
-    texts.Device = LabelText(*this, "DeviceLabel");
-    texts.Firmware = LabelText(*this, "FirmwareLabel");
-    texts.Datum = LabelText(*this, "FirmwareDateLabel");
+    texts.Device = LabelText(*this, "DeviceLabel", kNone);
+    texts.Firmware = LabelText(*this, "FirmwareLabel", kNone);
+    texts.Datum = LabelText(*this, "FirmwareDateLabel", kNone);
     texts.NumbersShown = Shown(ArtLabel) && Shown(SerLabel);
     texts.ArtNo = ArtLabel ? ArtLabel->text() : kNone;
     texts.SerNo = SerLabel ? SerLabel->text() : kNone;

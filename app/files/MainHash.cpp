@@ -2,31 +2,20 @@
 // identification of a hash device and the programming report. The rules live in HashCalc.
 #include "app/files/HashCalc.h"
 #include "app/files/LogInForm.h"
+#include "app/files/NamedControl.h"
 #include "app/files/ParameterReport.h"
 #include "app/online/Configuration.h"
 #include "app/online/Main.h"
 #include "app/online/ReadWriteAll.h"
 #include "app/online/Trace.h"
+#include "platform/Clock.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace {
-
-QString LabelText(const TMain& window, const char* name) {
-    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : QString();
-}
-
-} // namespace
-
 bool TMain::CheckParameterFileHash(const QString& fileName) {
     HashFileLoaded = false;
-    if (!HashCalc)
-        CreateLogControls();
     // A hashed file is only for a device whose serial number this program read from it, never
     // for one whose serial label a file load filled.
     const THashGateResult result = JudgeParameterFileHash(
@@ -58,7 +47,7 @@ bool TMain::WriteProgInfoLog(bool hashedFile) {
     if (QuickReport2)
         QuickReport2->BuildParameterPrint(true);
     TProgInfoRecord record;
-    record.When = QDateTime::currentDateTime();
+    record.When = AppClock().CurrentDateTime();
     record.WinUserName = CurrentUserName();
     if (LogInForm) {
         record.LoggedInUser = LogInForm->EditUser->text();

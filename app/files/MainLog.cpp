@@ -40,6 +40,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ constexpr int kUnlockClicks = 11;
 constexpr int kUnlockedCount = 10;
 // The progress bar's length: one step for about every 56 characters of the file.
 constexpr int kCharactersPerStep = 56;
-// Lines made visible between two rounds of the event loop while the view fills.
+// Lines the progress bar moves on by between two rounds of the event loop while the view fills.
 constexpr qsizetype kFillBatch = 50000;
 
 // The controls the log view disables while it is open; the graphic buttons only when shown.
@@ -115,7 +116,7 @@ public:
     TMain& Window;
     THashCalc Hash;
     QPointer<TLogListView> List;
-    TLogViewModel* Model = nullptr; // owned by the list; the list takes it once it is filled
+    TLogViewModel* Model = nullptr; // owned by the list; set on it once the fill is through
     TLogSearch Key;
     QString Hint;
     // The controls the view disabled, with the state each had.
@@ -133,18 +134,18 @@ public:
 
     void DisableControls() {
         Saved.clear();
-        const auto disable = [this](const char* name) {
-            if (const NamedControl control = FindControl(Window, name); control.Exists()) {
+        const auto disable = [this](const NamedControl& control) {
+            if (control.Exists()) {
                 Saved.emplace_back(control, control.Enabled());
                 control.SetEnabled(false);
             }
         };
-        for (const char* name : kDisabledWhileViewing)
-            disable(name);
+        for (const NamedControl& control : FindControls(Window, kDisabledWhileViewing))
+            disable(control);
         for (const char* name : kGraphicButtons)
             if (auto* button = Window.findChild<QWidget*>(QLatin1String(name));
                 button && !button->isHidden())
-                disable(name);
+                disable({nullptr, button});
     }
 
     void RestoreControls() {
@@ -179,16 +180,6 @@ public:
         QToolTip::hideText();
     }
 };
-
-namespace {
-
-TMainLog& LogOf(TMain& window) {
-    if (!window.Log)
-        window.CreateLogControls();
-    return *window.Log;
-}
-
-} // namespace
 
 void TMain::CreateLogControls() {
     if (Log)
@@ -243,7 +234,6 @@ void TMain::CreateLogControls() {
 // ---- Logging and the log file -----------------------------------------------------------------
 
 void TMain::LogFile1Click() {
-    LogOf(*this);
     if (!LogFile1)
         return;
     LogFile1->setChecked(!LogFile1->isChecked());
@@ -291,7 +281,7 @@ void TMain::WriteLogFile() {
 // ---- The log view -------------------------------------------------------------------------------
 
 void TMain::LogFile2Click() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!LogFile2)
         return;
     if (LogFile2->isChecked()) {
@@ -346,8 +336,9 @@ void TMain::LogFile2Click() {
         const BusyCursor busy;
         TFillProgress progress(this, static_cast<int>(textLength / kCharactersPerStep));
         // 5.
-        // The list takes the lines once they are all there: a view that watched every batch
-        // would lay out its rows again each time.
+        // The model holds every line at once; the bar moves on a batch of lines at a time, with
+        // the event loop run between the batches, so that the window stays responsive and a
+        // close meanwhile is taken. The list gets the model when the bar is through.
         auto* model = new TLogViewModel(std::move(*lines), list);
         log.Model = model;
         list->setEnabled(false);
@@ -355,8 +346,10 @@ void TMain::LogFile2Click() {
         list->raise();
         log.Filling = true;
         log.CloseRequested = false;
-        while (!model->ShowMore(kFillBatch)) {
-            progress.SetPosition(model->rowCount());
+        const qsizetype count = model->rowCount();
+        for (qsizetype shown = std::min(count, kFillBatch); shown < count;
+             shown = std::min(count, shown + kFillBatch)) {
+            progress.SetPosition(shown);
             QApplication::processEvents();
             if (!alive || !list)
                 return;
@@ -384,11 +377,11 @@ void TMain::LogFile2Click() {
 }
 
 void TMain::LogListClick() {
-    LogOf(*this).HideHint();
+    Log->HideHint();
 }
 
 void TMain::LogListDblClick(int index) {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.List || log.Filling)
         return;
     if (index == 0) {
@@ -407,7 +400,7 @@ void TMain::LogListDblClick(int index) {
 }
 
 void TMain::ExplainLogLine(int index) {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.Model)
         return;
     const QString hint = ::ExplainLogLine(log.Model->AllLines().Line(index), PrmList);
@@ -421,7 +414,7 @@ void TMain::ExplainLogLine(int index) {
 }
 
 void TMain::Timer3Timer() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     Timer3->stop();
     if (!log.List || log.Hint.isEmpty())
         return;
@@ -433,7 +426,7 @@ void TMain::Timer3Timer() {
 }
 
 void TMain::SearchButtonClick() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!SearchComand)
         SearchComand = new TSearchComand(this);
     SearchComand->exec();
@@ -443,7 +436,7 @@ void TMain::SearchButtonClick() {
 }
 
 void TMain::SearchNextButtonClick() {
-    TMainLog& log = LogOf(*this);
+    TMainLog& log = *Log;
     if (!log.List || !log.Model || log.Filling)
         return;
     log.List->viewport()->update();
@@ -457,6 +450,21 @@ void TMain::SearchNextButtonClick() {
     const QModelIndex row = log.Model->index(found);
     log.List->setCurrentIndex(row);
     log.List->scrollTo(row, QAbstractItemView::PositionAtCenter);
+}
+
+QAbstractButton* TMain::LogFileReadyButtonOnPanel() {
+    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    QWidget* bar = panel      ? panel
+                   : ToolBar1 ? static_cast<QWidget*>(ToolBar1)
+                              : static_cast<QWidget*>(this);
+    if (auto* ready = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
+                                                       Qt::FindDirectChildrenOnly))
+        return ready;
+    auto* button = Named(new QToolButton(bar), "LogFileReadyButton");
+    button->setText(QStringLiteral("Ready"));
+    if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
+        row->insertWidget(0, button);
+    return button;
 }
 
 void TMain::ShowStatusText(const QString& text) {

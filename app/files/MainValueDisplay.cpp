@@ -14,13 +14,13 @@
 #include "app/online/OnlineState.h"
 #include "app/online/OptionsFrm.h"
 #include "app/online/PageBuilder.h"
+#include "app/online/ParameterOptions.h"
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,22 +33,13 @@ constexpr int kMsgStartCommunication = 18;
 // The cam page reads only the live cam position while it is shown.
 constexpr uint16_t kCamPagePrm = 0x0500;
 
-TPrmItem* FindItem(const QString& name) {
-    if (!PrmList)
-        return nullptr;
-    for (TPrmItem* item : *PrmList)
-        if (item->Name == name)
-            return item;
-    return nullptr;
-}
-
 // The parameter of `number` when it bears `name`, else the first one of that name.
-TPrmItem* FindItem(int32_t number, const QString& name) {
+const TPrmItem* FindItem(int32_t number, const QString& name) {
     if (PrmList && number != 0)
-        for (TPrmItem* item : *PrmList)
+        for (const TPrmItem* item : *PrmList)
             if (item->PrmNo == number && item->Name == name)
                 return item;
-    return FindItem(name);
+    return FindOptionsItem(PrmList, name);
 }
 
 bool OptimizedCycle() {
@@ -63,14 +54,10 @@ void SetOnlyOneCycleParameter(uint16_t number, uint8_t enable) {
 
 // The displayed row's text in the format chosen on the display, when one was chosen; the rows
 // themselves keep the type file's format.
-QString ChosenFormatText(const QString& rowText, TPrmItem* item, char chosen) {
+QString ChosenFormatText(const QString& rowText, const TPrmItem* item, char chosen) {
     if (!chosen || !item || item->PrmDataType == PrmType::String || item->DisplayFormat == chosen)
         return rowText;
-    const char own = item->DisplayFormat;
-    item->DisplayFormat = chosen;
-    const QString text = FormatValueText(*item, item->PcValue);
-    item->DisplayFormat = own;
-    return text;
+    return FormatValueText(*item, item->PcValue, chosen);
 }
 
 } // namespace
@@ -167,7 +154,7 @@ void TMain::ApplyValueDisplay() {
     const TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
     ValueDisplay->PrmNo = item ? item->PrmNo : 0;
     ValueDisplay->Active = true;
-    UpdateValueDisplay(true, QStringLiteral("0"), name, PageControl1, QString());
+    UpdateValueDisplay(true, QStringLiteral("0"), name, PageControl1, QString(), item);
     if (PageControl1) {
         ValueDisplay->Page = PageControl1->currentIndex();
         if (QWidget* page = PageControl1->currentWidget())
@@ -204,18 +191,22 @@ void TMain::EndValueDisplay() {
 }
 
 void TMain::UpdateValueDisplay(bool build, const QString& value, const QString& name,
-                               QTabWidget* parent, const QString& unit) {
+                               QTabWidget* parent, const QString& unit, const TPrmItem* item) {
     if (!ValueDisplay)
         return;
     if (!build) {
-        const QDateTime start = OnlineMachine().OnlineStartTime;
-        const int64_t elapsed = start.isValid() ? start.msecsTo(QDateTime::currentDateTime()) : 0;
+        // The time the online timer took this tick; a failure the value makes is stamped with it.
+        const TOnlineMachine& machine = OnlineMachine();
+        const QDateTime& start = machine.OnlineStartTime;
+        const QDateTime& now = machine.LastClockTime;
+        const int64_t elapsed = start.isValid() && now.isValid() ? start.msecsTo(now) : 0;
         ValueDisplay->Update(value, unit, elapsed);
         return;
     }
     if (!parent)
         return;
-    const TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
+    if (!item)
+        item = FindItem(ValueDisplay->PrmNo, name);
     TValueDisplay::BuildInfo info;
     info.DataType = item ? item->PrmDataType : 0;
     info.SelectCount = item ? item->SelectCount : 0;
@@ -225,11 +216,12 @@ void TMain::UpdateValueDisplay(bool build, const QString& value, const QString& 
         parent, value, info, [this] { CloseValueDisplay(); }, [this] { ShowDiffFailureList(); });
 }
 
-void TMain::ValueDisplayTick(const QString& value) {
+void TMain::ValueDisplayTick(const QString& value, const TPrmItem* item) {
     if (!ValueDisplay || !ValueDisplay->Active)
         return;
     const QString name = ValueDisplay->Name;
-    TPrmItem* item = FindItem(ValueDisplay->PrmNo, name);
+    if (!item)
+        item = FindItem(ValueDisplay->PrmNo, name);
     if (StartPrmFlags & kSwitchHex)
         ValueDisplay->TakeChoices(item && item->PrmDataType == PrmType::String);
     const QString shown = ChosenFormatText(value, item, ValueDisplay->ChosenFormat);
@@ -253,16 +245,10 @@ void TMain::ShowDiffFailureList() {
     SaveAndDisableControls();
     ShowOnlineState(0xFF);
     // In place of the parameter state until the list is closed.
-    if (StatusPanels[1])
-        StatusPanels[1]->setText(QStringLiteral("Display Diff-Failure"));
+    ShowStatusText(QStringLiteral("Display Diff-Failure"));
     PageControl1->hide();
     // The log view's ready button ends every such view; tag 3 names this one.
-    auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
-    if (!ready) {
-        ready = new QPushButton(QStringLiteral("Ready"), list);
-        ready->setObjectName(QStringLiteral("LogFileReadyButton"));
-        ready->move(list->width() - 90, list->height() - 40);
-    }
+    QAbstractButton* ready = LogFileReadyButtonOnPanel();
     ready->setProperty("Tag", 3);
     connect(ready, &QAbstractButton::clicked, list, [this] { CloseDiffFailureList(); });
     ready->show();
@@ -272,9 +258,7 @@ void TMain::ShowDiffFailureList() {
 void TMain::CloseDiffFailureList() {
     if (!ValueDisplay)
         return;
-    if (auto* ready = findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"));
-        ready && ready->parent() != ValueDisplay->FailureList.data())
-        ready->hide();
+    LogFileReadyButtonOnPanel()->hide();
     ValueDisplay->ReleaseFailureList();
     RestoreControls();
     if (StatusDrawing)

@@ -1,6 +1,7 @@
 #include "app/files/ParameterReport.h"
 
 #include "app/files/LogInForm.h"
+#include "app/files/NamedControl.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -239,11 +240,6 @@ QString DataFolder() {
     return Config.DataPath.isEmpty() ? Config.ProgramDir + QStringLiteral("Data") : Config.DataPath;
 }
 
-QString LabelText(const TMain& window, const char* name) {
-    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : QStringLiteral("---");
-}
-
 } // namespace
 
 QImage BrandPictureForPrint() {
@@ -307,9 +303,9 @@ TPrintTitleSource TQuickReport2::TitleSource() const {
     source.SerText = w.SerLabel ? w.SerLabel->text() : QString();
     if (w.Memo1 && !w.Memo1->toPlainText().isEmpty())
         source.Memo = w.Memo1->toPlainText().split(QLatin1Char('\n'));
-    source.Device = LabelText(w, "DeviceLabel");
-    source.Firmware = LabelText(w, "FirmwareLabel");
-    source.FirmwareDate = LabelText(w, "FirmwareDateLabel");
+    source.Device = LabelText(w, "DeviceLabel", QStringLiteral("---"));
+    source.Firmware = LabelText(w, "FirmwareLabel", QStringLiteral("---"));
+    source.FirmwareDate = LabelText(w, "FirmwareDateLabel", QStringLiteral("---"));
     if (w.ZQICValue)
         source.ZQICText = w.ZQICValue->text();
     source.HashDevice = w.HashDevice;

@@ -697,11 +697,15 @@ QString FormatRowValue(TPrmItem& item, bool storeFirst, const QString& text) {
 }
 
 QString FormatValueText(const TPrmItem& item, const TValueArea& area) {
+    return FormatValueText(item, area, item.DisplayFormat);
+}
+
+QString FormatValueText(const TPrmItem& item, const TValueArea& area, char displayFormat) {
     const std::uint8_t type = item.PrmDataType;
     if (IsIntegerType(type))
-        return IntegerText(type, item.DisplayFormat, ReadIntegerValue(area, type));
+        return IntegerText(type, displayFormat, ReadIntegerValue(area, type));
     if (type == PrmType::Float)
-        return FloatValueText(item.DisplayFormat, ReadValueFloat(area));
+        return FloatValueText(displayFormat, ReadValueFloat(area));
     if (type == PrmType::String)
         return ReadValueText(area);
     return {};

@@ -40,6 +40,8 @@ QString FormatRowValue(TPrmItem& item, bool storeFirst, const QString& text);
 // The text form of a value area (PcValue or DeviceValue) by the item's data type and display
 // format; empty for an unknown type code.
 QString FormatValueText(const TPrmItem& item, const TValueArea& area);
+// The same in `displayFormat` in place of the item's own display format.
+QString FormatValueText(const TPrmItem& item, const TValueArea& area, char displayFormat);
 
 // A float in its general form: up to 15 significant digits, "," as decimal separator, an exponent
 // ("1,5E-7") only for very large or very small numbers.

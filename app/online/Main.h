@@ -193,6 +193,8 @@ public:
     // general page's picture and labels where the form has none, and the page builder as
     // `TypeFileView` and the rows' host. Call once after the window's controls exist.
     void CreatePageControl();
+    // The general page's captions in the current language, their column aligned.
+    void ApplyGeneralPageCaptions();
     // `RefreshRow` for every row in list order, without the special rows.
     void RefreshAllRows(bool clearChanged);
     // RefreshAllRows (false) when there is a row.
@@ -235,10 +237,14 @@ public:
     void CloseValueDisplay();
     // Going online, going offline and a new type file end an open display.
     void EndValueDisplay();
+    // Opens the display's controls (`build`; `item` is the displayed parameter, looked up when
+    // none is given) or shows a new value.
     void UpdateValueDisplay(bool build, const QString& value, const QString& name,
-                            class QTabWidget* parent, const QString& unit);
-    // The online timer's call for the displayed row: the user's choices, then the new value.
-    void ValueDisplayTick(const QString& value);
+                            class QTabWidget* parent, const QString& unit,
+                            const class TPrmItem* item = nullptr);
+    // The online timer's call for the displayed row (`item` its parameter, looked up when none is
+    // given): the user's choices, then the new value.
+    void ValueDisplayTick(const QString& value, const class TPrmItem* item = nullptr);
     // Whether `row` is the displayed one: several rows may share a name.
     bool IsValueDisplayRow(const class TPrmCombo& row) const;
     void ShowDiffFailureList();
@@ -425,6 +431,9 @@ public:
     void SearchButtonClick();
     void SearchNextButtonClick();
     void ShowStatusText(const QString& text);
+    // The ready button `LogFileReadyButton` that ends the views in the pages' place (the type-file
+    // viewer, the difference-failure list): on the tool panel, made there at its first use.
+    class QAbstractButton* LogFileReadyButtonOnPanel();
     QAction* LogFile1 = nullptr;
     QAction* LogFile2 = nullptr;
     QToolButton* SearchButton = nullptr;

@@ -1,6 +1,7 @@
 // The main window's side of going online and offline and of the online timer. The rules live in
 // OnlineState; these members read the controls, call the machine and show what it decided.
 #include "app/files/GraphMode.h"
+#include "app/files/NamedControl.h"
 #include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
@@ -34,6 +35,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -129,9 +131,10 @@ public:
     bool IsValueDisplayRow(const TPrmCombo& row) const override {
         return Window.IsValueDisplayRow(row);
     }
-    void UpdateValueDisplay(const QString& value) override { Window.ValueDisplayTick(value); }
+    void UpdateValueDisplay(const QString& value, const TPrmItem& item) override {
+        Window.ValueDisplayTick(value, &item);
+    }
     void EndValueDisplay() override { Window.EndValueDisplay(); }
-    void MarkValueDisplayClosed() override { Window.EndValueDisplay(); }
     void SetCamPageButtons(bool save, bool restore) override {
         Window.SetCamPageButtons(save, restore);
     }
@@ -656,7 +659,7 @@ void LeaveOnline(TMain& window) {
     if (auto* chart = window.findChild<QWidget*>(QStringLiteral("Chart1"));
         chart && chart->isVisible())
         chart->hide();
-    window.OnlineMachine().Hooks().MarkValueDisplayClosed();
+    window.OnlineMachine().Hooks().EndValueDisplay();
     window.GoOffline();
 }
 
@@ -820,10 +823,12 @@ void TMain::GoOffline() {
     Online->Enable("Betriebsanleitung1", !TypeFileSettings.DeviceManualFile.isEmpty());
     Online->Enable("Steckerbelegung1", !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.
-    Online->Enable("ReadAllButton", false), Online->Enable("WriteAllButton", false); // then saved
+    // The read-all and write-all buttons are disabled before the cam page saves their state.
+    for (const char* name : {"ReadAllButton", "WriteAllButton"})
+        Online->Enable(name, false);
     machine.Hooks().SetCamPageButtons(true, false);
     machine.Hooks().SetCamPageButtons(false, false);
-    for (const char* name : {"ReadAllButton", "WriteAllButton", "Empfangen1", "Senden1"})
+    for (const char* name : {"Empfangen1", "Senden1"})
         Online->Enable(name, false);
     if (ComboBox1)
         ComboBox1->setEnabled(true);
@@ -906,42 +911,14 @@ void TMain::ApplyLanguageTexts() {
     // Every activation comes here: the panel shows again what the online timer last drew, so it
     // says "Online!" only once cyclic reading has started.
     ShowOnlineState(kRedrawLastState);
-    // Dialogs owned by the window have controls of the same names (`GroupBox1`, `Label5` ...):
-    // only the window's own controls are meant.
-    const auto ownWidget = [this](const char* name) -> QWidget* {
-        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
-            if (widget->window() == this)
-                return widget;
-        return nullptr;
-    };
-    const auto caption = [this, &ownWidget](const char* name, int message) {
-        if (auto* action = findChild<QAction*>(QLatin1String(name)))
-            action->setText(LanguageText(message));
-        else if (auto* menu = findChild<QMenu*>(QLatin1String(name)))
-            menu->setTitle(LanguageText(message));
-        else if (QWidget* widget = ownWidget(name))
-            widget->setProperty(widget->property("title").isValid() ? "title" : "text",
-                                LanguageText(message));
-    };
-    const auto hint = [&ownWidget](const char* name, int message) {
-        if (QWidget* widget = ownWidget(name))
-            widget->setToolTip(LanguageText(message));
-    };
     static constexpr std::pair<const char*, int> kHints[] = {
         {"CloseButton", 88},   {"OpenFileButton", 69}, {"SaveFileButton", 70}, {"PrintButton", 71},
         {"ReadAllButton", 72}, {"WriteAllButton", 73}, {"HelpButton", 90},     {"InfoButton", 150},
         {"ZQICButton", 211},   {"ZQICValue", 211},
     };
+    // The general page's captions follow from its own table (ApplyGeneralPageCaptions).
     static constexpr std::pair<const char*, int> kCaptions[] = {
         {"TabSheet1", 65},
-        {"Bez5", 66},
-        {"Bez6", 67},
-        {"Bez7", 68},
-        {"Bez1", 75},
-        {"Bez2", 76},
-        {"Bez3", 77},
-        {"Bez4", 78},
-        {"Label5", 127},
         {"Beenden1", 74},
         {"Datei1", 79},
         {"Drucken1", 80},
@@ -959,7 +936,6 @@ void TMain::ApplyLanguageTexts() {
         {"Speichern1", 87},
         {"OnlineHilfe1", 89},
         {"Optionen1", 148},
-        {"GroupBox1", 172},
         {"RecentFiles", 174},
         {"ClearList", 175},
         {"LogFile1", 179},
@@ -969,13 +945,34 @@ void TMain::ApplyLanguageTexts() {
         {"Deviceimportieren1", 186},
         {"Umrechnungaktiv1", 196},
     };
+    // Dialogs owned by the window have controls of the same names (`GroupBox1`, `Label5` ...):
+    // only the window's own controls are meant, the first of each name.
+    QHash<QString, QWidget*> ownWidgets;
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (const QString name = widget->objectName();
+            !name.isEmpty() && !ownWidgets.contains(name) && widget->window() == this)
+            ownWidgets.insert(name, widget);
     for (const auto& [name, message] : kHints)
-        hint(name, message);
+        if (QWidget* widget = ownWidgets.value(QLatin1String(name)))
+            widget->setToolTip(LanguageText(message));
     // The read and write buttons have no picture: they show their hint as their caption.
     for (QToolButton* button : {ReadAllButton, WriteAllButton})
         if (button)
             button->setText(button->toolTip());
+    // A menu item's or a menu's text, else the caption of the window's own control.
+    std::vector<const char*> captionNames;
+    captionNames.reserve(std::size(kCaptions));
     for (const auto& [name, message] : kCaptions)
-        caption(name, message);
+        captionNames.push_back(name);
+    const std::vector<NamedControl> controls = FindControls(*this, captionNames);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto& [name, message] = kCaptions[i];
+        if (controls[i].Action)
+            controls[i].Action->setText(LanguageText(message));
+        else if (QWidget* widget = ownWidgets.value(QLatin1String(name)))
+            widget->setProperty(widget->property("title").isValid() ? "title" : "text",
+                                LanguageText(message));
+    }
+    ApplyGeneralPageCaptions();
     ApplyBarCodeLanguageTexts();
 }

@@ -280,6 +280,13 @@ void TMain::CreatePageControl() {
     InstallValueDisplay();
 }
 
+void TMain::ApplyGeneralPageCaptions() {
+    if (!TabSheet1)
+        return;
+    ShowGeneralPageCaptions(*TabSheet1);
+    AlignCaptionColumns(*TabSheet1);
+}
+
 void TMain::RefreshAllRows(bool clearChanged) {
     if (!PrmComboList)
         return;

@@ -702,7 +702,7 @@ void TOnlineMachine::CyclicRows() {
                     Hooks().Beep(tone->FrequencyHz, tone->DurationMs);
         }
         if (displayOpen && Hooks().IsValueDisplayRow(*row))
-            Hooks().UpdateValueDisplay(Window.RowValueText(*row));
+            Hooks().UpdateValueDisplay(Window.RowValueText(*row), *row->Item);
     }
 }
 

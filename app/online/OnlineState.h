@@ -191,7 +191,11 @@ public:
         (void)row;
         return false;
     }
-    virtual void UpdateValueDisplay(const QString& valueText) { (void)valueText; }
+    // A new value of the displayed row, whose parameter is `item`.
+    virtual void UpdateValueDisplay(const QString& valueText, const TPrmItem& item) {
+        (void)valueText;
+        (void)item;
+    }
     // The joystick view.
     virtual bool JoystickParametersComplete() const { return false; }
     virtual void SetJoystickHasY(bool hasY) { (void)hasY; }
@@ -232,10 +236,9 @@ public:
         (void)save;
         (void)restore;
     }
-    // The single-value display: its parameter name cleared and the display ended (going online),
-    // or marked closed (going offline).
+    // The single-value display: its parameter name cleared and the display ended (going online or
+    // offline).
     virtual void EndValueDisplay() {}
-    virtual void MarkValueDisplayClosed() {}
     virtual void ShowSettingsDialog() {}
     // Start-up with a file or a remote switch on the command line.
     virtual void StartRemote(bool overInternet) { (void)overInternet; }

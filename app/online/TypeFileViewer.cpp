@@ -10,18 +10,17 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -135,22 +134,7 @@ void TTypeFileViewer::Run(bool fromDialog) {
                                                        panel->contentsRect().width() - 4));
     // The online panel tells the link as it is: the viewer runs only offline.
     Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
-    // The log view's ready button on the toolbar; a ready button that another view put on its own
-    // list is not taken, that list may be hidden.
-    auto* panel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* bar = panel             ? panel
-                   : Window.ToolBar1 ? static_cast<QWidget*>(Window.ToolBar1)
-                                     : static_cast<QWidget*>(&Window);
-    ReadyButton = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
-                                                   Qt::FindDirectChildrenOnly);
-    if (!ReadyButton) {
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QStringLiteral("LogFileReadyButton"));
-        button->setText(QStringLiteral("Ready"));
-        if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
-            row->insertWidget(0, button);
-        ReadyButton = button;
-    }
+    ReadyButton = Window.LogFileReadyButtonOnPanel();
     ReadyButton->setProperty("Tag", fromDialog ? 0 : 1);
     ReadyButton->setEnabled(true);
     ReadyButton->show();

@@ -3,8 +3,10 @@
 // mode, hints and search; filling the view cannot be disturbed.
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
+#include "app/files/NamedControl.h"
 #include "app/files/SearchComand.h"
 #include "app/model/ModelLists.h"
+#include "app/online/Named.h"
 #include "app/online/OsInfo.h"
 #include "tests/files/LinkedWindow.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,3 +324,33 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
 }
 
 } // namespace
+
+// The log view finds the controls it disables in one walk: each as the single search by name finds
+// it, a menu item before a menu before a widget, and of two widgets of one name the one nearer the
+// window.
+TEST(FindControlsTest, FindsEachNameAsTheSingleSearchDoes) {
+    QWidget window;
+    auto* item = Named(new QAction(&window), "Both");
+    Named(new QWidget(&window), "Both");
+    auto* menu = Named(new QMenu(&window), "Menu");
+    Named(new QWidget(menu), "Menu");
+    auto* outer = new QWidget(&window);
+    auto* deep = Named(new QWidget(outer), "Twice");
+    auto* near = Named(new QWidget(&window), "Twice");
+    auto* inner = Named(new QWidget(deep), "Inner");
+    const char* const names[] = {"Both", "Menu", "Twice", "Inner", "None", "Twice"};
+
+    const std::vector<NamedControl> controls = FindControls(window, names);
+    ASSERT_EQ(controls.size(), std::size(names));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const NamedControl single = FindControl(window, names[i]);
+        EXPECT_EQ(controls[i].Action, single.Action) << names[i];
+        EXPECT_EQ(controls[i].Widget, single.Widget) << names[i];
+    }
+    EXPECT_EQ(controls[0].Action, item);
+    EXPECT_EQ(controls[1].Action, menu->menuAction());
+    EXPECT_EQ(controls[2].Widget, near);
+    EXPECT_EQ(controls[3].Widget, inner);
+    EXPECT_FALSE(controls[4].Exists());
+    EXPECT_EQ(controls[5].Widget, near);
+}
