@@ -1,6 +1,7 @@
 // The main window's side of the remote control: what a remote client's commands do in the
 // program, through the operations the user's buttons use.
 #include "app/files/GraphicBuffers.h"
+#include "app/files/NamedControl.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -122,10 +122,10 @@ public:
         status.Online = Window.OnlineActive;
         status.LinkState = LinkState();
         status.OnlineSeconds = Window.OnlineMachine().OnlineSeconds;
-        status.DeviceName = LabelText("DeviceLabel");
-        status.FirmwareVersion = LabelText("FirmwareLabel");
-        status.FirmwareDate = LabelText("FirmwareDateLabel");
-        status.BaudRate = LabelText("Label4");
+        status.DeviceName = LabelText(Window, "DeviceLabel");
+        status.FirmwareVersion = LabelText(Window, "FirmwareLabel");
+        status.FirmwareDate = LabelText(Window, "FirmwareDateLabel");
+        status.BaudRate = LabelText(Window, "Label4");
         if (Window.ArtLabel && !Window.ArtLabel->isHidden())
             status.ArticleNumber = Window.ArtLabel->text();
         if (Window.SerLabel && !Window.SerLabel->isHidden())
@@ -198,11 +198,6 @@ private:
             QTimer::singleShot(0, this, std::move(step));
         if (!RemoteFirmwareWindow().OpenRemote())
             TraceStep(QStringLiteral("Remote: no firmware window"));
-    }
-
-    QString LabelText(const char* name) const {
-        const auto* label = Window.findChild<QLabel*>(QLatin1String(name));
-        return label ? label->text() : QString();
     }
 
     std::int32_t RequestedLength = 0;
