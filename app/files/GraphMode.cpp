@@ -62,6 +62,10 @@ const QString kAutoUpdate = QStringLiteral("AutoUpdate");
 const QString kStopUpdate = QStringLiteral("Stop Update");
 const QString kNoValue = QStringLiteral("---------------------");
 const QString kDashes = QStringLiteral("---");
+// The widest texts a read-out holds: its start text, a 32-bit sample, the difference of two (as
+// the chart's float) and the time across a full buffer at the longest sample time, in ms.
+const QStringList kWidestReadouts = {kNoValue, QStringLiteral("-2147483648"),
+                                     QStringLiteral("-4294967296"), QStringLiteral("-30000000000")};
 // A double-click hits the curve within this many pixels of it.
 constexpr double kHitPixels = 5.0;
 // Room each axis label gets, in pixels.
@@ -221,6 +225,11 @@ void TGraphMode::CreateControls() {
                           const char* name, const QString& initial) {
         grid->addWidget(new QLabel(QLatin1String(caption), box), row, 0);
         auto* value = Named(new QLabel(initial, box), name);
+        // As wide as its widest value, so that no value is cut and the box keeps its size.
+        int widest = 0;
+        for (const QString& text : kWidestReadouts)
+            widest = std::max(widest, value->fontMetrics().horizontalAdvance(text));
+        value->setMinimumWidth(widest);
         value->installEventFilter(new TDblClickFilter(value, [this, name] {
             if (qstrcmp(name, "MaxValue") == 0)
                 MaxValueDblClick();
@@ -248,7 +257,8 @@ void TGraphMode::CreateControls() {
     sideLayout->addWidget(GroupBox2);
     sideLayout->addWidget(GroupBox3);
     sideLayout->addStretch();
-    side->setFixedWidth(200);
+    // The side panel takes the width its captions and read-outs need.
+    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* panelLayout = new QHBoxLayout(GraphPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -396,7 +406,7 @@ std::vector<QPointF> TGraphMode::Curve1Points() const {
 }
 
 QString TGraphMode::ChartTitle() const {
-    return Chart->title();
+    return Title;
 }
 
 TChartPrintSource TGraphMode::ChartPrintSource() const {
@@ -544,11 +554,12 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
     for (QLegendMarker* marker : Chart->legend()->markers(Series2))
         marker->setVisible(ShownCurveTwo.Enabled);
     // 6.
-    Chart->setTitle(ChartTitleText(Graphics.GraphicName(n), ShownCurveTwo, curveTwoName,
-                                   QLocale().decimalPoint().at(0)));
+    Title = ChartTitleText(Graphics.GraphicName(n), ShownCurveTwo, curveTwoName,
+                           QLocale().decimalPoint().at(0));
+    Chart->setTitle(ChartTitleMarkup(Title));
     // 7.
     AxisX->setTitleText(SampleTimeAxisTitle(Config.GraphSampleTime));
-    SetAxisRange(AxisX, {first, std::max<int64_t>(int64_t(count) - 1, first)});
+    SetAxisRange(AxisX, TimeAxisBounds(first, count));
     SetSeriesPoints();
     Chart1AfterDraw();
     // 8.
@@ -722,7 +733,7 @@ void TGraphMode::Chart1Zoom() {
 void TGraphMode::Chart1UndoZoom() {
     delete PointMark;
     if (ShownGraphic != 0) {
-        SetAxisRange(AxisX, {ShownFirst, std::max<int64_t>(int64_t(ShownCount) - 1, ShownFirst)});
+        SetAxisRange(AxisX, TimeAxisBounds(ShownFirst, ShownCount));
         SetSeriesPoints();
         ScaleValueAxis();
     }

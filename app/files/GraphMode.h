@@ -93,7 +93,7 @@ public:
     void RestoreGraphics(const std::array<GraphicSlotRecord, kGraphicSlotCount>& records);
 
     // The points the chart shows as curve 1, every sample of them (the ASCII export writes them),
-    // and the chart's title.
+    // and the chart's title as plain text.
     std::vector<QPointF> Curve1Points() const;
     QString ChartTitle() const;
     // What the graph print copies: the shown curves from the recording and the axes' ranges.
@@ -182,4 +182,5 @@ private:
     int32_t ShownFirst = 1;
     int32_t ShownCount = 0;
     CurveTwo ShownCurveTwo;
+    QString Title;
 };

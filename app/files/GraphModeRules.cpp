@@ -36,6 +36,13 @@ AxisBounds ScaleValueBounds(AxisTrack& track, int64_t max, int64_t min, bool liv
     return axis;
 }
 
+AxisBounds TimeAxisBounds(int32_t first, int32_t count) {
+    const int64_t last = int64_t(count) - 1;
+    if (last > first)
+        return {first, last};
+    return {int64_t(first) - 1, int64_t(first) + 1};
+}
+
 std::optional<AxisBounds> ShiftValueAxis(AxisBounds axis, bool next) {
     int64_t step = (axis.Max - axis.Min) / 10;
     if (step == 0)
@@ -152,6 +159,12 @@ QString ChartTitleText(const QString& name, const CurveTwo& curve, const QString
                  (curve.Additive ? QStringLiteral("(+") : QStringLiteral("(*")) +
                  CurveFactorText(curve.Factor, curve.Graphic, decimalPoint) + QLatin1Char(')');
     return title;
+}
+
+QString ChartTitleMarkup(const QString& title) {
+    QString markup = title.toHtmlEscaped();
+    markup.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return markup;
 }
 
 QString SampleTimeAxisTitle(int32_t sampleTime) {

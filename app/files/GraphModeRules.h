@@ -31,6 +31,10 @@ struct AxisTrack {
 // zero as its top lies below it), and, when not live, ten more where a bound would touch a curve.
 AxisBounds ScaleValueBounds(AxisTrack& track, int64_t max, int64_t min, bool live);
 
+// The bottom axis for the samples `first`..`count - 1`: from the first to the last; a graph of at
+// most one point gets one sample either side of `first`, since an axis needs a range to show it.
+AxisBounds TimeAxisBounds(int32_t first, int32_t count);
+
 // The hidden axis buttons. Each returns the new bounds, or nothing when the axis stays.
 // The up-down moves both bounds by a tenth of the range (10 at least); `next` moves them down.
 std::optional<AxisBounds> ShiftValueAxis(AxisBounds axis, bool next);
@@ -91,6 +95,9 @@ QString CurveFactorText(float factor, int graphic, QChar decimalPoint);
 // The chart title: the graphic's name, and with a second curve "  +  ", its name and the factor.
 QString ChartTitleText(const QString& name, const CurveTwo& curve, const QString& curveTwoName,
                        QChar decimalPoint);
+// The chart's title as the chart takes it: the chart renders its title as rich text, so the plain
+// title is escaped and every blank kept (names may hold several, and "<" or "&").
+QString ChartTitleMarkup(const QString& title);
 // The bottom axis title for a sample time of `sampleTime` steps of 50 ms.
 QString SampleTimeAxisTitle(int32_t sampleTime);
 

@@ -34,7 +34,7 @@ QFont SmallFont() {
     return font;
 }
 
-// Text with its top-left corner at (x, y), as the original canvas writes it.
+// Text with its top-left corner at (x, y); the axes' label offsets are measured from that corner.
 void TextAt(QPainter& painter, double x, double y, const QString& text) {
     painter.drawText(QRectF(x, y, 200, kTextPixels + 6), Qt::AlignLeft | Qt::AlignTop, text);
 }
@@ -341,9 +341,11 @@ TJoystickMarker JoystickMarkerFor(const TJoystickGeometry& g, int32_t x, int32_t
         x -= 2048;
     const int deg = x * 360 / 2048;
     // The marker stays on the drawn axis: a deflection past the full scale, to either side, is
-    // shown at its end, one to the undrawn side of a one-sided curve at 0.
+    // shown at its end, one to the undrawn side of a one-sided curve at 0. The read-out says the
+    // device's angle as it is, within one turn (a negative one plus 360).
     const int lowest = p.Group() == 2 ? -p.FullScale : 0;
     marker.Angle = std::clamp(deg, lowest, p.FullScale);
+    marker.DeviceAngle = deg < 0 ? deg + 360 : deg;
     // The current is the byte in bits 16..23 of the live value; the byte above it only says
     // whether the device sends a current at all.
     const int32_t raw = y & 0xFF;
@@ -360,8 +362,8 @@ TJoystickMarker JoystickMarkerFor(const TJoystickGeometry& g, int32_t x, int32_t
         marker.LineX = static_cast<int>(std::trunc(g.Xz + g.S * marker.Angle + 18));
         marker.DotX = static_cast<int>(std::trunc(g.Xz + g.S * marker.Angle + 16));
     }
-    const int shownAngle = marker.Angle < 0 ? marker.Angle + 360 : marker.Angle;
-    marker.Text = QStringLiteral("X: ") + QString::number(shownAngle) + QStringLiteral("(grd)");
+    marker.Text =
+        QStringLiteral("X: ") + QString::number(marker.DeviceAngle) + QStringLiteral("(grd)");
     if (hasY) {
         QString currentText = QString::number(marker.TenthsMa / 10);
         if (marker.TenthsMa % 10 != 0)

@@ -79,7 +79,8 @@ struct TJoystickMarker {
     int DotTop = 0;
     int LineX = 0;
     int LineTop = 0;
-    int Angle = 0;        // degrees, limited to the drawn axis
+    int Angle = 0;        // degrees, limited to the drawn axis: where the marker stands
+    int DeviceAngle = 0;  // degrees as the device gives them, 0..359: what the read-out says
     int32_t TenthsMa = 0; // the current truncated to 0.1 mA
 };
 TJoystickMarker JoystickMarkerFor(const TJoystickGeometry& geometry, int32_t x, int32_t y,

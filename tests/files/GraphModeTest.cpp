@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,12 +33,14 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -114,6 +117,29 @@ TEST(GraphModeRulesTest, TimeAxisTitleAndChartTitle) {
     EXPECT_EQ(ChartTitleText("Speed", CurveTwo{}, "", '.'), "Speed ");
     EXPECT_EQ(ChartTitleText("Speed", CurveTwo{true, 0, 1.0f, false}, "", '.'), "Speed ")
         << "a second curve without a graphic is not drawn";
+}
+
+TEST(GraphModeRulesTest, TimeAxisHasARangeForEveryGraph) {
+    struct Case {
+        int32_t First;
+        int32_t Count;
+        AxisBounds Expected;
+    };
+    const Case cases[] = {
+        {1, 300, {1, 299}},     // samples 1..299
+        {1, 3, {1, 2}},         // two points
+        {1, 2, {0, 2}},         // one point: one sample either side
+        {1, 1, {0, 2}},         // none
+        {240, 241, {239, 241}}, // one point of a live view
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeAxisBounds(c.First, c.Count), c.Expected) << c.First << " " << c.Count;
+}
+
+TEST(GraphModeRulesTest, TitleMarkupKeepsBlanksAndShowsMarkupLiterally) {
+    EXPECT_EQ(ChartTitleMarkup("Speed   +  Position (*1.0000)"),
+              "Speed&nbsp;&nbsp;&nbsp;+&nbsp;&nbsp;Position&nbsp;(*1.0000)");
+    EXPECT_EQ(ChartTitleMarkup("<b>A&B</b>"), "&lt;b&gt;A&amp;B&lt;/b&gt;");
 }
 
 TEST(GraphModeRulesTest, MeasuredTimeDoesNotOverflow) {
@@ -277,7 +303,7 @@ TEST_F(GraphModeTest, ShowingTheChartDisablesControlsAndPressingAgainGivesThemBa
     EXPECT_FALSE(Window->Extra1->menuAction()->isEnabled());
     EXPECT_FALSE(Mode->AutoUpdateButton->isVisible()) << "offline";
     EXPECT_TRUE(Mode->GroupBox2->isHidden()) << "statistics only with the service switch";
-    EXPECT_EQ(Mode->Chart->title(), "Position ");
+    EXPECT_EQ(Mode->ChartTitle(), "Position ");
     EXPECT_EQ(Text(Mode->MaxValue), "98");
     EXPECT_EQ(Text(Mode->MinValue), "2");
     EXPECT_EQ(Text(Mode->DiffValue), "96");
@@ -464,9 +490,9 @@ TEST_F(GraphModeTest, SecondCurveComesFromTheChosenGraphic) {
     Record({"Speed", "Position", "Torque"}, 20, [](int k, int32_t i) { return k * 100 + i; });
     GraficOption->SetCurveOption(0, true, 2, 0.5f, "Position", false);
     Mode->GrafikButtonClick(1);
-    EXPECT_EQ(Mode->Chart->title(), "Speed   +  Position (*" +
-                                        CurveFactorText(0.5f, 2, QLocale().decimalPoint().at(0)) +
-                                        ")");
+    EXPECT_EQ(Mode->ChartTitle(), "Speed   +  Position (*" +
+                                      CurveFactorText(0.5f, 2, QLocale().decimalPoint().at(0)) +
+                                      ")");
     const QList<QPointF> two = Mode->Series2->points();
     ASSERT_EQ(two.size(), 19);
     EXPECT_EQ(two[0], QPointF(1, 100.5));
@@ -496,6 +522,106 @@ TEST_F(GraphModeTest, TheGraphPrintCopiesEverySampleOfTheShownCurves) {
     EXPECT_EQ(source.Series2.Point(9), QPointF(10, -8));
     EXPECT_EQ(source.LeftMax, Mode->ValueAxis().Max);
     EXPECT_EQ(source.BottomMin, 1);
+}
+
+// The text the chart draws as its title, read from the title's own text item (the one in the
+// title's font).
+QString RenderedTitle(QChart& chart) {
+    QList<QGraphicsItem*> items = chart.childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem* item = items.takeFirst();
+        auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (text && text->font() == chart.titleFont()) {
+            // The document's raw text keeps non-breaking blanks apart from ordinary ones.
+            QString plain = text->document()->toRawText();
+            plain.replace(QChar::Nbsp, QLatin1Char(' '));
+            return plain;
+        }
+        items += item->childItems();
+    }
+    return QStringLiteral("(no title)");
+}
+
+TEST_F(GraphModeTest, ChartTitleKeepsEveryBlank) {
+    Record({"Speed", "Position", "<b>A&B</b>"}, 20, [](int k, int32_t i) { return k * 100 + i; });
+    GraficOption->SetCurveOption(0, true, 2, 1.0f, "Position", false);
+    Mode->GrafikButtonClick(1);
+    Settle();
+    const QString expected =
+        "Speed   +  Position (*" + CurveFactorText(1.0f, 2, QLocale().decimalPoint().at(0)) + ")";
+    EXPECT_EQ(Mode->ChartTitle(), expected);
+    EXPECT_EQ(RenderedTitle(*Mode->Chart).toStdString(), expected.toStdString());
+    Mode->GrafikButtonClick(1);
+
+    // A name that looks like markup is shown as it is.
+    Mode->GrafikButtonClick(3);
+    Settle();
+    EXPECT_EQ(Mode->ChartTitle(), "<b>A&B</b> ");
+    EXPECT_EQ(RenderedTitle(*Mode->Chart).toStdString(), "<b>A&B</b> ");
+}
+
+TEST_F(GraphModeTest, OnePointGraphGetsATimeRangeAroundItsPoint) {
+    Record({"Speed"}, 300, [](int, int32_t i) { return i; });
+    Mode->GrafikButtonClick(1);
+    Settle();
+    const AxisBounds many = Mode->TimeAxis();
+    EXPECT_EQ(many, (AxisBounds{1, 299}));
+    Mode->GrafikButtonClick(1);
+
+    // A new recording of two samples: the chart starts at sample 1, so it shows one point.
+    GraphicBuffers& graphics = Window->Graphics;
+    graphics.ResetGraphicSamples();
+    for (const int32_t value : {7, 42}) {
+        graphics.StoreGraphicSample(value, 0x100);
+        graphics.NextGraphicSample();
+    }
+    Mode->GrafikButtonClick(1);
+    Settle();
+    ASSERT_EQ(Mode->Series1->count(), 1);
+    const AxisBounds one = Mode->TimeAxis();
+    EXPECT_NE(one, many);
+    EXPECT_LT(one.Min, 1);
+    EXPECT_GT(one.Max, 1);
+    // The point lies inside the plot.
+    const QPointF point = Mode->PointPosition(1);
+    const QRectF plot =
+        Mode->Chart1->mapFromScene(Mode->Chart->mapToScene(Mode->Chart->plotArea())).boundingRect();
+    EXPECT_TRUE(plot.contains(point)) << point.x() << "," << point.y();
+
+    Mode->Chart1UndoZoom();
+    EXPECT_EQ(Mode->TimeAxis(), one) << "undoing a zoom gives the same range back";
+}
+
+TEST_F(GraphModeTest, StatisticsAndDifferencesShowTheirWidestValuesWhole) {
+    StartPrmFlags |= kSwitchHex;
+    Config.GraphSampleTime = 1200;
+    Record({"Wide"}, 4, [](int, int32_t i) {
+        return i == 1 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    });
+    Mode->GrafikButtonClick(1);
+    Settle();
+    ASSERT_TRUE(Mode->GroupBox2->isVisible());
+    EXPECT_EQ(Text(Mode->MinValue), "-2147483648");
+    auto fits = [](QGroupBox* box) {
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        }
+    };
+    fits(Mode->GroupBox2);
+    SaveScreenshot(*Window, "graph-wide-statistics.png");
+
+    // The differences share the place: the value step across the full 32-bit range.
+    Mode->Chart1DblClick(Mode->PointPosition(1));
+    Mode->Chart1DblClick(Mode->PointPosition(2));
+    Settle();
+    ASSERT_TRUE(Mode->GroupBox3->isVisible());
+    EXPECT_EQ(Text(Mode->DiffY1Y2), "4294967296");
+    fits(Mode->GroupBox3);
+    // The time across a full buffer at the longest sample time fits without a new layout.
+    Mode->DiffX1X2->setText(QString::number(MeasuredTimeMs(500000, 0, 1200)));
+    fits(Mode->GroupBox3);
+    StartPrmFlags &= ~kSwitchHex;
 }
 
 // ---- Recording online against the simulator ----------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,14 +266,15 @@ TEST(JoystickCurveTest, MarkerPlaceAndReadOut) {
         {"4..20 mA at 255", range4, 0, 255, true, 0, "X: 0(grd)  Y: 20(mA)"},
         {"0..20 mA, tenths truncated", {}, 256, 100, true, 45, "X: 45(grd)  Y: 7.8(mA)"},
         {"without current", {}, 256, 100, false, 45, "X: 45(grd)"},
-        {"limited upwards", {}, 1024, 0, false, 90, "X: 90(grd)"},
+        // The marker stops at the end of the drawn axis; the read-out says the device's angle.
+        {"limited upwards", {}, 1024, 0, false, 90, "X: 180(grd)"},
         {"mode 0 keeps 180", wide, 1024, 0, false, 180, "X: 180(grd)"},
         {"mode 1 keeps 180", wideLeft, 1024, 0, false, 180, "X: 180(grd)"},
         // Past the drawn axis to the other side: at its end, or at 0 for a one-sided curve.
-        {"mode 2 turns back, one-sided", wideCubic, 1024, 0, false, 0, "X: 0(grd)"},
+        {"mode 2 turns back, one-sided", wideCubic, 1024, 0, false, 0, "X: 180(grd)"},
         {"two-sided turns back", wideTwo, 1536, 0, false, -90, "X: 270(grd)"},
         {"two-sided within the full scale", wideTwo, 1024, 0, false, -180, "X: 180(grd)"},
-        {"two-sided limited downwards", {.Code = 0}, 1200, 0, false, -90, "X: 270(grd)"},
+        {"two-sided limited downwards", {.Code = 0}, 1200, 0, false, -90, "X: 211(grd)"},
         // The byte above the current only says that there is one.
         {"bits above the current ignored", {}, 0, 0x1FF, true, 0, "X: 0(grd)  Y: 20(mA)"},
     };
@@ -299,6 +301,48 @@ TEST(JoystickCurveTest, MarkerPlaceAndReadOut) {
     const TJoystickMarker ml = JoystickMarkerFor(gl, 256, 0, false);
     EXPECT_EQ(ml.LineX, static_cast<int>(gl.Xz - 5.3 * 45 + 19));
     EXPECT_EQ(ml.DotTop, 280 + 19);
+}
+
+// Every mode over a turn, full scale 90: the marker stays on the drawn axis (0..90 one-sided,
+// -90..90 two-sided), while the read-out follows the device through the whole turn. Modes from 2
+// on count the upper half turn as negative angles, which read out plus 360.
+TEST(JoystickCurveTest, ReadOutSaysTheDevicesAngleWhileTheMarkerStaysOnTheAxis) {
+    const int32_t xs[] = {256, 1024, 1200, 1536, 2047};
+    using Texts = std::array<const char*, 5>;
+    const Texts whole = {"X: 45(grd)", "X: 180(grd)", "X: 210(grd)", "X: 270(grd)", "X: 359(grd)"};
+    const Texts signedHalf = {"X: 45(grd)", "X: 180(grd)", "X: 211(grd)", "X: 270(grd)",
+                              "X: 0(grd)"};
+    struct Row {
+        uint16_t Code;
+        std::array<int, 5> Marker;
+        Texts Text;
+    };
+    const Row rows[] = {
+        {4, {45, 90, 90, 90, 90}, whole},        // mode 0: one-sided to the right
+        {5, {45, 90, 90, 90, 90}, whole},        // mode 1
+        {6, {45, 0, 0, 0, 0}, signedHalf},       // mode 2
+        {12, {45, 0, 0, 0, 0}, signedHalf},      // mode 3: drawn to the left
+        {13, {45, 0, 0, 0, 0}, signedHalf},      // mode 4
+        {14, {45, 0, 0, 0, 0}, signedHalf},      // mode 5
+        {0, {45, -90, -90, -90, 0}, signedHalf}, // mode 6: two-sided
+        {1, {45, -90, -90, -90, 0}, signedHalf}, // mode 7
+        {2, {45, -90, -90, -90, 0}, signedHalf}, // mode 8
+    };
+    for (const Row& r : rows) {
+        Values v;
+        v.Code = r.Code;
+        const TJoystickGeometry g = Geometry(v);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(::testing::Message() << "mode " << g.Drawn.Mode << ", x " << xs[i]);
+            const TJoystickMarker m = JoystickMarkerFor(g, xs[i], 0, false);
+            EXPECT_EQ(m.Angle, r.Marker[size_t(i)]);
+            EXPECT_EQ(m.Text.toStdString(), r.Text[size_t(i)]);
+            // The marker's line stands on the drawn axis.
+            const double axisX = g.Drawn.Group() == 1 ? g.Xz - g.S * m.Angle : g.Xz + g.S * m.Angle;
+            EXPECT_GE(axisX, g.X0);
+            EXPECT_LE(axisX, g.X0 + g.L);
+        }
+    }
 }
 
 } // namespace
