@@ -27,7 +27,7 @@ bool IsIntegerType(std::uint8_t type) {
     return type >= PrmType::Byte && type <= PrmType::Huge;
 }
 
-// Types whose row text the original read as a 32-bit integer.
+// Types whose row text the value check reads as a 32-bit integer; the others read 64 bits.
 bool ReadsAs32Bit(std::uint8_t type) {
     return type == PrmType::Byte || type == PrmType::Word || type == PrmType::Char ||
            type == PrmType::Short || type == PrmType::Long;
