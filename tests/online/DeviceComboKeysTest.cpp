@@ -245,8 +245,9 @@ TEST_F(DeviceComboKeysTest, ALongDeviceNameNeverWidensTheWindow) {
     EXPECT_TRUE(edit->ShownText().startsWith(QStringLiteral("Encoder W")));
     EXPECT_TRUE(edit->ShownText().endsWith(QChar(0x2026)));
 
-    // Their hints show the whole name.
-    for (QWidget* widget : {static_cast<QWidget*>(deviceLabel), static_cast<QWidget*>(Combo)}) {
+    // Their hints show the whole name; the box's edit field, which covers the box, asks the box.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(deviceLabel), static_cast<QWidget*>(Combo->lineEdit())}) {
         QToolTip::hideText();
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(widget, &help);
