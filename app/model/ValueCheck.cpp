@@ -2,11 +2,13 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmCombo.h"
+#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +27,7 @@ bool IsIntegerType(std::uint8_t type) {
     return type >= PrmType::Byte && type <= PrmType::Huge;
 }
 
-// Types whose row text the original read as a 32-bit integer.
+// Types whose row text the value check reads as a 32-bit integer; the others read 64 bits.
 bool ReadsAs32Bit(std::uint8_t type) {
     return type == PrmType::Byte || type == PrmType::Word || type == PrmType::Char ||
            type == PrmType::Short || type == PrmType::Long;
@@ -329,6 +331,81 @@ void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
 }
 
+// A refusal text of the string check in the chosen language, in the language slots of the
+// message table: German, English, Italian, French, Spanish; the slots without texts stay empty.
+using LanguageTexts = std::array<const char*, 5>;
+
+QString CheckText(const LanguageTexts& texts) {
+    if (CurrentLanguage == 5 || CurrentLanguage == 6)
+        return {};
+    const bool known = CurrentLanguage >= 0 && CurrentLanguage < static_cast<int>(texts.size());
+    return QString::fromUtf8(texts[known ? CurrentLanguage : 0]);
+}
+
+constexpr LanguageTexts kCharactersNotStorable = {
+    "Zeichen außerhalb von Windows-1252 können nicht gespeichert werden: %1",
+    "Characters outside Windows-1252 cannot be stored: %1",
+    "I caratteri al di fuori di Windows-1252 non possono essere memorizzati: %1",
+    "Les caractères hors de Windows-1252 ne peuvent pas être enregistrés : %1",
+    "Los caracteres fuera de Windows-1252 no se pueden guardar: %1",
+};
+
+constexpr LanguageTexts kTextTooLong = {
+    "Text zu lang: %1 Zeichen, höchstens %2 erlaubt",
+    "Text too long: %1 characters, at most %2 allowed",
+    "Testo troppo lungo: %1 caratteri, al massimo %2 consentiti",
+    "Texte trop long : %1 caractères, %2 au maximum",
+    "Texto demasiado largo: %1 caracteres, como máximo %2",
+};
+
+// At most this many of the characters that cannot be stored are named.
+constexpr int kNamedCharactersMax = 10;
+
+// A character the value area can hold: it has a Windows-1252 byte of its own ("?" stands for the
+// characters without one) and is not the zero that ends the text.
+bool StorableCharacter(char32_t code) {
+    if (code == 0 || code > 0xFFFF)
+        return false;
+    const QString one(QChar(static_cast<char16_t>(code)));
+    return DecodeCp1252(EncodeCp1252(one)) == one;
+}
+
+// The characters of `text` that cannot be stored, each named once in the order typed.
+QList<char32_t> UnstorableCharacters(const QString& text) {
+    QList<char32_t> found;
+    for (const char32_t code : text.toUcs4())
+        if (!StorableCharacter(code) && !found.contains(code))
+            found.append(code);
+    return found;
+}
+
+QString NamedCharacters(const QList<char32_t>& characters) {
+    QStringList names;
+    for (const char32_t code :
+         characters.first(std::min<qsizetype>(characters.size(), kNamedCharactersMax)))
+        names.append(QStringLiteral("\"%1\"").arg(QString::fromUcs4(&code, 1)));
+    if (characters.size() > kNamedCharactersMax)
+        names.append(QStringLiteral("..."));
+    return names.join(QStringLiteral(", "));
+}
+
+// The check's refusals name the parameter as message 39 does, then the rule the text broke.
+int RefuseText(const TPrmItem& item, const QString& reason) {
+    ShowError(LanguageText(kMessageInvalidValue) + item.Name + u'\n' + reason);
+    return kValueRefused;
+}
+
+int ValidateString(TPrmItem& item, const QString& text) {
+    const QList<char32_t> unstorable = UnstorableCharacters(text);
+    if (!unstorable.isEmpty())
+        return RefuseText(item, CheckText(kCharactersNotStorable).arg(NamedCharacters(unstorable)));
+    const int limit = StringTextLimit(item);
+    if (text.size() > limit)
+        return RefuseText(item, CheckText(kTextTooLong).arg(text.size()).arg(limit));
+    StoreValueText(item.PcValue, text, limit);
+    return kValueNotChecked;
+}
+
 int RefuseInvalid(const TPrmItem& item) {
     ShowError(LanguageText(kMessageInvalidValue) + item.Name);
     return kValueRefused;
@@ -623,6 +700,11 @@ QString FixedFloatText(double value) {
     return FixedLayout(DigitsOf(value));
 }
 
+int StringTextLimit(const TPrmItem& item) {
+    // The device is sent the text with its terminating zero in at most `Length` bytes.
+    return std::clamp(static_cast<int>(item.Length) - 1, 0, kRowTextMax);
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());
@@ -652,10 +734,8 @@ int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex) {
         return kValueNotChecked;
     if (item.AccessType == u"cx")
         item.SelectCount = 0;
-    if (item.PrmDataType == PrmType::String) {
-        StoreValueText(item.PcValue, text, kRowTextMax);
-        return kValueNotChecked;
-    }
+    if (item.PrmDataType == PrmType::String)
+        return ValidateString(item, text);
     if (item.SelectCount >= kFirstTextListCount && item.SelectCount <= kLastTextListCount)
         return StoreSelectChoice(item, selectedIndex);
     if (text.isEmpty() || text == u"-" || text == u" ")

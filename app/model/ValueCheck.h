@@ -16,6 +16,10 @@ inline constexpr int kValueStored = 2;  // the value is in PcValue
 inline constexpr int kValueNotChecked =
     4; // "cr" row, empty or sign-only text, or a STRING (stored)
 
+// The most characters a STRING row stores: the row's own limit, and the parameter's `Length`
+// less the terminating zero, which the device is sent with the text.
+int StringTextLimit(const TPrmItem& item);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 
@@ -26,7 +30,9 @@ inline constexpr char kIpGroupTooLargeText[] = "Only Values max. 255 allowed !!"
 // lists) against the parameter's limits and its type's range and stores it into `PcValue` at the
 // full width of the type. A refusal shows one error box (messages 38, 39, 40, 190 or the IP group
 // text), leaves `PcValue` as it was and returns kValueRefused; the row then gives its value box
-// the focus. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
+// the focus. A STRING text is stored only whole: one with characters that have no Windows-1252
+// form, or longer than StringTextLimit, is refused with a message naming the parameter and the
+// rule. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex = -1);
 
 // The same for a row: reads its value box, and gives the box the focus after a refusal.

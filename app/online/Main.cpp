@@ -6,6 +6,7 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/ElidedText.h"
 #include "app/online/Named.h"
 #include "app/online/OsInfo.h"
 #include "app/online/ProgramVersion.h"
@@ -100,6 +101,8 @@ void TMain::CreateControls() {
     viewLayout->addWidget(ArtLabel);
     viewLayout->addWidget(SerLabel);
     viewLayout->addStretch();
+    for (QLabel* label : {DevFileDate, ArtLabel, SerLabel})
+        ElideLongText(label);
     DevFileDate->hide();
     connect(DevFileDate, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DevFileDate->mapToGlobal(at)); });

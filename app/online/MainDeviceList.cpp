@@ -5,6 +5,7 @@
 #include "app/model/ModelLists.h"
 #include "app/model/TypeFileReader.h"
 #include "app/online/Configuration.h"
+#include "app/online/ElidedText.h"
 #include "app/online/IDSelect.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
@@ -25,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -48,28 +50,56 @@ void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
 }
 
-// Key presses of the combo box's edit field reach the main window's handler before the field
-// takes them, as the class library delivered them.
-class ComboKeyFilter : public QObject {
+// Room for this many characters: the box's width never follows the device names.
+constexpr int kDeviceBoxCharacters = 30;
+
+// The device box. It takes the keyboard focus and hands the keys to its edit field itself, so
+// the key presses reach the main window's handler here, before the field takes them. Typing,
+// the keys that step through the list and a choice still open in the drop-down list only change
+// the text; the type file is loaded on Enter or when a name is picked from the list.
+class TDeviceComboBox : public QComboBox {
 public:
-    ComboKeyFilter(TMain* main, QObject* parent) : QObject(parent), Window(main) {}
+    TDeviceComboBox(TMain* main, QWidget* parent) : QComboBox(parent), Window(main) {
+        auto* edit = new TElidingLineEdit(this);
+        setLineEdit(edit);
+        setInsertPolicy(QComboBox::NoInsert);
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(kDeviceBoxCharacters);
+        ShowWholeTextAsHint(this, edit);
+        connect(this, &QComboBox::activated, this, [this] {
+            // The box steps through the list on some keys and reports that as a choice too.
+            if (Stepping > 0)
+                return;
+            Window->ComboBox1Tag = kTagIdle;
+            Window->ComboBox1Change();
+        });
+    }
+
+    void showPopup() override {
+        // What the list shows while it is open is not chosen yet.
+        Window->ComboBox1Tag = kTagTyping;
+        QComboBox::showPopup();
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                Window->ComboBox1KeyPress(QChar(13));
-                return true;
-            }
-            if (!key->text().isEmpty())
-                Window->ComboBox1KeyPress(key->text().front());
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            Window->ComboBox1KeyPress(QChar(kTagEnter));
+            event->accept();
+            return;
         }
-        return QObject::eventFilter(watched, event);
+        Window->ComboBox1KeyPress(event->text().isEmpty() ? QChar() : event->text().front());
+        ++Stepping;
+        QComboBox::keyPressEvent(event);
+        --Stepping;
     }
+
+    // The wheel scrolls what is under the box, never the device.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
 private:
     TMain* Window;
+    int Stepping = 0;
 };
 
 template <class T> void SetEnabled(QWidget* window, const char* name, bool enabled) {
@@ -111,13 +141,16 @@ void TMain::ClearDeviceTexts() {
 }
 
 void TMain::CreateDeviceComboBox(QWidget* parent) {
-    ComboBox1 = new QComboBox(parent);
+    ComboBox1 = new TDeviceComboBox(this, parent);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->lineEdit()->installEventFilter(new ComboKeyFilter(this, ComboBox1));
-    // Typing and a pick from the drop-down list both change the text; the Tag tells them apart.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+    // A change of the text made by the program without a signal blocker acts as a pick; what the
+    // user changes in the edit field by other means than keys (a drop, a middle-click paste) is
+    // typing.
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] {
+        if (ComboBox1->lineEdit()->isModified())
+            ComboBox1Tag = kTagTyping;
+        ComboBox1Change();
+    });
 }
 
 namespace {

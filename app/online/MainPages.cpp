@@ -5,6 +5,7 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/online/Configuration.h"
+#include "app/online/ElidedText.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
 #include "app/online/PageBuilder.h"
@@ -113,6 +114,7 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
         AddFormLine(fileForm, TableCaptionLabel("Bez1"), window.ComboBox1);
     if (window.DevFileDate) {
         ShowAsValue(window.DevFileDate);
+        ElideLongText(window.DevFileDate);
         AddFormLine(fileForm, TableCaptionLabel("Label5"), window.DevFileDate);
     }
     column->addLayout(fileForm);
@@ -135,6 +137,8 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
         else if (qstrcmp(line.Caption, "Label7") == 0)
             caption->setText(kSerialCaption);
         ShowAsValue(value);
+        // The device's texts and those of a parameter file may be long.
+        ElideLongText(value);
         // Article and serial number are shown once the device has given them.
         if (value->text().isEmpty() && (value == window.ArtLabel || value == window.SerLabel))
             value->hide();

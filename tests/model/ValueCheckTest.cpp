@@ -452,12 +452,85 @@ TEST_F(ValueCheck, AccessTypesAndStrings) {
     EXPECT_EQ(cyclic->SelectCount, 0);
     EXPECT_EQ(ReadValue16(cyclic->PcValue), 513);
 
-    // A STRING stores at most 100 characters with its terminating zero.
+    // A STRING of 100 characters is stored with its terminating zero.
     auto text = MakeItem(PrmType::String);
-    EXPECT_EQ(ValidateRowValue(*text, QString(120, u'x')), kValueNotChecked);
+    EXPECT_EQ(ValidateRowValue(*text, QString(100, u'x')), kValueNotChecked);
     EXPECT_EQ(ReadValueText(text->PcValue), QString(100, u'x'));
     EXPECT_EQ(text->PcValue[100], 0);
     EXPECT_TRUE(dialogs.History.isEmpty());
+}
+
+struct StringCase {
+    std::uint16_t length; // the parameter's `Length`
+    const char* text;     // UTF-8
+    const char* message;  // the refusal after the parameter's name; none: stored
+};
+
+// A text is stored whole or not at all: characters without a Windows-1252 byte would reach the
+// device as "?", and the device keeps only `Length` bytes with the terminating zero.
+TEST_F(ValueCheck, StringTextsThatCannotBeStoredWholeAreRefused) {
+    const QString x20(20, u'x');
+    const StringCase cases[] = {
+        {101, "Encoder 7", nullptr},
+        {101, "", nullptr},
+        {101, "Grüße € ‚ƒ„ Œ ½", nullptr},
+        {21, "xxxxxxxxxxxxxxxxxxxx", nullptr},
+        {21, "xxxxxxxxxxxxxxxxxxxxx", "Text too long: 21 characters, at most 20 allowed"},
+        {2, "ab", "Text too long: 2 characters, at most 1 allowed"},
+        {0, "a", "Text too long: 1 characters, at most 0 allowed"},
+        {101, "ω€漢字ä", "Characters outside Windows-1252 cannot be stored: \"ω\", \"漢\", \"字\""},
+        {101, "a😀b😀", "Characters outside Windows-1252 cannot be stored: \"😀\""},
+        {101, "Ā ā Ă ă Ą ą Ć ć Ĉ ĉ Ċ ċ",
+         "Characters outside Windows-1252 cannot be stored: \"Ā\", \"ā\", \"Ă\", \"ă\", "
+         "\"Ą\", \"ą\", \"Ć\", \"ć\", \"Ĉ\", \"ĉ\", ..."},
+        // Both faults: the characters are named first, the length counts for nothing yet.
+        {5, "ωωωωωωωω", "Characters outside Windows-1252 cannot be stored: \"ω\""},
+    };
+    for (const StringCase& c : cases) {
+        dialogs.History.clear();
+        auto item = MakeItem(PrmType::String);
+        item->Name = QStringLiteral("Location");
+        item->Length = c.length;
+        const TValueArea before = item->PcValue;
+        const QString text = QString::fromUtf8(c.text);
+        const int result = ValidateRowValue(*item, text);
+        if (!c.message) {
+            EXPECT_EQ(result, kValueNotChecked) << c.text;
+            EXPECT_EQ(ReadValueText(item->PcValue), text) << c.text;
+            EXPECT_TRUE(dialogs.History.isEmpty()) << c.text;
+            continue;
+        }
+        EXPECT_EQ(result, kValueRefused) << c.text;
+        EXPECT_EQ(item->PcValue, before) << c.text;
+        ASSERT_EQ(dialogs.History.size(), 1) << c.text;
+        EXPECT_EQ(dialogs.History[0].Kind, DialogKind::Error);
+        EXPECT_EQ(dialogs.History[0].Text,
+                  Invalid(QStringLiteral("Location")) + u'\n' + QString::fromUtf8(c.message));
+    }
+    // A longer `Length` than the row keeps: the row's 100 characters are the limit.
+    auto wide = MakeItem(PrmType::String);
+    wide->Length = 300;
+    EXPECT_EQ(StringTextLimit(*wide), 100);
+    EXPECT_EQ(ValidateRowValue(*wide, QString(101, u'x')), kValueRefused);
+}
+
+TEST_F(ValueCheck, StringRefusalsFollowTheLanguage) {
+    auto item = MakeItem(PrmType::String);
+    item->Name = QStringLiteral("Ort");
+    item->Length = 4;
+    SetLanguage(QStringLiteral("GER"));
+    EXPECT_EQ(ValidateRowValue(*item, QStringLiteral("Mainz")), kValueRefused);
+    EXPECT_EQ(ValidateRowValue(*item, QStringLiteral("Łódź")), kValueRefused);
+    SetLanguage(QStringLiteral("FRA"));
+    EXPECT_EQ(ValidateRowValue(*item, QStringLiteral("Paris")), kValueRefused);
+    EXPECT_EQ(
+        dialogs.MessageTexts(),
+        (QStringList{u"Bitte einen gültigen Wert eingeben \n für Parameter : Ort\n"
+                     u"Text zu lang: 5 Zeichen, höchstens 3 erlaubt"_qs,
+                     u"Bitte einen gültigen Wert eingeben \n für Parameter : Ort\n"
+                     u"Zeichen außerhalb von Windows-1252 können nicht gespeichert werden: "
+                     u"\"Ł\", \"ź\""_qs,
+                     LanguageText(39) + u"Ort\nTexte trop long : 5 caractères, 3 au maximum"_qs}));
 }
 
 TEST_F(ValueCheck, StoringFirstReadsAPlainNumberAndShowsItInTheRowsFormat) {

@@ -44,15 +44,16 @@ protected:
         Dialogs.History.clear();
     }
 
+    // The keys reach the box, the focus widget, which hands them to its edit field.
     void Type(const QString& text) {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(Combo->lineEdit(), &press);
+            QApplication::sendEvent(Combo, &press);
         }
     }
     void PressEnter() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(Combo->lineEdit(), &press);
+        QApplication::sendEvent(Combo, &press);
     }
     // A pick from the drop-down list.
     void Pick(const QString& name) {
@@ -106,7 +107,8 @@ TEST_F(DeviceListMainTest, PickLoadsTheDeviceFromTheFolderItWasListedFrom) {
 TEST_F(DeviceListMainTest, TypingWaitsForEnterWhichTakesTheListsForm) {
     Type(QStringLiteral("qhe"));
     EXPECT_EQ(Window->ComboBox1Tag, 2);
-    Pick(QStringLiteral("QHE 36 Hash")); // a pick while typing does nothing
+    // The selection moved while the user types (not picked from the open list) does nothing.
+    Pick(QStringLiteral("QHE 36 Hash"));
     EXPECT_TRUE(PrmList->IsEmpty());
     EXPECT_FALSE(Window->TypeFileLoaded);
 
