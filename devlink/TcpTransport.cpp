@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstring>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>

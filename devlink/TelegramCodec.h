@@ -42,8 +42,7 @@ inline uint16_t EchoedNumber(const uint8_t* answer) {
 
 // True when the answer's checksum was right, which is what the valid-answer count counts.
 inline bool HasValidChecksum(AnswerCheck check) {
-    return check == AnswerCheck::Ok || check == AnswerCheck::Refused ||
-           check == AnswerCheck::Stray;
+    return check == AnswerCheck::Ok || check == AnswerCheck::Refused || check == AnswerCheck::Stray;
 }
 
 // The log word of a failed check; Refused is logged like a missing answer.

@@ -193,10 +193,11 @@ TEST(TelegramCodec, AnswerEchoingAnotherNumberIsNeverTheAnswer) {
         AnswerCheck Expected;
     };
     const Case cases[] = {
-        {"read answer of the number asked", WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x03, 7, 0}),
-         true, 0x0203, AnswerCheck::Ok},
-        {"late answer of the number before", WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}),
-         true, 0x0203, AnswerCheck::Stray},
+        {"read answer of the number asked",
+         WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x03, 7, 0}), true, 0x0203, AnswerCheck::Ok},
+        {"late answer of the number before",
+         WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}), true, 0x0203,
+         AnswerCheck::Stray},
         {"only the high byte differs", WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x03, 0x03, 7, 0}),
          true, 0x0203, AnswerCheck::Stray},
         {"write answer of another number", WithChecksum({0x01, 0xFF, 0x20, 0x02, 0x01, 0x01}),
@@ -218,14 +219,13 @@ TEST(TelegramCodec, AnswerEchoingAnotherNumberIsNeverTheAnswer) {
         {"other number and wrong checksum",
          FlipLastBit(WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0})), true, 0x0203,
          AnswerCheck::CrcFailed},
-        {"other number of another device",
-         WithChecksum({0x02, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}), true, 0x0203,
-         AnswerCheck::PcAdrFailed},
+        {"other number of another device", WithChecksum({0x02, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}),
+         true, 0x0203, AnswerCheck::PcAdrFailed},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckAnswer(c.Answer.data(), static_cast<int>(c.Answer.size()), 1, c.IsRead,
-                              c.Asked),
-                  c.Expected)
+        EXPECT_EQ(
+            CheckAnswer(c.Answer.data(), static_cast<int>(c.Answer.size()), 1, c.IsRead, c.Asked),
+            c.Expected)
             << c.What;
     // It had a right checksum: the device is there and answering, only not to this request.
     EXPECT_TRUE(HasValidChecksum(AnswerCheck::Stray));
