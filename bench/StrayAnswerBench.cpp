@@ -132,14 +132,14 @@ void BM_DiscardInputOnAQuietLink(benchmark::State& state) {
     TTransport* transport = link.Thread->Transport();
     uint8_t seen[64];
     int64_t discarded = 0;
+    const auto start = Clock::now();
     for (auto _ : state)
         discarded += transport->DiscardInput(seen, sizeof seen);
+    const double perCallSeconds = std::chrono::duration<double>(Clock::now() - start).count() /
+                                  static_cast<double>(state.iterations());
     state.counters["discarded"] = static_cast<double>(discarded);
-    // The share of the pause before each request that the discarding takes.
-    const double pauseSeconds = overPty ? 0.010 : 0.025;
-    state.counters["share_of_pause"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * pauseSeconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The share of the pause before each request (25 ms TCP, 10 ms serial) that it takes.
+    state.counters["share_of_pause"] = perCallSeconds / (overPty ? 0.010 : 0.025);
 }
 BENCHMARK(BM_DiscardInputOnAQuietLink)->ArgName("pty")->Arg(0)->Arg(1)->UseRealTime();
 
