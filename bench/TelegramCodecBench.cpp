@@ -31,7 +31,7 @@ uint8_t PlainSum(const uint8_t* bytes, int count) {
 // What the library does with every answer: check it and copy its value into the data area.
 bool Decode(const std::vector<uint8_t>& answer, uint8_t* dataArea) {
     const int count = static_cast<int>(answer.size());
-    if (telegram::CheckAnswer(answer.data(), count, 1, true) != telegram::AnswerCheck::Ok)
+    if (telegram::CheckAnswer(answer.data(), count, 1, true, 0x1234) != telegram::AnswerCheck::Ok)
         return false;
     const int valueBytes = answer[3] - 2;
     std::memcpy(dataArea, answer.data() + 6, static_cast<size_t>(valueBytes));

@@ -161,6 +161,7 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
         m_Clock.Wait(m_Baud == kFastBaud ? kFastPreSendUs : kSerialPreSendUs, &m_Stop);
     }
 
+    DiscardStaleInput();
     LogStart(logword::kPcCmd);
     LogHex(bytes, count);
     LogText(logword::kOk, true);
@@ -224,6 +225,21 @@ bool TCommThread::SendRequest(const uint8_t* bytes, int count) {
     return true;
 }
 
+void TCommThread::DiscardStaleInput() {
+    if (!m_Transport)
+        return;
+    // Whatever waits now came before this request: a late answer to an earlier one or bytes
+    // nobody asked for. Read after the request it would pass for its answer.
+    uint8_t seen[kReceiveBufferSize];
+    const int discarded = m_Transport->DiscardInput(seen, kReceiveBufferSize);
+    if (discarded <= 0)
+        return;
+    m_StrayInputs.fetch_add(1);
+    LogStart(logword::kDevice);
+    LogHex(seen, std::min(discarded, kReceiveBufferSize));
+    LogText(logword::kDiscarded, true);
+}
+
 void TCommThread::IrdaWakeUp() {
     if (!m_Transport)
         return;
@@ -242,9 +258,11 @@ void TCommThread::IrdaWakeUp() {
     m_Transport->SetLines(true, true);
 }
 
-int TCommThread::ReadFromLink(uint8_t* destination, int count) {
+int TCommThread::ReadFromLink(uint8_t* destination, int count, int timeoutMs) {
     // A TCP receive waits as long as a serial read would: a silent peer must not hang the link.
-    const int got = m_Transport ? m_Transport->Read(destination, count, m_ReadTimeoutMs) : 0;
+    if (timeoutMs < 0)
+        timeoutMs = m_ReadTimeoutMs;
+    const int got = m_Transport ? m_Transport->Read(destination, count, timeoutMs) : 0;
     m_LastRead = destination;
     m_BytesRead = got;
     return got;
@@ -304,12 +322,12 @@ bool TCommThread::WriteSystemTelegram(uint16_t number, const uint8_t* data, uint
     return Telegram(false, number, 0, data, length, true, Kind::System);
 }
 
-int TCommThread::ReadHeader(bool isRead) {
-    if (m_Mirror) {
+int TCommThread::ReadHeader(bool isRead, bool withEcho, int timeoutMs) {
+    if (m_Mirror && withEcho) {
         // The adapter echoes the request before the device's answer comes.
         LogStart(logword::kMirror);
         const int wanted = m_RequestLength + kHeaderSize;
-        const int got = ReadFromLink(m_Receive, wanted);
+        const int got = ReadFromLink(m_Receive, wanted, timeoutMs);
         if (isRead)
             m_Clock.Wait(kMirrorSettleUs, &m_Stop);
         if (got != wanted)
@@ -325,9 +343,9 @@ int TCommThread::ReadHeader(bool isRead) {
     case LinkKind::UsbHid:
         if (m_Hid)
             m_Hid->RewindReport();
-        return ReadFromLink(m_Receive, kHeaderSize);
+        return ReadFromLink(m_Receive, kHeaderSize, timeoutMs);
     default:
-        return ReadFromLink(m_Receive, kHeaderSize);
+        return ReadFromLink(m_Receive, kHeaderSize, timeoutMs);
     }
 }
 
@@ -355,61 +373,87 @@ bool TCommThread::Telegram(bool isRead, uint16_t number, uint16_t index, const u
         m_MissingAnswers = kMissingAnswerLimit;
     }
 
-    const int header = ReadHeader(isRead);
-    const int announced = i2c ? 1 : m_Receive[3];
-    m_Remaining = header == kHeaderSize ? announced + 1 : 0;
-
-    LogStart(logword::kDevice);
+    // The answer to this request has the read time-out to come. An answer to another request
+    // (late, or never asked for) is dropped and the wait goes on for the rest of that time.
+    const int64_t deadline = m_Clock.Now() + int64_t{m_ReadTimeoutMs} * 1000;
+    int headerTimeoutMs = m_ReadTimeoutMs;
     const bool zqic = isRead && ordinary && number == kZqic;
     if (zqic)
         m_ZqicAnswered = false;
-    auto noValidZqic = [this]() {
-        LogText(logword::kNoValidZqic, true);
-        std::memset(m_DataArea, 0, 8);
-        return true;
-    };
-    if (zqic && !i2c && m_Remaining != kZqicAnswerN + 1) {
-        // The announced rest is taken off the line so that it cannot pass for the next answer.
-        if (m_Remaining > 0)
-            ReadFromLink(m_Receive + kHeaderSize, m_Remaining);
-        return noValidZqic();
-    }
-    if (m_Remaining == 0)
-        return NoAnswer(isRead, kind, true);
+    for (bool first = true;; first = false) {
+        const int header = ReadHeader(isRead, first, headerTimeoutMs);
+        const int announced = i2c ? 1 : m_Receive[3];
+        m_Remaining = header == kHeaderSize ? announced + 1 : 0;
 
-    m_MissingAnswers = kMissingAnswerLimit;
-    int total = 0;
-    if (i2c) {
-        total = I2CAnswerLength(m_Request, m_Receive);
-        // The bus answer is judged by its own header, also for the identification code.
-        if (zqic && (total < kHeaderSize || m_Receive[3] != kZqicAnswerN))
+        LogStart(logword::kDevice);
+        auto noValidZqic = [this]() {
+            LogText(logword::kNoValidZqic, true);
+            std::memset(m_DataArea, 0, 8);
+            return true;
+        };
+        int total = 0;
+        bool zqicMisfit = false;
+        if (zqic && !i2c && m_Remaining != kZqicAnswerN + 1) {
+            // The announced rest is taken off the line so that it cannot pass for the next answer.
+            if (m_Remaining == 0)
+                return noValidZqic();
+            total = kHeaderSize + ReadFromLink(m_Receive + kHeaderSize, m_Remaining);
+            zqicMisfit = true;
+        } else {
+            if (m_Remaining == 0)
+                return NoAnswer(isRead, kind, true);
+            m_MissingAnswers = kMissingAnswerLimit;
+            if (i2c) {
+                total = I2CAnswerLength(m_Request, m_Receive);
+                // The bus answer is judged by its own header, also for the identification code.
+                if (zqic && (total < kHeaderSize || m_Receive[3] != kZqicAnswerN))
+                    return noValidZqic();
+                if (total == 0)
+                    return NoAnswer(isRead, kind, true);
+            } else {
+                total = kHeaderSize + ReadFromLink(m_Receive + kHeaderSize, m_Remaining);
+            }
+        }
+
+        const telegram::AnswerCheck check =
+            telegram::CheckAnswer(m_Receive, total, m_Settings.DeviceNumber, isRead, number);
+        if (zqicMisfit && check != telegram::AnswerCheck::Stray)
             return noValidZqic();
-        if (total == 0)
+        LogHex(m_Receive, total);
+        if (telegram::HasValidChecksum(check))
+            ++m_ValidAnswers;
+        if (check == telegram::AnswerCheck::Stray) {
+            m_MissingAnswers = kMissingAnswerLimit;
+            m_StrayInputs.fetch_add(1);
+            LogText(telegram::FailureWord(check), true);
+            const int64_t leftMs = (deadline - m_Clock.Now()) / 1000;
+            if (leftMs > 0 && m_Transport &&
+                m_Transport->AwaitNextAnswer(static_cast<int>(leftMs))) {
+                headerTimeoutMs = static_cast<int>(leftMs);
+                continue;
+            }
+            // The right answer did not come in time: the request failed as on a time-out.
+            LogStart(logword::kDevice);
+            m_LastRead = nullptr;
+            m_BytesRead = 0;
             return NoAnswer(isRead, kind, true);
-    } else {
-        total = kHeaderSize + ReadFromLink(m_Receive + kHeaderSize, m_Remaining);
+        }
+        if (check == telegram::AnswerCheck::Refused)
+            return NoAnswer(isRead, kind, false);
+        if (check != telegram::AnswerCheck::Ok) {
+            LogText(telegram::FailureWord(check), true);
+            return false;
+        }
+        if (isRead) {
+            const int valueBytes = m_Receive[3] - 2;
+            std::memcpy(m_DataArea, m_Receive + 6, static_cast<size_t>(valueBytes));
+            m_DataArea[valueBytes] = 0;
+            if (zqic)
+                m_ZqicAnswered = m_Receive[3] == kZqicAnswerN;
+        }
+        LogText(logword::kOk, true);
+        return true;
     }
-    LogHex(m_Receive, total);
-
-    const telegram::AnswerCheck check =
-        telegram::CheckAnswer(m_Receive, total, m_Settings.DeviceNumber, isRead);
-    if (telegram::HasValidChecksum(check))
-        ++m_ValidAnswers;
-    if (check == telegram::AnswerCheck::Refused)
-        return NoAnswer(isRead, kind, false);
-    if (check != telegram::AnswerCheck::Ok) {
-        LogText(telegram::FailureWord(check), true);
-        return false;
-    }
-    if (isRead) {
-        const int valueBytes = m_Receive[3] - 2;
-        std::memcpy(m_DataArea, m_Receive + 6, static_cast<size_t>(valueBytes));
-        m_DataArea[valueBytes] = 0;
-        if (zqic)
-            m_ZqicAnswered = m_Receive[3] == kZqicAnswerN;
-    }
-    LogText(logword::kOk, true);
-    return true;
 }
 
 bool TCommThread::NoAnswer(bool isRead, Kind kind, bool countMissing) {

@@ -127,6 +127,8 @@ public:
     int32_t CommStateValue() const { return CommState.load(); }
     uint16_t ValidAnswerCount() const { return m_ValidAnswers.load(); }
     int32_t MissingAnswerCountdown() const { return m_MissingAnswers; }
+    // Answers to other requests dropped and stale input thrown away before requests, this link.
+    int32_t StrayInputs() const { return m_StrayInputs.load(); }
     bool MirrorMode() const { return m_Mirror; }
     const uint8_t* DataArea() const { return m_DataArea; }
     const TLinkSettings& Settings() const { return m_Settings; }
@@ -149,9 +151,13 @@ private:
     enum class Kind { Ordinary, System };
     bool Telegram(bool isRead, uint16_t number, uint16_t index, const uint8_t* data,
                   uint16_t length, bool send, Kind kind);
-    int ReadHeader(bool isRead);
+    // The answer header; withEcho: the adapter's echo of the request comes first (mirror mode).
+    int ReadHeader(bool isRead, bool withEcho, int timeoutMs);
     bool NoAnswer(bool isRead, Kind kind, bool countMissing);
-    int ReadFromLink(uint8_t* destination, int count);
+    // timeoutMs < 0: the link's read time-out.
+    int ReadFromLink(uint8_t* destination, int count, int timeoutMs = -1);
+    // Throws away what waits on the link before a request goes out, and logs it.
+    void DiscardStaleInput();
 
     // The states of the loop.
     void LinkSearch();
@@ -203,6 +209,7 @@ private:
 
     bool m_Mirror = false;
     int32_t m_MissingAnswers = 0;
+    std::atomic<int32_t> m_StrayInputs{0};
     std::atomic<uint16_t> m_ValidAnswers{0};
     int m_Baud = 0;
     int64_t m_CmdDelayCopy = 0;

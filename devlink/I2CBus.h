@@ -28,6 +28,10 @@ public:
     void Close() override {} // the board stays open for the next link
     int Send(const uint8_t* bytes, int count) override;
     int Read(uint8_t* destination, int count, int timeoutMs) override;
+    // Nothing waits on a bus: the device's answer is fetched by a read the link makes itself.
+    int DiscardInput(uint8_t* /*seen*/, int /*room*/) override { return 0; }
+    // A bus read is the device's one answer to the request; no further one comes.
+    bool AwaitNextAnswer(int /*timeoutMs*/) override { return false; }
     // The bus transfers are short; after an interruption none is started any more.
     void Interrupt() override { m_Interrupted = true; }
 

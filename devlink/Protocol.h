@@ -104,6 +104,11 @@ constexpr const char* kPcAdrFailed = " PC-Adr. Failed ";
 constexpr const char* kRdCmdFailed = " RD-Cmd. Failed ";
 constexpr const char* kWrCmdFailed = " WR-Cmd. Failed ";
 constexpr const char* kCrcFailed = " CRC Failed ";
+// A sound answer that echoes another number than the one asked for: it is dropped and the wait
+// for the right answer goes on.
+constexpr const char* kPrmNoFailed = " Prm-No. Failed ";
+// Bytes that were waiting on the link before a request went out; they are thrown away.
+constexpr const char* kDiscarded = " Discarded ";
 constexpr const char* kCmdTimeOut = " CMD TimeOut ";
 constexpr const char* kNoResponse = " No response ";
 constexpr const char* kOnlyDevice = " OK, Only Device found";

@@ -2,8 +2,10 @@
 
 #include "devlink/MicroClock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -181,6 +183,27 @@ int TSerialTransport::Read(uint8_t* destination, int count, int timeoutMs) {
         got += static_cast<int>(n);
     }
     return got;
+}
+
+int TSerialTransport::DiscardInput(uint8_t* seen, int room) {
+    if (m_Fd < 0)
+        return 0;
+    int discarded = 0;
+    uint8_t chunk[256];
+    for (;;) {
+        // The port is non-blocking: a read ends at once when nothing is waiting.
+        const ssize_t n = ::read(m_Fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        const int copy = std::max(0, std::min(static_cast<int>(n), room - discarded));
+        if (seen && copy > 0)
+            std::memcpy(seen + discarded, chunk, static_cast<size_t>(copy));
+        discarded += static_cast<int>(n);
+    }
+    tcflush(m_Fd, TCIFLUSH);
+    return discarded;
 }
 
 bool TSerialTransport::SetBaud(int baud) {

@@ -19,6 +19,10 @@ public:
     void Close() override; // restores the settings the port had when it was opened
     int Send(const uint8_t* bytes, int count) override;
     int Read(uint8_t* destination, int count, int timeoutMs) override;
+    // Reads out what the port holds without waiting, then flushes the driver's input queue.
+    int DiscardInput(uint8_t* seen, int room) override;
+    // The next bytes on the line are the next answer.
+    bool AwaitNextAnswer(int timeoutMs) override { return timeoutMs > 0 && m_Fd >= 0; }
     bool SetBaud(int baud) override;
     void SetLines(bool rts, bool dtr) override;
     void WaitTransmitterEmpty() override;

@@ -2,9 +2,11 @@
 
 #include "devlink/MicroClock.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -141,6 +143,30 @@ int TTcpTransport::Send(const uint8_t* bytes, int count) {
         sent += static_cast<int>(n);
     }
     return sent;
+}
+
+int TTcpTransport::DiscardInput(uint8_t* seen, int room) {
+    const int fd = m_Socket.load();
+    if (fd < 0 || !m_Connected)
+        return 0;
+    int discarded = 0;
+    uint8_t chunk[256];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            m_Connected = false; // the peer closed the connection
+            break;
+        }
+        if (n < 0)
+            break; // nothing more waiting (or an error the next receive reports)
+        const int copy = std::max(0, std::min(static_cast<int>(n), room - discarded));
+        if (seen && copy > 0)
+            std::memcpy(seen + discarded, chunk, static_cast<size_t>(copy));
+        discarded += static_cast<int>(n);
+    }
+    return discarded;
 }
 
 int TTcpTransport::Read(uint8_t* destination, int count, int timeoutMs) {

@@ -25,6 +25,10 @@ public:
     int Send(const uint8_t* bytes, int count) override;
     // Gathers bytes until count have arrived, the time-out has passed or the peer has closed.
     int Read(uint8_t* destination, int count, int timeoutMs) override;
+    // Takes whatever the socket holds without waiting.
+    int DiscardInput(uint8_t* seen, int room) override;
+    // The next bytes of the stream are the next answer.
+    bool AwaitNextAnswer(int timeoutMs) override { return timeoutMs > 0 && m_Connected.load(); }
     void Interrupt() override;
     // A send or receive has failed, or the socket reports an error (the peer reset it) while the
     // link is idle. A clean close by the peer is no error.

@@ -66,7 +66,8 @@ int BuildProbeRequest(uint8_t deviceNumber, uint8_t* out) {
     return FinishRequest(out, 8);
 }
 
-AnswerCheck CheckAnswer(const uint8_t* answer, int count, uint8_t deviceNumber, bool isRead) {
+AnswerCheck CheckAnswer(const uint8_t* answer, int count, uint8_t deviceNumber, bool isRead,
+                        uint16_t number) {
     if (count < kHeaderSize)
         return AnswerCheck::CrcFailed;
     if (answer[1] != kFrameStart)
@@ -82,6 +83,10 @@ AnswerCheck CheckAnswer(const uint8_t* answer, int count, uint8_t deviceNumber, 
     const int n = AnnouncedLength(answer);
     if (count != n + kRequestOverhead || TelegramChecksum(answer, count - 1) != answer[count - 1])
         return AnswerCheck::CrcFailed;
+    // Only the answer to this request is its answer: one that echoes another number came late
+    // for an earlier request or was never asked for, and must not put its value on this one.
+    if (n >= kReadAnswerMinN && EchoedNumber(answer) != number)
+        return AnswerCheck::Stray;
     if (type & kAnswerTimeoutBit)
         return AnswerCheck::Refused;
     if (isRead && (n < kReadAnswerMinN || n > kReadAnswerMaxN))
@@ -103,6 +108,8 @@ const char* FailureWord(AnswerCheck check) {
         return logword::kWrCmdFailed;
     case AnswerCheck::CrcFailed:
         return logword::kCrcFailed;
+    case AnswerCheck::Stray:
+        return logword::kPrmNoFailed;
     case AnswerCheck::Refused:
         return logword::kCmdTimeOut;
     case AnswerCheck::Ok:

@@ -25,15 +25,24 @@ enum class AnswerCheck {
     RdCmdFailed,  // answer type outside 0x40..0x5F for a read
     WrCmdFailed,  // answer type outside 0x20..0x3F for a write
     CrcFailed,    // wrong checksum, or fewer bytes than the answer announced
+    Stray,        // checksum right, but it echoes another number: the answer to another request
     Refused,      // checksum right, but the device timed out or n is out of range: no answer
 };
 
-// Checks a whole received answer (header, value, checksum; count bytes) against the request.
-AnswerCheck CheckAnswer(const uint8_t* answer, int count, uint8_t deviceNumber, bool isRead);
+// Checks a whole received answer (header, value, checksum; count bytes) against the request for
+// number. An answer that carries a number echo (n of 2 or more) must echo exactly that number;
+// only a write answer may come without one.
+AnswerCheck CheckAnswer(const uint8_t* answer, int count, uint8_t deviceNumber, bool isRead,
+                        uint16_t number);
+
+// The number an answer echoes (bytes 4 and 5, high byte first); its n must be 2 or more.
+inline uint16_t EchoedNumber(const uint8_t* answer) {
+    return static_cast<uint16_t>(answer[4] << 8 | answer[5]);
+}
 
 // True when the answer's checksum was right, which is what the valid-answer count counts.
 inline bool HasValidChecksum(AnswerCheck check) {
-    return check == AnswerCheck::Ok || check == AnswerCheck::Refused;
+    return check == AnswerCheck::Ok || check == AnswerCheck::Refused || check == AnswerCheck::Stray;
 }
 
 // The log word of a failed check; Refused is logged like a missing answer.

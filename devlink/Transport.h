@@ -16,6 +16,15 @@ public:
     // them (negative: no limit; the link always passes its read time-out). Returns the number of
     // bytes that arrived.
     virtual int Read(uint8_t* destination, int count, int timeoutMs) = 0;
+    // Throws away what has arrived and was never read (an answer that came after its request had
+    // timed out, bytes nobody asked for), so that it cannot pass for the answer to the request
+    // about to go out. Returns how many bytes went; the first of them (up to room) are copied to
+    // seen.
+    virtual int DiscardInput(uint8_t* seen, int room) = 0;
+    // After an answer that belongs to another request: true when the answer to this one can still
+    // come within timeoutMs, and the next read takes it (a byte stream just goes on; a HID link
+    // reads the next input report); false when the link delivers no further answer to a request.
+    virtual bool AwaitNextAnswer(int timeoutMs) = 0;
     // Serial only; the others have no port to set.
     virtual bool SetBaud(int /*baud*/) { return true; }
     // Modem lines that switch an adapter's direction; serial only.

@@ -1,6 +1,7 @@
 #include "devlink/UsbHid.h"
 
 #include "devlink/MicroClock.h"
+#include "devlink/Protocol.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -256,6 +257,47 @@ int TUSB_HID_Form::HidReceive(uint8_t* destination, int count, int offset) {
     const int copied = std::min(count, available);
     std::memcpy(destination, m_InputReport.data() + 1 + offset, static_cast<size_t>(copied));
     return copied;
+}
+
+int TUSB_HID_Form::DiscardInput(uint8_t* seen, int room) {
+    std::lock_guard<std::mutex> lock(m_IoLock);
+    if (!m_Device || m_InputReport.size() < 2)
+        return 0;
+    std::vector<uint8_t> report(m_InputReport.size() - 1);
+    int discarded = 0;
+    while (hid_read_timeout(m_Device, report.data(), report.size(), 0) > 0) {
+        // A report is padded to its full length: only the frame it carries counts.
+        const int frame = std::min(static_cast<int>(report.size()),
+                                   report.size() >= 4 ? report[3] + protocol::kRequestOverhead
+                                                      : static_cast<int>(report.size()));
+        const int copy = std::max(0, std::min(frame, room - discarded));
+        if (seen && copy > 0)
+            std::memcpy(seen + discarded, report.data(), static_cast<size_t>(copy));
+        discarded += frame;
+    }
+    return discarded;
+}
+
+bool TUSB_HID_Form::AwaitNextAnswer(int timeoutMs) {
+    std::lock_guard<std::mutex> lock(m_IoLock);
+    if (!m_Device || !m_LastSendOk || m_InputReport.size() < 2)
+        return false;
+    std::fill(m_InputReport.begin(), m_InputReport.end(), 0);
+    const int64_t deadline = MicroClock() + int64_t{timeoutMs} * 1000;
+    int got = 0;
+    while (got == 0 && !m_Interrupted.load()) {
+        const int64_t leftMs = (deadline - MicroClock() + 999) / 1000;
+        if (leftMs <= 0)
+            break;
+        got = hid_read_timeout(m_Device, m_InputReport.data() + 1, m_InputReport.size() - 1,
+                               static_cast<int>(std::min<int64_t>(leftMs, kReadSliceMs)));
+    }
+    m_ReadCursor = 0;
+    if (got > 0)
+        return true;
+    // No further report: the device answered, only not this request; it is not lost for that.
+    m_LastSendOk = false;
+    return false;
 }
 
 int TUSB_HID_Form::Read(uint8_t* destination, int count, int /*timeoutMs*/) {

@@ -66,6 +66,10 @@ public:
     void Close() override {} // the object and its device stay for the next HID link
     int Send(const uint8_t* bytes, int count) override { return HidSend(bytes, count) ? count : 0; }
     int Read(uint8_t* destination, int count, int timeoutMs) override;
+    // Drops the input reports the device sent and nobody read (a late answer), without waiting.
+    int DiscardInput(uint8_t* seen, int room) override;
+    // Reads the next input report, waiting at most timeoutMs for it; the reads then take its bytes.
+    bool AwaitNextAnswer(int timeoutMs) override;
     // Ends a report wait at once, and every later one until Resume (the link is being closed).
     void Interrupt() override { m_Interrupted = true; }
     void Resume() { m_Interrupted = false; }

@@ -882,3 +882,164 @@ TEST_F(ExportsLink, HidQuestionsWhileTheLinkSearchesItsDeviceAgain) {
     EXPECT_STREQ(lib.DLLReadHIDDeviceInfo(), "");
     fakehid::Reset();
 }
+
+// A late or unsolicited answer must never be taken as the answer to another request: each value
+// stays on its own parameter, whichever activity the answer falls into, on either build and link.
+namespace {
+
+struct OwnValue {
+    uint16_t Number;
+    uint8_t Type;
+    int16_t Length;
+    bool Cyclic;
+    uint64_t Value; // the value bytes, little-endian
+};
+
+// Neighbouring numbers with values that tell each other apart; the unsolicited answers of the
+// simulator echo the next number, so a value taken by the wrong request shows at once.
+constexpr OwnValue kOwnValues[] = {
+    {0x1000, 7, 4, true, 1111},   {0x1001, 6, 2, true, 0xFF22}, {0x1002, 5, 1, true, 33},
+    {0x1003, 3, 2, true, 0x0444}, {0x2000, 4, 4, false, 55555}, {0x2001, 2, 1, false, 1},
+};
+
+uint64_t Masked(uint64_t value, int16_t length) {
+    return length >= 8 ? value : value & ((uint64_t{1} << (8 * length)) - 1);
+}
+
+void HoldOwnValues(Simulator& simulator) {
+    for (const OwnValue& own : kOwnValues) {
+        Bytes bytes(static_cast<size_t>(own.Length));
+        for (int i = 0; i < own.Length; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(own.Value >> (8 * i));
+        ASSERT_TRUE(simulator.device().setValue(own.Number, bytes)) << own.Number;
+    }
+}
+
+struct LinkKind {
+    const char* Name;
+    bool Tcp;
+    bool Older;
+};
+constexpr LinkKind kLinkKinds[] = {
+    {"newer build over TCP", true, false},
+    {"newer build over the pseudo-terminal", false, false},
+    {"older build over TCP", true, true},
+    {"older build over the pseudo-terminal", false, true},
+};
+
+} // namespace
+
+class OwnValuesLink : public ExportsLink {
+protected:
+    void Start(Simulator& simulator, const LinkKind& kind) {
+        m_Older = kind.Older;
+        HoldOwnValues(simulator);
+        Lib().DLLSetLogFileState(1);
+        ASSERT_TRUE(kind.Tcp ? OpenTcp(simulator) : OpenPty(simulator));
+        ASSERT_TRUE(Lib().WaitFor({3})) << Lib().State();
+        for (const OwnValue& own : kOwnValues)
+            Lib().DLLAddPrmItem(static_cast<int16_t>(own.Number), own.Type, own.Length, own.Cyclic,
+                                0);
+    }
+    // Every registered parameter holds the value its own number has in the device.
+    void ExpectOwnValues(Simulator& simulator, const std::string& what) {
+        for (const OwnValue& own : kOwnValues) {
+            int64_t held = 0;
+            Lib().DLLRead64Bit(static_cast<int16_t>(own.Number), &held);
+            const uint64_t device =
+                static_cast<uint64_t>(simulator.device().integerValue(own.Number).value_or(-1));
+            EXPECT_EQ(Masked(static_cast<uint64_t>(held), own.Length), Masked(device, own.Length))
+                << what << ": parameter 0x" << std::hex << own.Number;
+        }
+    }
+    void Close() {
+        Lib().DLLCloseComm();
+        Lib().DLLSetLogFileState(0);
+    }
+};
+
+TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStrayAnswers) {
+    struct Case {
+        const char* What;
+        const char* Rule;
+        const char* LogWord; // how the link notes what it threw away
+    };
+    const Case cases[] = {
+        // Comes after the time-out: the read is repeated, and the repeat's answer is left over.
+        {"late answer", "late:400@0x1001#1", " Discarded "},
+        {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed "},
+        {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded "},
+        {"unsolicited answer after a pause", "stray:15@0x1001#1", " Discarded "},
+    };
+    for (const LinkKind& kind : kLinkKinds) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(kind.Name) + ", " + c.What;
+            Simulator simulator(Encoder(), {}, {}, Plan({c.Rule}));
+            Start(simulator, kind);
+            ASSERT_EQ(Lib().DLLStartCycle(), 6);
+            Lib().DLLUpdateList();
+            ASSERT_TRUE(Lib().WaitFor({6, 0, 7})) << what;
+            EXPECT_EQ(Lib().State(), 6) << what;
+            ExpectOwnValues(simulator, what);
+            EXPECT_TRUE(LogHas(c.LogWord)) << what;
+            Close();
+        }
+    }
+}
+
+TEST_F(OwnValuesLink, WriteAllReadBackKeepsEveryValueOnItsOwnParameterAfterALateAnswer) {
+    // The first telegram of 0x2000 is its write, the second its read-back; 0x1001 is only read
+    // back.
+    for (const char* rule : {"late:400@0x2000#2", "late:400@0x1001#1", "strayfirst@0x1002#1"}) {
+        for (const LinkKind& kind : kLinkKinds) {
+            const std::string what = std::string(kind.Name) + ", " + rule;
+            Simulator simulator(Encoder(), {}, {}, Plan({rule}));
+            Start(simulator, kind);
+            const uint32_t resolution = 2048;
+            ASSERT_TRUE(Lib().DLLWriteULong(0x2000, &resolution, 1));
+            Lib().DLLUpdateDevice(1);
+            ASSERT_TRUE(Lib().WaitFor({6, 0, 7})) << what;
+            EXPECT_EQ(Lib().State(), 6) << what;
+            EXPECT_EQ(simulator.device().integerValue(0x2000), 2048) << what;
+            EXPECT_EQ(simulator.device().integerValue(0x2001), 1) << what;
+            ExpectOwnValues(simulator, what);
+            Close();
+        }
+    }
+}
+
+TEST_F(OwnValuesLink, CyclicReadingKeepsEveryValueOnItsOwnParameterDespiteLateAndStrayAnswers) {
+    struct Case {
+        const char* What;
+        const char* Rule;
+        bool CountsAsFailed; // the read that missed its answer is a failed cyclic read
+    };
+    const Case cases[] = {
+        // The first read of 0x1001 belongs to the read-all, the second is cyclic.
+        {"one late answer", "late:400@0x1001#2", true},
+        {"an unsolicited answer before every answer", "strayfirst@0x1001", false},
+        {"an unsolicited answer behind every answer", "stray@0x1001", false},
+    };
+    for (const LinkKind& kind : kLinkKinds) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(kind.Name) + ", " + c.What;
+            Simulator simulator(Encoder(), {}, {}, Plan({c.Rule}));
+            Start(simulator, kind);
+            ASSERT_EQ(Lib().DLLStartCycle(), 6);
+            Lib().DLLUpdateList();
+            ASSERT_TRUE(Lib().WaitFor({6, 0, 7})) << what;
+            ASSERT_EQ(Lib().State(), 6) << what;
+            // Wait until the cyclic reading has gone round several times past the fault.
+            const int before = CountOf(simulator, 0x1003);
+            const auto end = std::chrono::steady_clock::now() + 20s;
+            while (CountOf(simulator, 0x1003) < before + 6 && Lib().State() == 6 &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(5ms);
+            ASSERT_GE(CountOf(simulator, 0x1003), before + 6) << what;
+            EXPECT_EQ(Lib().State(), 6) << what;
+            ExpectOwnValues(simulator, what);
+            EXPECT_EQ(Lib().DLLGetTelegrams(1) > 0, c.CountsAsFailed) << what;
+            Close();
+        }
+    }
+}

@@ -179,15 +179,20 @@ int hid_write(hid_device* device, const unsigned char* data, size_t length) {
         }
     }
     // Report id and "QNTL", then the frame: n + 5 bytes as its own header says.
-    fakehid::Bytes answer;
-    if (length > 8 && device->Device.Answer) {
+    std::vector<fakehid::Bytes> answers;
+    if (length > 8 && (device->Device.Answer || device->Device.Reports)) {
         const size_t frameLength = std::min<size_t>(report[8] + 5u, length - 5);
-        answer = device->Device.Answer(
-            fakehid::Bytes(report.begin() + 5, report.begin() + 5 + frameLength));
+        const fakehid::Bytes frame(report.begin() + 5, report.begin() + 5 + frameLength);
+        if (device->Device.Reports)
+            answers = device->Device.Reports(frame);
+        else
+            answers.push_back(device->Device.Answer(frame));
     }
-    if (!answer.empty()) {
+    {
         std::lock_guard<std::mutex> lock(fake.Lock);
-        device->Pending.push_back(std::move(answer));
+        for (fakehid::Bytes& answer : answers)
+            if (!answer.empty())
+                device->Pending.push_back(std::move(answer));
     }
     fake.Arrived.notify_all();
     return static_cast<int>(length);

@@ -24,6 +24,9 @@ struct Device {
     // The input report's data (report id left out, as hidraw gives it) that answers the frame
     // carried by an output report; empty: no answer.
     std::function<Bytes(const Bytes& frame)> Answer;
+    // In place of Answer: every input report the device sends after the frame, in order (an
+    // answer that came late for an earlier frame, the answer, one nobody asked for).
+    std::function<std::vector<Bytes>(const Bytes& frame)> Reports;
 };
 
 // Detaches every device and forgets what was recorded.

@@ -42,6 +42,13 @@ public:
     void Answer(const std::vector<uint8_t>& bytes) {
         m_Incoming.insert(m_Incoming.end(), bytes.begin(), bytes.end());
     }
+    // Bytes that arrived before the next request went out (a late answer): reads take them before
+    // the answers, and discarding the input before a request throws them away.
+    void Stale(const std::vector<uint8_t>& bytes) {
+        m_Incoming.insert(m_Incoming.begin() + static_cast<std::ptrdiff_t>(m_StaleCount),
+                          bytes.begin(), bytes.end());
+        m_StaleCount += bytes.size();
+    }
     // Accept at most this many bytes in the next write (a short write), then all again.
     void LimitNextWrite(int count) { m_WriteLimit = count; }
     void RefuseSingleBytes(bool refuse) { m_RefuseSingle = refuse; }
@@ -71,8 +78,26 @@ public:
         while (got < count && !m_Incoming.empty()) {
             destination[got++] = m_Incoming.front();
             m_Incoming.pop_front();
+            if (m_StaleCount > 0)
+                --m_StaleCount;
         }
         return got;
+    }
+    int DiscardInput(uint8_t* seen, int room) override {
+        const int discarded = static_cast<int>(m_StaleCount);
+        for (int i = 0; i < discarded; ++i) {
+            if (seen && i < room)
+                seen[i] = m_Incoming.front();
+            m_Incoming.pop_front();
+        }
+        m_StaleCount = 0;
+        if (discarded > 0)
+            m_Events.Add("discard " + std::to_string(discarded));
+        return discarded;
+    }
+    bool AwaitNextAnswer(int timeoutMs) override {
+        AwaitTimeouts.push_back(timeoutMs);
+        return !NoFurtherAnswer;
     }
     bool SetBaud(int baud) override {
         Baud = baud;
@@ -85,6 +110,8 @@ public:
     void WaitTransmitterEmpty() override { m_Events.Add("drain"); }
 
     int LastTimeout = 0;
+    std::vector<int> AwaitTimeouts;
+    bool NoFurtherAnswer = false; // a bus: one read is the one answer
     size_t Pending() const { return m_Incoming.size(); }
 
 private:
@@ -92,4 +119,5 @@ private:
     std::deque<uint8_t> m_Incoming;
     int m_WriteLimit = -1;
     bool m_RefuseSingle = false;
+    size_t m_StaleCount = 0;
 };

@@ -168,8 +168,10 @@ TEST(TelegramCodec, ChecksAnswersInOrder) {
          false, AnswerCheck::Refused},
         {"only a header", Bytes{0x01, 0xFF, 0x40}, true, AnswerCheck::CrcFailed},
     };
+    // Every answer of the table echoes the number asked for: 0x1234 read, 0x0100 written.
     for (const Case& c : cases)
-        EXPECT_EQ(CheckAnswer(c.Answer.data(), static_cast<int>(c.Answer.size()), 1, c.IsRead),
+        EXPECT_EQ(CheckAnswer(c.Answer.data(), static_cast<int>(c.Answer.size()), 1, c.IsRead,
+                              c.IsRead ? 0x1234 : 0x0100),
                   c.Expected)
             << c.What;
     EXPECT_TRUE(HasValidChecksum(AnswerCheck::Refused));
@@ -182,16 +184,64 @@ TEST(TelegramCodec, ChecksAnswersInOrder) {
     EXPECT_STREQ(FailureWord(AnswerCheck::Refused), " CMD TimeOut ");
 }
 
+TEST(TelegramCodec, AnswerEchoingAnotherNumberIsNeverTheAnswer) {
+    struct Case {
+        const char* What;
+        Bytes Answer;
+        bool IsRead;
+        uint16_t Asked;
+        AnswerCheck Expected;
+    };
+    const Case cases[] = {
+        {"read answer of the number asked",
+         WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x03, 7, 0}), true, 0x0203, AnswerCheck::Ok},
+        {"late answer of the number before",
+         WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}), true, 0x0203,
+         AnswerCheck::Stray},
+        {"only the high byte differs", WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x03, 0x03, 7, 0}),
+         true, 0x0203, AnswerCheck::Stray},
+        {"write answer of another number", WithChecksum({0x01, 0xFF, 0x20, 0x02, 0x01, 0x01}),
+         false, 0x0100, AnswerCheck::Stray},
+        {"write answer without echo", WithChecksum({0x01, 0xFF, 0x20, 0x00}), false, 0x0100,
+         AnswerCheck::Ok},
+        {"cam start answer", WithChecksum({0x01, 0xFF, 0x40, 0x06, 0x60, 0x01, 1, 2, 3, 4}), true,
+         0x6001, AnswerCheck::Ok},
+        {"cam end answer to a cam start read",
+         WithChecksum({0x01, 0xFF, 0x40, 0x06, 0x60, 0x02, 1, 2, 3, 4}), true, 0x6001,
+         AnswerCheck::Stray},
+        {"identification text of another item",
+         WithChecksum({0x01, 0xFF, 0x40, 0x05, 0x80, 0x01, 'V', '1', '0'}), true, 0x8000,
+         AnswerCheck::Stray},
+        {"late refusal of another number", WithChecksum({0x01, 0xFF, 0x50, 0x02, 0x02, 0x02}), true,
+         0x0203, AnswerCheck::Stray},
+        {"refusal of the number asked", WithChecksum({0x01, 0xFF, 0x50, 0x02, 0x02, 0x03}), true,
+         0x0203, AnswerCheck::Refused},
+        {"other number and wrong checksum",
+         FlipLastBit(WithChecksum({0x01, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0})), true, 0x0203,
+         AnswerCheck::CrcFailed},
+        {"other number of another device", WithChecksum({0x02, 0xFF, 0x40, 0x04, 0x02, 0x02, 7, 0}),
+         true, 0x0203, AnswerCheck::PcAdrFailed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CheckAnswer(c.Answer.data(), static_cast<int>(c.Answer.size()), 1, c.IsRead, c.Asked),
+            c.Expected)
+            << c.What;
+    // It had a right checksum: the device is there and answering, only not to this request.
+    EXPECT_TRUE(HasValidChecksum(AnswerCheck::Stray));
+    EXPECT_STREQ(FailureWord(AnswerCheck::Stray), " Prm-No. Failed ");
+}
+
 TEST(TelegramCodec, LongestReadAnswerPasses) {
     Bytes answer{0x01, 0xFF, 0x40, 252, 0x12, 0x34};
     answer.resize(4 + 252, 0x61);
     answer = WithChecksum(answer);
-    EXPECT_EQ(CheckAnswer(answer.data(), static_cast<int>(answer.size()), 1, true),
+    EXPECT_EQ(CheckAnswer(answer.data(), static_cast<int>(answer.size()), 1, true, 0x1234),
               AnswerCheck::Ok);
     Bytes tooLong{0x01, 0xFF, 0x40, 253, 0x12, 0x34};
     tooLong.resize(4 + 253, 0x61);
     tooLong = WithChecksum(tooLong);
-    EXPECT_EQ(CheckAnswer(tooLong.data(), static_cast<int>(tooLong.size()), 1, true),
+    EXPECT_EQ(CheckAnswer(tooLong.data(), static_cast<int>(tooLong.size()), 1, true, 0x1234),
               AnswerCheck::Refused);
 }
 
@@ -315,14 +365,19 @@ TEST(TelegramCodec, RandomAnswersAreJudgedSafely) {
             answer[1] = 0xFF;
             answer[2] = static_cast<uint8_t>(0x40 + random() % 0x20);
             answer[3] = static_cast<uint8_t>(answer.size() - 5);
+            if (answer.size() >= 6 && random() % 4 != 0) {
+                answer[4] = 0x12;
+                answer[5] = 0x34;
+            }
             answer.back() = TelegramChecksum(answer.data(), static_cast<int>(answer.size()) - 1);
         }
         const int count = static_cast<int>(answer.size());
-        const AnswerCheck check = CheckAnswer(answer.data(), count, 1, true);
+        const AnswerCheck check = CheckAnswer(answer.data(), count, 1, true, 0x1234);
         if (check == AnswerCheck::Ok) {
             ++accepted;
             ASSERT_EQ(count, answer[3] + 5);
             ASSERT_GE(answer[3], 2);
+            ASSERT_EQ(EchoedNumber(answer.data()), 0x1234);
             ASSERT_EQ(answer[2] & 0x10, 0);
         }
         const ProbeOutcome probe = EvaluateProbeAnswer(answer.data(), count);

@@ -320,3 +320,88 @@ TEST_F(TelegramLink, ValidAnswerCountWraps) {
         Thread->WriteSystemTelegram(0x0100, reinterpret_cast<const uint8_t*>("a"), 1);
     EXPECT_EQ(Thread->ValidAnswerCount(), 1);
 }
+
+TEST_F(TelegramLink, AnAnswerToAnotherNumberIsDroppedAndTheRightOneTaken) {
+    Port->Answer(ReadAnswer(0x0100, {'o', 'k'}));
+    ASSERT_TRUE(Thread->ReadTelegram(0x0100, 0));
+    // The late answer of 0x0202 comes first, then the answer of 0x0203 that was asked for.
+    Port->Answer(ReadAnswer(0x0202, {'L', 'A', 'T', 'E'}));
+    Port->Answer(ReadAnswer(0x0203, {'O', 'W', 'N'}));
+    ASSERT_TRUE(Thread->ReadTelegram(0x0203, 0));
+    EXPECT_EQ(Data(), "OWN");
+    EXPECT_EQ(Port->AwaitTimeouts, std::vector<int>{300}); // the rest of the one time-out
+    EXPECT_EQ(Port->Pending(), 0u);
+    EXPECT_EQ(Thread->ValidAnswerCount(), 3);
+    EXPECT_EQ(Thread->StrayInputs(), 1);
+    const auto lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind(" Device : 01FF4006020", 0), 0u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].size() - 16),
+              " Prm-No. Failed ");
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 4), " OK ");
+}
+
+TEST_F(TelegramLink, ARequestWhoseAnswerNeverComesFailsAsOnATimeOut) {
+    Thread->CommState = csCycle;
+    Port->Answer(ReadAnswer(0x0100, {'o', 'k'}));
+    ASSERT_TRUE(Thread->ReadTelegram(0x0100, 0));
+    // Only answers to other numbers: each is dropped, then the wait runs out.
+    Port->Answer(ReadAnswer(0x0202, {'x'}));
+    Port->Answer(ReadAnswer(0x0300, {'y', 'z'}));
+    EXPECT_FALSE(Thread->ReadTelegram(0x0203, 0));
+    EXPECT_EQ(Port->AwaitTimeouts.size(), 2u);
+    EXPECT_EQ(Data(), "ok");
+    EXPECT_EQ(LastLine(), " Device :  CMD TimeOut ");
+    EXPECT_EQ(Thread->MissingAnswerCountdown(), 4); // counted like any missing answer
+
+    // A link that delivers one answer per request (a bus) does not wait for another.
+    Port->NoFurtherAnswer = true;
+    Port->AwaitTimeouts.clear();
+    Port->Answer(ReadAnswer(0x0202, {'x'}));
+    EXPECT_FALSE(Thread->ReadTelegram(0x0203, 0));
+    EXPECT_EQ(Port->AwaitTimeouts.size(), 1u);
+    EXPECT_EQ(Data(), "ok");
+    EXPECT_EQ(LastLine(), " Device :  CMD TimeOut ");
+}
+
+TEST_F(TelegramLink, InputWaitingBeforeARequestIsThrownAwayBeforeItGoesOut) {
+    // The answer to an earlier request that came after its time-out is still waiting.
+    Port->Stale(ReadAnswer(0x0202, {'L'}));
+    Port->Answer(ReadAnswer(0x0203, {'O'}));
+    Events.Items.clear();
+    ASSERT_TRUE(Thread->ReadTelegram(0x0203, 0));
+    EXPECT_EQ(Data(), "O");
+    EXPECT_TRUE(Port->AwaitTimeouts.empty()); // gone before the request: nothing to drop later
+    const auto discard = std::find(Events.Items.begin(), Events.Items.end(), "discard 8");
+    const auto send = std::find(Events.Items.begin(), Events.Items.end(), "send 7");
+    EXPECT_TRUE(discard < send);
+    const auto lines = Lines();
+    EXPECT_EQ(lines[0].substr(0, 10), " Device : ");
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 11), " Discarded ");
+    EXPECT_EQ(lines[1].rfind(" PC-Cmd : ", 0), 0u);
+
+    // Listening again for a late write answer sends nothing and so discards nothing.
+    Port->Stale(WriteAnswer(0x0300));
+    EXPECT_TRUE(Thread->WriteTelegram(0x0300, reinterpret_cast<const uint8_t*>("ab"), 0, false, 2));
+}
+
+TEST_F(TelegramLink, AfterADroppedAnswerTheMirrorEchoIsNotAwaitedAgain) {
+    Port->Answer(WithChecksum({0xFF, 0x01, 0x80, 0x08, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Thread->PcCommand();
+    ASSERT_TRUE(Thread->MirrorMode());
+    Port->Answer(WithChecksum({0xFF, 0x01, 0x40, 0x02, 0x12, 0x34})); // the adapter's echo
+    Port->Answer(ReadAnswer(0x1233, {'L'}));
+    Port->Answer(ReadAnswer(0x1234, {'A', 'B', 'C'}));
+    Port->ReadSizes.clear();
+    ASSERT_TRUE(Thread->ReadTelegram(0x1234, 0));
+    EXPECT_EQ(Port->ReadSizes, (std::vector<int>{7 + 4, 4, 4, 6}));
+    EXPECT_EQ(Data(), "ABC");
+}
+
+TEST_F(TelegramLink, AZqicReadDropsAnAnswerOfAnotherNumber) {
+    // Another number's answer of another length is dropped, not read as an invalid code.
+    Port->Answer(ReadAnswer(0x8002, {'1', '4', '.', '0', '3'}));
+    Port->Answer(ReadAnswer(0x8003, {'Z', 'Q', '0', '0', '0', '0', '0', '1'}));
+    ASSERT_TRUE(Thread->ReadTelegram(0x8003, 0));
+    EXPECT_EQ(Data(), "ZQ000001");
+}

@@ -80,6 +80,7 @@ protected:
     }
 
     qntlsim::SimDevice m_Device{Encoder()};
+    fakehid::Bytes m_Held; // a late answer, sent with the reports of the next frame
     bool m_SilentSave = false;
     TLibraryState m_Library;
     TLinkShared m_Shared;
@@ -236,4 +237,58 @@ TEST_F(UsbHid, ClosingEndsTheSaveWaitAtOnce) {
     closing.wait();
     EXPECT_EQ(m_Thread->CommState.load(), csClosed);
     EXPECT_FALSE(m_Library.HidForm->TimedOut()); // closing is no lost device
+}
+
+// A HID device whose input reports bring late and unasked answers: the link drops the reports it
+// did not ask for and those left over from before each request, so every value stays its own.
+TEST_F(UsbHid, LateAndUnaskedReportsNeverPutAValueOnAnotherParameter) {
+    const std::pair<uint16_t, fakehid::Bytes> own[] = {{0x1000, {0x11, 0x11, 0, 0}},
+                                                       {0x1001, {0x22, 0x02}},
+                                                       {0x1002, {0x33}},
+                                                       {0x1003, {0x44, 4}}};
+    for (const auto& [number, value] : own)
+        ASSERT_TRUE(m_Device.setValue(number, value));
+    qntlsim::FaultPlan faults;
+    for (const char* rule : {"strayfirst@0x1001", "stray@0x1002", "late:400@0x1003#2"})
+        ASSERT_TRUE(faults.add(rule));
+    m_Device.setFaults(faults);
+    fakehid::Device device;
+    device.Descriptor = fakehid::Descriptor(64, 64);
+    // The reports after one frame: an answer held back as late comes before the next answer.
+    device.Reports = [this](const fakehid::Bytes& frame) {
+        std::vector<fakehid::Bytes> reports;
+        const auto request = qntlsim::decodeRequest(frame);
+        if (!request)
+            return reports;
+        reports.push_back(std::move(m_Held));
+        m_Held.clear();
+        qntlsim::Reply reply = m_Device.handle(*request);
+        reports.push_back(reply.strayBefore);
+        if (reply.delay.count() > 0)
+            m_Held = reply.bytes;
+        else
+            reports.push_back(reply.bytes);
+        reports.push_back(reply.strayAfter);
+        return reports;
+    };
+    fakehid::Attach(device);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitFor(csReady));
+    auto list = m_Shared.PrmList.Load();
+    list->AddItem(0x1000, 7, 1, 4, 0);
+    list->AddItem(0x1001, 6, 1, 2, 0);
+    list->AddItem(0x1002, 5, 1, 1, 0);
+    list->AddItem(0x1003, 3, 1, 2, 0);
+    m_Library.CopyFlag = 1;
+    m_Thread->CommState = csCycle;
+    // The late answer is the second read of 0x1003, in the second pass; three more passes follow.
+    ASSERT_TRUE(Eventually([&] { return m_Shared.GoodReads.load() >= 20; }));
+    EXPECT_EQ(m_Thread->CommState.load(), csCycle);
+    EXPECT_EQ(m_Shared.FailedReads.load(), 1); // the read whose answer came late
+    for (const auto& [number, value] : own) {
+        uint8_t held[512] = {};
+        ASSERT_TRUE(list->GetValue(static_cast<int16_t>(number), held));
+        EXPECT_EQ(fakehid::Bytes(held, held + value.size()), value) << std::hex << number;
+    }
+    EXPECT_GE(m_Thread->StrayInputs(), 3);
 }

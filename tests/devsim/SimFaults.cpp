@@ -29,6 +29,8 @@ constexpr KindName kKindNames[] = {
     {FaultKind::Drop, "drop"},
     {FaultKind::ResetSilence, "resetsilence"},
     {FaultKind::ZqicLength, "zqiclen"},
+    {FaultKind::Stray, "stray"},
+    {FaultKind::StrayFirst, "strayfirst"},
 };
 
 bool fail(std::string* error, const std::string& message) {
@@ -153,6 +155,8 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
     int truncateBy = 0;
     int splitGap = -1;
     int dropAfter = -1;
+    int strayGap = -1;
+    bool strayFirst = false;
     for (FaultRule& rule : rules_) {
         if (rule.kind == FaultKind::ResetSilence || !hits(rule, request)) {
             continue;
@@ -219,6 +223,12 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
             frame.push_back(0);
             break;
         }
+        case FaultKind::Stray:
+            strayGap = argumentOr(rule, 0);
+            break;
+        case FaultKind::StrayFirst:
+            strayFirst = true;
+            break;
         case FaultKind::ResetSilence:
             break;
         }
@@ -237,6 +247,21 @@ void FaultPlan::apply(const Request& request, Reply& reply) {
         return;
     }
     refreshChecksum(frame);
+    if ((strayGap >= 0 || strayFirst) && frame.size() >= 7) {
+        // A sound answer in every respect but one: it echoes the number after the one asked for.
+        Bytes stray = frame;
+        const auto echoed = static_cast<std::uint16_t>(((stray[4] << 8) | stray[5]) + 1);
+        stray[4] = static_cast<std::uint8_t>(echoed >> 8);
+        stray[5] = static_cast<std::uint8_t>(echoed);
+        refreshChecksum(stray);
+        if (strayFirst) {
+            reply.strayBefore = stray;
+        }
+        if (strayGap >= 0) {
+            reply.strayAfter = stray;
+            reply.strayGap = std::chrono::milliseconds(strayGap);
+        }
+    }
     if (badChecksum) {
         frame.back() ^= 0x02;
     }

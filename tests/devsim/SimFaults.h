@@ -19,6 +19,10 @@
 //                      instead of answering); the pty sends the K bytes and falls silent
 //   zqiclen:N          the ZQIC answer (0x8003) carries N code bytes instead of 8 (default 6)
 //   resetsilence:MS    after a device reset the device stays silent for MS ms (default 1000)
+//   stray:MS           besides its answer the device sends one nobody asked for: a sound answer
+//                      frame echoing the next number (the asked one + 1) with this answer's value,
+//                      MS ms after the right answer (default 0: straight behind it)
+//   strayfirst         the same unsolicited answer comes right before the right one
 // @NUMBER: only requests of that number (decimal or 0x hex); @probe: only adapter probes.
 // #N: only the N-th request among those the rule covers (counted from 1).
 // ~P: each covered request with probability P, drawn from the plan's seeded generator.
@@ -49,6 +53,8 @@ enum class FaultKind {
     Drop,
     ResetSilence,
     ZqicLength,
+    Stray,
+    StrayFirst,
 };
 
 struct FaultRule {
@@ -76,6 +82,10 @@ struct Reply {
     std::vector<std::size_t> splitAt; // piece boundaries, ascending
     std::chrono::milliseconds splitGap{0};
     bool dropConnection = false; // after the bytes have gone out
+    // An answer nobody asked for, sent before the bytes or strayGap after them; empty: none.
+    Bytes strayBefore;
+    Bytes strayAfter;
+    std::chrono::milliseconds strayGap{0};
 };
 
 class FaultPlan {

@@ -204,3 +204,35 @@ TEST(SimFaults, SpecsThatAreNoRulesAreRefused) {
     EXPECT_DOUBLE_EQ(rule->probability, 0.5);
     EXPECT_EQ(rule->maxCount, 1);
 }
+
+// An unsolicited answer is a sound frame that only its number echo tells apart from the right one.
+TEST(SimFaults, StrayAnswerEchoesTheNextNumber) {
+    const Bytes readStatus = encodeReadRequest(1, 0x1003);
+    const Bytes correct = SimDevice(fixture()).handle(request(readStatus)).bytes;
+
+    Reply r = answerWith("stray:40", readStatus);
+    EXPECT_EQ(r.bytes, correct);
+    EXPECT_TRUE(r.strayBefore.empty());
+    ASSERT_EQ(r.strayAfter.size(), correct.size());
+    EXPECT_EQ(r.strayGap, std::chrono::milliseconds(40));
+    EXPECT_EQ(r.strayAfter[4], 0x10);
+    EXPECT_EQ(r.strayAfter[5], 0x04);
+    EXPECT_TRUE(std::equal(correct.begin() + 6, correct.end() - 1, r.strayAfter.begin() + 6));
+    EXPECT_TRUE(checksumRight(r.strayAfter));
+
+    r = answerWith("strayfirst", readStatus);
+    EXPECT_EQ(r.bytes, correct);
+    EXPECT_TRUE(r.strayAfter.empty());
+    ASSERT_EQ(r.strayBefore.size(), correct.size());
+    EXPECT_EQ(r.strayBefore[5], 0x04);
+    EXPECT_TRUE(checksumRight(r.strayBefore));
+
+    // No answer, no stray beside it.
+    FaultPlan plan;
+    ASSERT_TRUE(plan.add("silence"));
+    ASSERT_TRUE(plan.add("stray"));
+    SimDevice device(fixture(), {}, plan);
+    r = device.handle(request(readStatus));
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_TRUE(r.strayAfter.empty());
+}

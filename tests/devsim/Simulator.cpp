@@ -365,10 +365,22 @@ void Simulator::serve(int fd, bool pty) {
             if (!pause(reply.delay)) {
                 return;
             }
+            if (!reply.strayBefore.empty() &&
+                !sendAll(fd, reply.strayBefore.data(), reply.strayBefore.size()) && !pty) {
+                return;
+            }
             // A pseudo-terminal nobody reads just loses the answer; a socket that cannot take
             // it is gone.
             if (!sendReply(fd, reply) && !pty) {
                 return;
+            }
+            if (!reply.strayAfter.empty()) {
+                if (!pause(reply.strayGap)) {
+                    return;
+                }
+                if (!sendAll(fd, reply.strayAfter.data(), reply.strayAfter.size()) && !pty) {
+                    return;
+                }
             }
             if (reply.dropConnection && !pty) {
                 return;

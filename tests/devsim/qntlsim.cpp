@@ -33,7 +33,7 @@ int usage(const char* message = nullptr) {
            "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
            "  fault RULE: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
            "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
-           "    split, drop, resetsilence, zqiclen\n"
+           "    split, drop, resetsilence, zqiclen, stray, strayfirst\n"
            "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
            "    counter | static\n"
            "  --cam: a cam value the device holds, NUMBER 0x6001 (start) or 0x6002 (end),\n"

@@ -14,10 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* line = data + 1;
     const int count = static_cast<int>(size - 1);
 
-    // The pure check first: an accepted answer is exactly as long as it announces.
+    // The pure check first: an accepted answer is exactly as long as it announces and, when it
+    // carries a number, it is the number asked for.
+    const uint16_t asked = count >= 6 && (selector & 0x04) ? telegram::EchoedNumber(line) : 0x0100;
     for (bool isRead : {true, false}) {
-        const telegram::AnswerCheck check = telegram::CheckAnswer(line, count, 1, isRead);
+        const telegram::AnswerCheck check = telegram::CheckAnswer(line, count, 1, isRead, asked);
         if (check == telegram::AnswerCheck::Ok) {
+            Require(line[3] < protocol::kReadAnswerMinN || telegram::EchoedNumber(line) == asked);
             Require(count == line[3] + protocol::kRequestOverhead);
             Require(isRead ? line[3] >= protocol::kReadAnswerMinN &&
                                  line[3] <= protocol::kReadAnswerMaxN
