@@ -121,7 +121,7 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
 class TWindowFileBlocks : public TDiagMemoryFileBlocks {
 public:
     explicit TWindowFileBlocks(TMain& window) : Window(window) {}
-    bool CheckParameterFileHash(const QString& fileName, bool, bool) override {
+    bool CheckParameterFileHash(const QString& fileName, bool) override {
         return Window.CheckParameterFileHash(fileName);
     }
     // The access types and cycle times of the file reach the rows as the options dialog sets them.
@@ -564,7 +564,7 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (TypeFileView)
         TypeFileView->ClearGraphics();
     // 4.
-    if (!blocks.CheckParameterFileHash(fileName, HashDevice, HashProgrammingAllowed))
+    if (!blocks.CheckParameterFileHash(fileName, HashDevice))
         return false;
     // 5.
     // A file that cannot be read reads as empty and is refused for its missing device below.

@@ -333,10 +333,9 @@ void TParameterFileBlocks::PreviewSavedReport(const QString& fileName) {
     ::PreviewSavedReport(fileName);
 }
 void TParameterFileBlocks::ApplyOptionsToRows() {}
-bool TParameterFileBlocks::CheckParameterFileHash(const QString& fileName, bool hashDevice,
-                                                  bool programmingAllowed) {
+bool TParameterFileBlocks::CheckParameterFileHash(const QString& fileName, bool hashDevice) {
     (void)fileName;
-    if (!hashDevice || programmingAllowed)
+    if (!hashDevice)
         return true;
     AppDialogs().Message(DialogKind::Error, LanguageText(kMsgNoHashSection), Ok);
     return false;

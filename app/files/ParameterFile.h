@@ -91,8 +91,7 @@ public:
     virtual void ApplyOptionsToRows();
     // The load gate of hash devices: true lets the load go on. Until the hash check is installed
     // a device that requires hashed files gets none (message 226).
-    virtual bool CheckParameterFileHash(const QString& fileName, bool hashDevice,
-                                        bool programmingAllowed);
+    virtual bool CheckParameterFileHash(const QString& fileName, bool hashDevice);
 };
 
 // ---- Names -----------------------------------------------------------------------------------

@@ -481,10 +481,9 @@ TEST(ParameterFileHooks, WithoutTheHashCheckOnlyNonHashDevicesLoad) {
     ScriptedDialogs dialogs;
     SetLanguage(QStringLiteral("ENG"));
     TParameterFileBlocks blocks;
-    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", false, false));
-    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", true, true));
+    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", false));
     EXPECT_TRUE(dialogs.History.isEmpty());
-    EXPECT_FALSE(blocks.CheckParameterFileHash("a.prm", true, false));
+    EXPECT_FALSE(blocks.CheckParameterFileHash("a.prm", true));
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LanguageText(226)});
 }
 
