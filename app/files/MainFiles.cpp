@@ -16,6 +16,7 @@
 #include "app/model/ValueCheck.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
 #include "app/online/OptionsFrm.h"
@@ -524,7 +525,6 @@ void TMain::Oeffnen1Click() {
 bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useStartPrmFile) {
     TMainFiles& files = FilesOf(*this);
     TParameterFileBlocks& blocks = *files.Blocks;
-    auto* actOptionFile = findChild<QLabel*>(QStringLiteral("ActOptionFile"));
     // 2.
     const QString folder = DataFolder();
     if (interactive && !useStartPrmFile)
@@ -570,12 +570,8 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     // A file that cannot be read reads as empty and is refused for its missing device below.
     TPrmIni ini;
     ReadParameterIni(fileName, ini);
-    if (actOptionFile) {
-        const int width = actOptionFile->width() - (interactive ? 6 : 4);
-        actOptionFile->setText(
-            actOptionFile->fontMetrics().elidedText(fileName, Qt::ElideMiddle, width));
-        actOptionFile->setToolTip(fileName);
-    }
+    if (Global)
+        Global->ShowOptionFile(fileName, interactive ? 6 : 4);
     if (interactive)
         OptionFileName = QFileInfo(fileName).fileName();
     // 6.
@@ -589,8 +585,8 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (!DeviceFromFile && texts.DeviceType != device) {
         if (AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgWrongDevice), Yes | No) !=
             Yes) {
-            if (actOptionFile)
-                actOptionFile->setText(kNone);
+            if (Global)
+                Global->ShowNoOptionFile();
             return false;
         }
         otherDevice = true;

@@ -10,6 +10,7 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
@@ -84,6 +85,7 @@ protected:
     }
     void SetUp() override { Start(); }
     void TearDown() override {
+        Main = nullptr;
         Window.reset();
         for (TCamRow& row : CamTable)
             row = TCamRow();
@@ -293,15 +295,12 @@ TEST_F(MainFilesTest, AFileOfAnotherDeviceIsLoadedOnlyWhenTheUserSaysYes) {
         Window->ComboBox1->setEditText(QString());
     }
     StoreValue32(Item(0x0202)->PcValue, 9);
-    auto* actOptionFile = new QLabel(Window.get());
-    actOptionFile->setObjectName("ActOptionFile");
     Dialogs.History.clear();
     Dialogs.AnswerFile(Dir.File("Data/A.PRM"));
     Dialogs.AnswerMessage(No);
     Window->OpenFileButtonClick();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(22)});
     EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 9u);
-    EXPECT_EQ(actOptionFile->text(), "---");
     EXPECT_FALSE(Window->RecentFiles->menuAction()->isVisible());
 
     Dialogs.AnswerFile(Dir.File("Data/A.PRM"));
@@ -311,7 +310,65 @@ TEST_F(MainFilesTest, AFileOfAnotherDeviceIsLoadedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(Window->ComboBox1->currentText(), kDevice);
     EXPECT_TRUE(Window->DeviceFromFile);
     EXPECT_EQ(Window->MRU1->text(), Dir.File("Data/A.PRM"));
-    EXPECT_EQ(actOptionFile->toolTip(), Dir.File("Data/A.PRM"));
+}
+
+// The settings dialog's file field, on the real dialog: filled by loads from its own button and
+// from the main window, shortened to the field once the dialog is shown, "---" for a refused file
+// of another device.
+TEST_F(MainFilesTest, TheSettingsDialogShowsTheCurrentFileShortenedWithItsFullNameAsHint) {
+    Choose(kDevice);
+    const QString folder = Dir.File("Data/" + QString(80, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/Line 4.PRM";
+    EditAndSave(file);
+    auto settings = std::make_unique<TGlobal>();
+    Global = settings.get();
+    Main = Window.get();
+    const auto fitsTheField = [](const QLineEdit* field, int margin) {
+        return field->fontMetrics().horizontalAdvance(field->text()) <= field->width() - margin;
+    };
+
+    // Opened from the dialog's own button while it is shown.
+    settings->show();
+    StoreValue32(Item(0x0202)->PcValue, 9);
+    Dialogs.AnswerFile(file);
+    settings->SpeedButton2->click();
+    EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 4711u) << "loaded";
+    const QLineEdit* field = settings->ActOptionFile;
+    EXPECT_EQ(field->toolTip(), file);
+    EXPECT_NE(field->text(), file);
+    EXPECT_TRUE(field->text().endsWith("Line 4.PRM")) << field->text().toStdString();
+    EXPECT_TRUE(fitsTheField(field, 6)) << field->text().toStdString();
+
+    // A file of another device, refused.
+    Window->DeviceFromFile = false;
+    {
+        const QSignalBlocker quiet(Window->ComboBox1);
+        Window->ComboBox1->setEditText(QString());
+    }
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(No);
+    Window->OpenFileButtonClick();
+    EXPECT_EQ(field->text(), "---");
+    settings->hide();
+    settings->show();
+    EXPECT_EQ(field->text(), "---") << "showing the dialog again keeps it";
+    settings->hide();
+
+    // Loaded before the dialog was ever shown: the field has its width once it is.
+    settings = std::make_unique<TGlobal>();
+    Global = settings.get();
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(Yes);
+    Window->OpenFileButtonClick();
+    settings->show();
+    field = settings->ActOptionFile;
+    EXPECT_EQ(field->toolTip(), file);
+    EXPECT_TRUE(field->text().endsWith("Line 4.PRM")) << field->text().toStdString();
+    EXPECT_TRUE(fitsTheField(field, 6)) << field->text().toStdString();
+    EXPECT_GT(field->text().size(), 20) << "shortened to the field, not to a default width";
+    settings.reset();
+    EXPECT_EQ(Global, nullptr);
 }
 
 TEST_F(MainFilesTest, AReportPickedInTheOpenDialogIsShownAndTheModelStays) {
