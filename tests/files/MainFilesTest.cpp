@@ -422,6 +422,63 @@ TEST_F(MainFilesTest, AFileOfAnOlderStructureAsksAndCancelEmptiesTheModel) {
     EXPECT_FALSE(Window->RecentFiles->menuAction()->isVisible()) << "a refused load is not listed";
 }
 
+// A section cut off after its name keeps the type file's definition and value (it is listed in
+// the older-structure dialog), and the next save writes what the type file gave.
+TEST_F(MainFilesTest, ACutOffSectionKeepsTheTypeFilesDefinitionAndTheNextSaveWritesIt) {
+    Choose(kDevice);
+    struct {
+        QString Name;
+        QString AccessType;
+        std::int32_t Min, Max, Visible;
+        std::int64_t Default;
+        std::uint16_t Value;
+    } typeFile;
+    const TPrmItem* item = Item(0x0203);
+    typeFile = {item->Name,    item->AccessType,          item->Min, item->Max, item->Visible,
+                item->Default, ReadValue16(item->PcValue)};
+    ASSERT_EQ(typeFile.AccessType, "rw");
+    ASSERT_NE(typeFile.Max, 0);
+    const QString file = Dir.File("Data/Cut.PRM");
+    EditAndSave(file);
+    QByteArray text = Read(file);
+    const qsizetype start = text.indexOf("[0203]\r\n");
+    ASSERT_GE(start, 0);
+    const qsizetype body = text.indexOf("\r\n", text.indexOf("Name=", start)) + 2;
+    text.remove(body, text.indexOf("\r\n[", body) + 2 - body);
+    ASSERT_TRUE(text.contains("[0203]\r\nName=" + typeFile.Name.toLatin1() + "\r\n["));
+    Dir.Write("Data/Cut.PRM", text);
+
+    QString shown;
+    OnNextModal([&](QWidget* modal) {
+        shown = modal->findChild<QLabel*>("DisplayText")->text();
+        modal->findChild<QPushButton*>("OKButton")->click();
+    });
+    Dialogs.AnswerFile(file);
+    Window->OpenFileButtonClick();
+    EXPECT_EQ(shown, LanguageText(218) + "\n\n" + typeFile.Name + " (Prm-No = 0203)\n");
+    const TPrmItem* cut = Item(0x0203);
+    EXPECT_EQ(cut->AccessType, typeFile.AccessType);
+    EXPECT_EQ(cut->Min, typeFile.Min);
+    EXPECT_EQ(cut->Max, typeFile.Max);
+    EXPECT_EQ(cut->Default, typeFile.Default);
+    EXPECT_EQ(cut->Visible, typeFile.Visible);
+    EXPECT_EQ(ReadValue16(cut->PcValue), typeFile.Value);
+    EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 4711u) << "the other sections load";
+
+    Dialogs.History.clear();
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(Yes);
+    Window->SaveFileButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(20)});
+    const QByteArray saved = Read(file);
+    const QByteArray section = saved.mid(saved.indexOf("[0203]\r\n"));
+    const QByteArray expected = "Min=" + QByteArray::number(typeFile.Min) +
+                                "\r\nMax=" + QByteArray::number(typeFile.Max) + "\r\n";
+    EXPECT_TRUE(section.contains(expected)) << section.left(200).toStdString();
+    EXPECT_TRUE(section.contains("AccessType=rw\r\n")) << section.left(200).toStdString();
+    EXPECT_TRUE(section.contains("Default=" + QByteArray::number(typeFile.Default) + "\r\n"));
+}
+
 TEST_F(MainFilesTest, OnlyTheUsersEditsMarkTheTextsChanged) {
     Choose(kDevice);
     EXPECT_FALSE(Window->ProjectTextChanged);
