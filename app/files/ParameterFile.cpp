@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -274,9 +275,11 @@ void CopyFileValueToPc(TPrmItem& item) {
 }
 
 // A backup beside the file, sharing its contents: a hard link where the file system has them,
-// else a copy. The file itself stays where it is until the new content replaces it.
+// else a copy. The file itself stays where it is until the new content replaces it. A file that
+// is a symbolic link is saved through to its target, so the backup shares the target's contents.
 bool MakeBackup(const QString& fileName, const QString& backup) {
-    if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(backup).constData()) == 0)
+    if (::linkat(AT_FDCWD, QFile::encodeName(fileName).constData(), AT_FDCWD,
+                 QFile::encodeName(backup).constData(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     return errno != EEXIST && QFile::copy(fileName, backup);
 }

@@ -470,6 +470,26 @@ TEST_F(ParameterFileTest, AFullDiskLeavesTheOldFileWholeAndNoBackupBehind) {
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"Full.prm"});
 }
 
+// A parameter file reached through a symbolic link (a shared folder linked into the data folder)
+// stays a link; the target takes the new content and the backup keeps the old one.
+TEST_F(ParameterFileTest, ASaveThroughALinkKeepsTheLinkAndBacksUpTheOldContent) {
+    TPrmList items;
+    StoreValue32(AddItem(items, 0x1000, PrmType::Long)->PcValue, 77);
+    TParameterFileTexts texts;
+    ASSERT_TRUE(QDir(Folder.path()).mkdir("shared"));
+    const QByteArray original = ReadFile(kFixtures + "Small.prm");
+    WriteFile(Path("shared/Line.prm"), original);
+    ASSERT_EQ(symlink("shared/Line.prm", QFile::encodeName(Path("Line.prm")).constData()), 0);
+    const TSaveResult result =
+        SaveParameterFile(Path("Line.prm"), texts, items, TParameterFileKind::Parameters, Blocks);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("Line.prm")).isSymLink());
+    EXPECT_TRUE(ReadFile(Path("shared/Line.prm")).contains("[1000]\r\nName=Item\r\nValue=77\r\n"));
+    EXPECT_EQ(ReadFile(Path("Line.BAK")), original);
+    EXPECT_FALSE(QFileInfo(Path("Line.BAK")).isSymLink());
+    EXPECT_EQ(QDir(Path("shared")).entryList(QDir::Files), QStringList{"Line.prm"});
+}
+
 TEST_F(ParameterFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFileWhole) {
     TPrmList items;
     AddItem(items, 0x1000, PrmType::Long);
