@@ -42,6 +42,11 @@ TDataStructForm::TDataStructForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 }
 
+TDataStructForm::~TDataStructForm() {
+    if (DataStructForm == this)
+        DataStructForm = nullptr;
+}
+
 void TDataStructForm::FormShow() {
     setWindowTitle(LanguageText(kMsgNoValidStructure));
     CancelButton->setText(LanguageText(kMsgCancel));

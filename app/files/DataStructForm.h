@@ -12,6 +12,8 @@ class TDataStructForm : public QDialog {
     Q_OBJECT
 public:
     explicit TDataStructForm(QWidget* parent = nullptr);
+    // The program's instance is forgotten with it (it goes with the main window that owns it).
+    ~TDataStructForm() override;
 
     // Caption, cancel button and text in the current language, with the missing parameters.
     void FormShow();

@@ -129,7 +129,7 @@ bool THashCalc::CheckHashedFile(const QString& fileName) {
 }
 
 THashGateResult JudgeParameterFileHash(THashCalc& calc, const QString& fileName, bool hashDevice,
-                                       bool hashProgrammingAllowed, bool serialReadOnline) {
+                                       bool serialReadOnline) {
     THashGateResult result;
     if (calc.IsHashedFile(fileName)) {
         result.HashFileLoaded = true;
@@ -143,7 +143,9 @@ THashGateResult JudgeParameterFileHash(THashCalc& calc, const QString& fileName,
         }
         return result;
     }
-    if (!hashDevice || hashProgrammingAllowed)
+    // A hash device takes hashed files only, whoever logged in: the log-in names the user of the
+    // programming report, it does not vouch for a file.
+    if (!hashDevice)
         result.Load = true;
     else
         result.Message = kNoHashSection;

@@ -66,10 +66,12 @@ struct THashGateResult {
     int Message = 0;              // message number to show, 0 for none
 };
 
-// The gate every parameter-file load passes first. `serialReadOnline`: the device answered its
-// serial number in the current link (a hashed file is only loaded for a known device).
+// The gate every parameter-file load passes first: a hash device takes only files whose hash
+// section is valid, also after the user's log-in (message 226 for a plain one); other devices take
+// plain files too. `serialReadOnline`: the device answered its serial number in the current link
+// (a hashed file is only loaded for a known device).
 THashGateResult JudgeParameterFileHash(THashCalc& calc, const QString& fileName, bool hashDevice,
-                                       bool hashProgrammingAllowed, bool serialReadOnline);
+                                       bool serialReadOnline);
 // Shows the boxes of a refusal through the dialog seam, in order.
 void ShowHashGateMessages(const THashGateResult& result);
 

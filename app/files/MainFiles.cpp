@@ -16,6 +16,7 @@
 #include "app/model/ValueCheck.h"
 #include "app/online/Brands.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
 #include "app/online/OptionsFrm.h"
@@ -121,7 +122,7 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
 class TWindowFileBlocks : public TDiagMemoryFileBlocks {
 public:
     explicit TWindowFileBlocks(TMain& window) : Window(window) {}
-    bool CheckParameterFileHash(const QString& fileName, bool, bool) override {
+    bool CheckParameterFileHash(const QString& fileName, bool) override {
         return Window.CheckParameterFileHash(fileName);
     }
     // The access types and cycle times of the file reach the rows as the options dialog sets them.
@@ -524,7 +525,6 @@ void TMain::Oeffnen1Click() {
 bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useStartPrmFile) {
     TMainFiles& files = FilesOf(*this);
     TParameterFileBlocks& blocks = *files.Blocks;
-    auto* actOptionFile = findChild<QLabel*>(QStringLiteral("ActOptionFile"));
     // 2.
     const QString folder = DataFolder();
     if (interactive && !useStartPrmFile)
@@ -564,18 +564,14 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (TypeFileView)
         TypeFileView->ClearGraphics();
     // 4.
-    if (!blocks.CheckParameterFileHash(fileName, HashDevice, HashProgrammingAllowed))
+    if (!blocks.CheckParameterFileHash(fileName, HashDevice))
         return false;
     // 5.
     // A file that cannot be read reads as empty and is refused for its missing device below.
     TPrmIni ini;
     ReadParameterIni(fileName, ini);
-    if (actOptionFile) {
-        const int width = actOptionFile->width() - (interactive ? 6 : 4);
-        actOptionFile->setText(
-            actOptionFile->fontMetrics().elidedText(fileName, Qt::ElideMiddle, width));
-        actOptionFile->setToolTip(fileName);
-    }
+    if (Global)
+        Global->ShowOptionFile(fileName, interactive ? 6 : 4);
     if (interactive)
         OptionFileName = QFileInfo(fileName).fileName();
     // 6.
@@ -589,8 +585,8 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (!DeviceFromFile && texts.DeviceType != device) {
         if (AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgWrongDevice), Yes | No) !=
             Yes) {
-            if (actOptionFile)
-                actOptionFile->setText(kNone);
+            if (Global)
+                Global->ShowNoOptionFile();
             return false;
         }
         otherDevice = true;

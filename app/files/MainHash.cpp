@@ -18,8 +18,8 @@ bool TMain::CheckParameterFileHash(const QString& fileName) {
     HashFileLoaded = false;
     // A hashed file is only for a device whose serial number this program read from it, never
     // for one whose serial label a file load filled.
-    const THashGateResult result = JudgeParameterFileHash(
-        *HashCalc, fileName, HashDevice, HashProgrammingAllowed, !DeviceSerialNo.isEmpty());
+    const THashGateResult result =
+        JudgeParameterFileHash(*HashCalc, fileName, HashDevice, !DeviceSerialNo.isEmpty());
     HashFileLoaded = result.HashFileLoaded;
     ShowHashGateMessages(result);
     if (result.Load)

@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -274,9 +275,11 @@ void CopyFileValueToPc(TPrmItem& item) {
 }
 
 // A backup beside the file, sharing its contents: a hard link where the file system has them,
-// else a copy. The file itself stays where it is until the new content replaces it.
+// else a copy. The file itself stays where it is until the new content replaces it. A file that
+// is a symbolic link is saved through to its target, so the backup shares the target's contents.
 bool MakeBackup(const QString& fileName, const QString& backup) {
-    if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(backup).constData()) == 0)
+    if (::linkat(AT_FDCWD, QFile::encodeName(fileName).constData(), AT_FDCWD,
+                 QFile::encodeName(backup).constData(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     return errno != EEXIST && QFile::copy(fileName, backup);
 }
@@ -333,10 +336,9 @@ void TParameterFileBlocks::PreviewSavedReport(const QString& fileName) {
     ::PreviewSavedReport(fileName);
 }
 void TParameterFileBlocks::ApplyOptionsToRows() {}
-bool TParameterFileBlocks::CheckParameterFileHash(const QString& fileName, bool hashDevice,
-                                                  bool programmingAllowed) {
+bool TParameterFileBlocks::CheckParameterFileHash(const QString& fileName, bool hashDevice) {
     (void)fileName;
-    if (!hashDevice || programmingAllowed)
+    if (!hashDevice)
         return true;
     AppDialogs().Message(DialogKind::Error, LanguageText(kMsgNoHashSection), Ok);
     return false;
@@ -564,34 +566,56 @@ std::optional<TKeyFault> ReadFileParameters(const TPrmIni& ini, TPrmList& items,
         const QString section = ParameterSectionName(item->PrmNo);
         p.HasSection = ini.SectionExists(section);
         if (!p.HasSection) {
-            p.VisibleMissing = true;
+            p.Incomplete = true;
             parameters.append(p);
             continue;
         }
         KeyReader keys(ini, section);
-        p.ValueText = keys.String(kValue, QStringLiteral("0"));
-        p.Min = keys.Int32(kMin, 0);
-        p.Max = keys.Int32(kMax, 0);
-        const std::int32_t select = keys.Int32(kSelect, 0);
-        if (select >= 0 && select <= kMaxSelectCount)
-            p.SelectCount = select;
-        const std::int32_t type = keys.Int32(kTyp, 0);
-        if (type >= PrmType::Byte && type <= PrmType::String)
-            p.DataType = static_cast<std::uint8_t>(type);
+        // A key the section lacks leaves the item's value of it and marks the section incomplete.
+        const auto number = [&](QLatin1String key) -> std::optional<std::int32_t> {
+            if (!keys.Has(key)) {
+                p.Incomplete = true;
+                return std::nullopt;
+            }
+            return keys.Int32(key, 0);
+        };
+        p.Min = number(kMin);
+        p.Max = number(kMax);
+        if (const auto select = number(kSelect);
+            select && *select >= 0 && *select <= kMaxSelectCount)
+            p.SelectCount = *select;
+        if (const auto type = number(kTyp);
+            type && *type >= PrmType::Byte && *type <= PrmType::String)
+            p.DataType = static_cast<std::uint8_t>(*type);
         const std::uint8_t resulting = p.DataType.value_or(item->PrmDataType);
-        p.DisplayFormat = static_cast<char>(keys.Int32(kDisplay, 'D'));
-        const std::int32_t length = keys.Int32(kLength, 0);
-        if (resulting == PrmType::String ? (length >= 1 && length <= kValueTextMax)
-                                         : length == PrmTypeLength(resulting))
-            p.Length = static_cast<std::uint16_t>(length);
-        p.VisibleMissing = !keys.Has(kVisible);
-        p.Visible = keys.Int32(kVisible, 1);
-        p.AccessType = keys.String(kAccessType, QStringLiteral("ro"));
-        p.CycleTime = keys.Int32(kCycleTime, 0);
-        p.Default = resulting == PrmType::String ? 0 : keys.Int64(kDefault, 0);
-        if (p.CycleTime == kGraphCycleTime)
+        if (const auto display = number(kDisplay))
+            p.DisplayFormat = static_cast<char>(*display);
+        if (const auto length = number(kLength);
+            length && (resulting == PrmType::String ? (*length >= 1 && *length <= kValueTextMax)
+                                                    : *length == PrmTypeLength(resulting)))
+            p.Length = static_cast<std::uint16_t>(*length);
+        p.Visible = number(kVisible);
+        if (keys.Has(kAccessType))
+            p.AccessType = keys.String(kAccessType, QString());
+        else
+            p.Incomplete = true;
+        p.CycleTime = number(kCycleTime);
+        if (resulting != PrmType::String) {
+            if (keys.Has(kDefault))
+                p.Default = keys.Int64(kDefault, 0);
+            else
+                p.Incomplete = true;
+        }
+        if (p.CycleTime.value_or(item->CycleTime) == kGraphCycleTime)
             p.Curve = ReadCurve(keys);
-        keys.CheckValue(p.ValueText, resulting);
+        // A type without a value text has no Value key; any other type has one.
+        const bool valueWritten = resulting >= PrmType::Byte && resulting <= PrmType::String;
+        if (keys.Has(kValue)) {
+            p.ValueText = keys.String(kValue, QString());
+            keys.CheckValue(*p.ValueText, resulting);
+        } else if (valueWritten) {
+            p.Incomplete = true;
+        }
         if (keys.Fault)
             return keys.Fault;
         parameters.append(p);
@@ -605,33 +629,45 @@ TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
     int graphic = 0;
     for (const TFileParameter& p : parameters) {
         TPrmItem& item = *p.Item;
-        if (p.VisibleMissing) {
+        if (p.Incomplete) {
             result.MissingParameterList += item.Name + QStringLiteral(" (Prm-No = ") +
                                            ParameterSectionName(item.PrmNo) + QStringLiteral(")\n");
             result.Missing = true;
         }
-        // A parameter the file does not describe keeps what the type file gave it.
+        // What the file does not describe stays as the type file gave it.
         if (!p.HasSection)
             continue;
-        item.Min = p.Min;
-        item.Max = p.Max;
+        if (p.Min)
+            item.Min = *p.Min;
+        if (p.Max)
+            item.Max = *p.Max;
         if (p.SelectCount)
             item.SelectCount = *p.SelectCount;
         if (p.DataType)
             item.PrmDataType = *p.DataType;
-        item.DisplayFormat = p.DisplayFormat;
+        if (p.DisplayFormat)
+            item.DisplayFormat = *p.DisplayFormat;
         if (p.Length)
             item.Length = *p.Length;
-        item.Visible = p.Visible;
-        item.AccessType = p.AccessType;
-        item.CycleTime = p.CycleTime;
-        item.Cyclic = p.CycleTime > 0 ? 1 : 0;
-        item.Default = p.Default;
-        if (p.CycleTime == kGraphCycleTime) {
+        if (p.Visible)
+            item.Visible = *p.Visible;
+        if (p.AccessType)
+            item.AccessType = *p.AccessType;
+        if (p.CycleTime) {
+            item.CycleTime = *p.CycleTime;
+            item.Cyclic = item.CycleTime > 0 ? 1 : 0;
+        }
+        if (item.PrmDataType == PrmType::String)
+            item.Default = 0;
+        else if (p.Default)
+            item.Default = *p.Default;
+        if (item.CycleTime == kGraphCycleTime) {
             blocks.AddGraphic(item.Name, item.PrmNo);
             blocks.SetCurveOption(graphic++, p.Curve);
         }
-        StoreFileValue(item, p.ValueText);
+        if (!p.ValueText)
+            continue;
+        StoreFileValue(item, *p.ValueText);
         if (FileValueDiffers(item) && item.AccessType == QLatin1String("rw")) {
             item.Changed = 1;
             result.Differs = true;
@@ -640,7 +676,7 @@ TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
     // When the file governs, all its values become the PC values.
     if (result.Differs)
         for (const TFileParameter& p : parameters)
-            if (p.HasSection)
+            if (p.HasSection && p.ValueText)
                 CopyFileValueToPc(*p.Item);
     return result;
 }

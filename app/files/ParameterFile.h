@@ -91,8 +91,7 @@ public:
     virtual void ApplyOptionsToRows();
     // The load gate of hash devices: true lets the load go on. Until the hash check is installed
     // a device that requires hashed files gets none (message 226).
-    virtual bool CheckParameterFileHash(const QString& fileName, bool hashDevice,
-                                        bool programmingAllowed);
+    virtual bool CheckParameterFileHash(const QString& fileName, bool hashDevice);
 };
 
 // ---- Names -----------------------------------------------------------------------------------
@@ -160,23 +159,25 @@ std::optional<TKeyFault> CheckParameterFile(const TPrmIni& ini);
 // ZQIC. The memo is read up to its first missing key.
 TParameterFileTexts ReadParameterTexts(const TPrmIni& ini, bool interactive);
 
-// One parameter of the model as the file describes it.
+// One parameter of the model as the file describes it. A key that the section lacks is empty here
+// and the item keeps the type file's value of it, as an item without a section keeps everything.
 struct TFileParameter {
     TPrmItem* Item = nullptr;
     bool HasSection = false;
-    bool VisibleMissing = false;
-    QString ValueText;
-    std::int32_t Min = 0;
-    std::int32_t Max = 0;
+    // The section is missing or lacks a key the load reads: the parameter is listed as missing.
+    bool Incomplete = false;
+    std::optional<QString> ValueText;
+    std::optional<std::int32_t> Min;
+    std::optional<std::int32_t> Max;
     std::optional<std::int32_t> SelectCount; // only a valid one
     std::optional<std::uint8_t> DataType;    // only 2..11
-    char DisplayFormat = 'D';
+    std::optional<char> DisplayFormat;
     std::optional<std::uint16_t> Length; // only a valid one for the resulting type
-    std::int32_t Visible = 1;
-    QString AccessType;
-    std::int32_t CycleTime = 0;
-    std::int64_t Default = 0;
-    TCurveOption Curve; // for a graphic parameter (cycle time 99999)
+    std::optional<std::int32_t> Visible;
+    std::optional<QString> AccessType;
+    std::optional<std::int32_t> CycleTime;
+    std::optional<std::int64_t> Default; // never for a STRING item, whose default becomes 0
+    TCurveOption Curve;                  // for a graphic parameter (cycle time 99999)
 };
 
 // The file's description of every item of `items`, in list order; a fault when a `Value` does not
@@ -192,8 +193,9 @@ struct TApplyResult {
 
 // Puts the file's description into the items: attributes, the file's values into the device
 // values, changed marks for differing "rw" values, and (when anything differs) the file's values
-// into the PC values. Items without a section keep everything. Graphic parameters are defined
-// again through `blocks`.
+// into the PC values. Items without a section keep everything, items whose section lacks keys
+// keep the values of those keys; both are listed. Graphic parameters are defined again through
+// `blocks`.
 TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
                                  TParameterFileBlocks& blocks);
 

@@ -302,6 +302,28 @@ void TGlobal::ScaleForDpi(int dpi) {
 void TGlobal::showEvent(QShowEvent* event) {
     FormActivate();
     QDialog::showEvent(event);
+    ElideOptionFile();
+}
+
+void TGlobal::ShowOptionFile(const QString& fullName, int margin) {
+    OptionFileFullName = fullName;
+    OptionFileMargin = margin;
+    ActOptionFile->setToolTip(fullName);
+    ElideOptionFile();
+}
+
+void TGlobal::ShowNoOptionFile() {
+    OptionFileFullName.clear();
+    ActOptionFile->setText(QStringLiteral("---"));
+}
+
+void TGlobal::ElideOptionFile() {
+    if (OptionFileFullName.isEmpty())
+        return;
+    const int width = ActOptionFile->width() - OptionFileMargin;
+    ActOptionFile->setText(
+        ActOptionFile->fontMetrics().elidedText(OptionFileFullName, Qt::ElideMiddle, width));
+    ActOptionFile->setCursorPosition(0);
 }
 
 void TGlobal::FormActivate() {

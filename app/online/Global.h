@@ -58,6 +58,12 @@ public:
     void SelectComPort(const QString& port);
     void SelectListedComPort(const QString& port);
     void SetHidAddress(const QString& address);
+    // The current parameter file in `ActOptionFile`: the full name shortened to the field's width
+    // less `margin` pixels, the full name as hint. The field has its final width only once the
+    // dialog is shown, so the name is shortened again then.
+    void ShowOptionFile(const QString& fullName, int margin);
+    // The last file chosen was not for the current device: "---".
+    void ShowNoOptionFile();
 
     // What the buttons lead to outside this dialog. The open-file button runs the main window's
     // open button when nothing else is set; a button without a target is hidden (the type-file
@@ -110,6 +116,10 @@ private:
     void FollowZQICReading();
     bool InSettingsView() const;
     void ShowSettingsView();
+    void ElideOptionFile();
+
+    QString OptionFileFullName; // empty while the field shows "---" or nothing
+    int OptionFileMargin = 0;
 };
 
 // The dialog, created with the forms at start-up.

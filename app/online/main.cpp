@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -60,6 +61,9 @@ std::unique_ptr<TestHookDialogs> InstallTestHooks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit (ulimit -f) then fails with its error like a full disk,
+    // instead of ending the program with the user's unsaved edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::unique_ptr<TestHookDialogs> testDialogs = InstallTestHooks();
     StartTrace();
     QApplication app(argc, argv);

@@ -142,8 +142,7 @@ TEST_F(HashFiles, GateDecidesEveryLoad) {
     };
     for (const GateCase& c : cases) {
         const QString path = Place(c.Fixture, c.StoredAs, c.Change);
-        const THashGateResult result =
-            JudgeParameterFileHash(Calc, path, c.HashDevice, false, true);
+        const THashGateResult result = JudgeParameterFileHash(Calc, path, c.HashDevice, true);
         EXPECT_EQ(result.Load, c.Load) << c.What;
         EXPECT_EQ(result.HashFileLoaded, c.HashFileLoaded) << c.What;
         EXPECT_EQ(result.FileNameRefused, c.FileNameRefused) << c.What;
@@ -152,15 +151,13 @@ TEST_F(HashFiles, GateDecidesEveryLoad) {
     }
 }
 
-TEST_F(HashFiles, GateNeedsTheSerialNumberReadOnlineAndLetsPlainFilesPassWhenAllowed) {
+TEST_F(HashFiles, GateNeedsTheSerialNumberReadOnline) {
     const QString hashed = kFixtures + "Encoder.PRM";
-    THashGateResult result = JudgeParameterFileHash(Calc, hashed, true, false, false);
+    THashGateResult result = JudgeParameterFileHash(Calc, hashed, true, false);
     EXPECT_FALSE(result.Load);
     EXPECT_EQ(result.Message, 224);
 
-    const QString plain = kFixtures + "Plain.PRM";
-    EXPECT_TRUE(JudgeParameterFileHash(Calc, plain, true, true, false).Load);
-    result = JudgeParameterFileHash(Calc, Dir.filePath("Missing.PRM"), false, false, false);
+    result = JudgeParameterFileHash(Calc, Dir.filePath("Missing.PRM"), false, false);
     EXPECT_TRUE(result.Load) << "a file that cannot be opened counts as plain";
     EXPECT_FALSE(result.HashFileLoaded);
 }
@@ -168,7 +165,7 @@ TEST_F(HashFiles, GateNeedsTheSerialNumberReadOnlineAndLetsPlainFilesPassWhenAll
 TEST_F(HashFiles, RefusalShowsTheNameBoxFirst) {
     ScriptedDialogs dialogs;
     const QString path = Place("Encoder.PRM", "Other.PRM");
-    const THashGateResult result = JudgeParameterFileHash(Calc, path, true, false, true);
+    const THashGateResult result = JudgeParameterFileHash(Calc, path, true, true);
     ShowHashGateMessages(result);
     ASSERT_EQ(dialogs.History.size(), 2);
     EXPECT_EQ(dialogs.History[0].Text, "HashFileName not correct !! ");
@@ -178,7 +175,7 @@ TEST_F(HashFiles, RefusalShowsTheNameBoxFirst) {
     EXPECT_TRUE(Calc.StoredFileName.isEmpty());
 
     dialogs.History.clear();
-    ShowHashGateMessages(JudgeParameterFileHash(Calc, kFixtures + "Plain.PRM", true, false, true));
+    ShowHashGateMessages(JudgeParameterFileHash(Calc, kFixtures + "Plain.PRM", true, true));
     EXPECT_EQ(dialogs.MessageTexts(),
               QStringList{"Non-Valid Parameter-File (No Hash-Section included)!\nFile could not be "
                           "loaded !"});

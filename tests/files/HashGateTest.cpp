@@ -9,6 +9,7 @@
 #include "app/online/StartUp.h"
 #include "tests/files/LinkedWindow.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,26 @@ TEST_F(HashGateTest, WithoutALogInTheLinkEndsAndPlainFilesAreRefused) {
     EXPECT_FALSE(Load(QStringLiteral("Plain.PRM")));
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(226)});
     EXPECT_FALSE(Window->HashFileLoaded);
+}
+
+TEST_F(HashGateTest, APlainFileIsRefusedAfterTheLogInToo) {
+    LogInAs(QStringLiteral("A. Fischer"), QStringLiteral("M-17"));
+    GoOnlineAndReadAll();
+    ASSERT_TRUE(Window->HashProgrammingAllowed);
+    const std::uint32_t before = ReadValue32(Item(kResolution)->PcValue);
+    for (const bool online : {true, false}) {
+        if (!online) {
+            Window->OnlineButtonClick();
+            ASSERT_FALSE(Window->OnlineActive);
+            ASSERT_TRUE(Window->HashProgrammingAllowed);
+        }
+        Dialogs.History.clear();
+        EXPECT_FALSE(Load(QStringLiteral("Plain.PRM"))) << "online " << online;
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(226)}) << "online " << online;
+        EXPECT_FALSE(Window->HashFileLoaded);
+        EXPECT_EQ(ReadValue32(Item(kResolution)->PcValue), before);
+        EXPECT_EQ(Window->ComboBox1->currentText(), "QHE 36 Hash");
+    }
 }
 
 TEST_F(HashGateTest, AHashedFileProgramsTheDeviceAndLeavesOneReportLine) {

@@ -10,6 +10,7 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/online/Configuration.h"
+#include "app/online/Global.h"
 #include "app/online/Main.h"
 #include "app/online/StartSwitches.h"
 #include "platform/Dialogs.h"
@@ -84,6 +85,7 @@ protected:
     }
     void SetUp() override { Start(); }
     void TearDown() override {
+        Main = nullptr;
         Window.reset();
         for (TCamRow& row : CamTable)
             row = TCamRow();
@@ -293,15 +295,12 @@ TEST_F(MainFilesTest, AFileOfAnotherDeviceIsLoadedOnlyWhenTheUserSaysYes) {
         Window->ComboBox1->setEditText(QString());
     }
     StoreValue32(Item(0x0202)->PcValue, 9);
-    auto* actOptionFile = new QLabel(Window.get());
-    actOptionFile->setObjectName("ActOptionFile");
     Dialogs.History.clear();
     Dialogs.AnswerFile(Dir.File("Data/A.PRM"));
     Dialogs.AnswerMessage(No);
     Window->OpenFileButtonClick();
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(22)});
     EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 9u);
-    EXPECT_EQ(actOptionFile->text(), "---");
     EXPECT_FALSE(Window->RecentFiles->menuAction()->isVisible());
 
     Dialogs.AnswerFile(Dir.File("Data/A.PRM"));
@@ -311,7 +310,65 @@ TEST_F(MainFilesTest, AFileOfAnotherDeviceIsLoadedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(Window->ComboBox1->currentText(), kDevice);
     EXPECT_TRUE(Window->DeviceFromFile);
     EXPECT_EQ(Window->MRU1->text(), Dir.File("Data/A.PRM"));
-    EXPECT_EQ(actOptionFile->toolTip(), Dir.File("Data/A.PRM"));
+}
+
+// The settings dialog's file field, on the real dialog: filled by loads from its own button and
+// from the main window, shortened to the field once the dialog is shown, "---" for a refused file
+// of another device.
+TEST_F(MainFilesTest, TheSettingsDialogShowsTheCurrentFileShortenedWithItsFullNameAsHint) {
+    Choose(kDevice);
+    const QString folder = Dir.File("Data/" + QString(80, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/Line 4.PRM";
+    EditAndSave(file);
+    auto settings = std::make_unique<TGlobal>();
+    Global = settings.get();
+    Main = Window.get();
+    const auto fitsTheField = [](const QLineEdit* field, int margin) {
+        return field->fontMetrics().horizontalAdvance(field->text()) <= field->width() - margin;
+    };
+
+    // Opened from the dialog's own button while it is shown.
+    settings->show();
+    StoreValue32(Item(0x0202)->PcValue, 9);
+    Dialogs.AnswerFile(file);
+    settings->SpeedButton2->click();
+    EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 4711u) << "loaded";
+    const QLineEdit* field = settings->ActOptionFile;
+    EXPECT_EQ(field->toolTip(), file);
+    EXPECT_NE(field->text(), file);
+    EXPECT_TRUE(field->text().endsWith("Line 4.PRM")) << field->text().toStdString();
+    EXPECT_TRUE(fitsTheField(field, 6)) << field->text().toStdString();
+
+    // A file of another device, refused.
+    Window->DeviceFromFile = false;
+    {
+        const QSignalBlocker quiet(Window->ComboBox1);
+        Window->ComboBox1->setEditText(QString());
+    }
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(No);
+    Window->OpenFileButtonClick();
+    EXPECT_EQ(field->text(), "---");
+    settings->hide();
+    settings->show();
+    EXPECT_EQ(field->text(), "---") << "showing the dialog again keeps it";
+    settings->hide();
+
+    // Loaded before the dialog was ever shown: the field has its width once it is.
+    settings = std::make_unique<TGlobal>();
+    Global = settings.get();
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(Yes);
+    Window->OpenFileButtonClick();
+    settings->show();
+    field = settings->ActOptionFile;
+    EXPECT_EQ(field->toolTip(), file);
+    EXPECT_TRUE(field->text().endsWith("Line 4.PRM")) << field->text().toStdString();
+    EXPECT_TRUE(fitsTheField(field, 6)) << field->text().toStdString();
+    EXPECT_GT(field->text().size(), 20) << "shortened to the field, not to a default width";
+    settings.reset();
+    EXPECT_EQ(Global, nullptr);
 }
 
 TEST_F(MainFilesTest, AReportPickedInTheOpenDialogIsShownAndTheModelStays) {
@@ -363,6 +420,63 @@ TEST_F(MainFilesTest, AFileOfAnOlderStructureAsksAndCancelEmptiesTheModel) {
     EXPECT_TRUE(Window->EditProjectText->text().isEmpty());
     EXPECT_TRUE(Window->Memo1->toPlainText().isEmpty());
     EXPECT_FALSE(Window->RecentFiles->menuAction()->isVisible()) << "a refused load is not listed";
+}
+
+// A section cut off after its name keeps the type file's definition and value (it is listed in
+// the older-structure dialog), and the next save writes what the type file gave.
+TEST_F(MainFilesTest, ACutOffSectionKeepsTheTypeFilesDefinitionAndTheNextSaveWritesIt) {
+    Choose(kDevice);
+    struct {
+        QString Name;
+        QString AccessType;
+        std::int32_t Min, Max, Visible;
+        std::int64_t Default;
+        std::uint16_t Value;
+    } typeFile;
+    const TPrmItem* item = Item(0x0203);
+    typeFile = {item->Name,    item->AccessType,          item->Min, item->Max, item->Visible,
+                item->Default, ReadValue16(item->PcValue)};
+    ASSERT_EQ(typeFile.AccessType, "rw");
+    ASSERT_NE(typeFile.Max, 0);
+    const QString file = Dir.File("Data/Cut.PRM");
+    EditAndSave(file);
+    QByteArray text = Read(file);
+    const qsizetype start = text.indexOf("[0203]\r\n");
+    ASSERT_GE(start, 0);
+    const qsizetype body = text.indexOf("\r\n", text.indexOf("Name=", start)) + 2;
+    text.remove(body, text.indexOf("\r\n[", body) + 2 - body);
+    ASSERT_TRUE(text.contains("[0203]\r\nName=" + typeFile.Name.toLatin1() + "\r\n["));
+    Dir.Write("Data/Cut.PRM", text);
+
+    QString shown;
+    OnNextModal([&](QWidget* modal) {
+        shown = modal->findChild<QLabel*>("DisplayText")->text();
+        modal->findChild<QPushButton*>("OKButton")->click();
+    });
+    Dialogs.AnswerFile(file);
+    Window->OpenFileButtonClick();
+    EXPECT_EQ(shown, LanguageText(218) + "\n\n" + typeFile.Name + " (Prm-No = 0203)\n");
+    const TPrmItem* cut = Item(0x0203);
+    EXPECT_EQ(cut->AccessType, typeFile.AccessType);
+    EXPECT_EQ(cut->Min, typeFile.Min);
+    EXPECT_EQ(cut->Max, typeFile.Max);
+    EXPECT_EQ(cut->Default, typeFile.Default);
+    EXPECT_EQ(cut->Visible, typeFile.Visible);
+    EXPECT_EQ(ReadValue16(cut->PcValue), typeFile.Value);
+    EXPECT_EQ(ReadValue32(Item(0x0202)->PcValue), 4711u) << "the other sections load";
+
+    Dialogs.History.clear();
+    Dialogs.AnswerFile(file);
+    Dialogs.AnswerMessage(Yes);
+    Window->SaveFileButtonClick();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(20)});
+    const QByteArray saved = Read(file);
+    const QByteArray section = saved.mid(saved.indexOf("[0203]\r\n"));
+    const QByteArray expected = "Min=" + QByteArray::number(typeFile.Min) +
+                                "\r\nMax=" + QByteArray::number(typeFile.Max) + "\r\n";
+    EXPECT_TRUE(section.contains(expected)) << section.left(200).toStdString();
+    EXPECT_TRUE(section.contains("AccessType=rw\r\n")) << section.left(200).toStdString();
+    EXPECT_TRUE(section.contains("Default=" + QByteArray::number(typeFile.Default) + "\r\n"));
 }
 
 TEST_F(MainFilesTest, OnlyTheUsersEditsMarkTheTextsChanged) {

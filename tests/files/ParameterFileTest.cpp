@@ -265,7 +265,8 @@ TEST_F(ParameterFileTest, AParameterWithoutSectionKeepsItsAttributesAndValuesAnd
     StoreValue32(absent->PcValue, 5);
     StoreValue32(absent->DeviceValue, 6);
     TPrmIni ini;
-    ini.Parse("[0200]\r\nValue=42\r\nTyp=7\r\nVisible=1\r\nAccessType=rw\r\n"
+    ini.Parse("[0200]\r\nValue=42\r\nMin=-100\r\nMax=100\r\nSelect=0\r\nTyp=7\r\nDisplay=68\r\n"
+              "Length=4\r\nVisible=1\r\nAccessType=rw\r\nCycleTime=0\r\nDefault=0\r\n"
               "[0A0B]\r\nValue=3\r\nTyp=3\r\nAccessType=rw\r\n");
     QList<TFileParameter> parameters;
     ASSERT_FALSE(ReadFileParameters(ini, items, parameters));
@@ -281,6 +282,81 @@ TEST_F(ParameterFileTest, AParameterWithoutSectionKeepsItsAttributesAndValuesAnd
     EXPECT_EQ(ReadValue32(absent->DeviceValue), 6u);
     EXPECT_EQ(noVisible->Visible, 1) << "a section without Visible counts as visible";
     EXPECT_EQ(ReadValue16(noVisible->PcValue), 3u);
+}
+
+// A section cut off inside (a file cut short, or written by a tool that leaves keys out) keeps the
+// type file's value of every key it lacks, and the parameter is listed; a complete one is not.
+TEST_F(ParameterFileTest, ACutOffSectionKeepsTheTypeFilesValuesOfItsMissingKeysAndIsListed) {
+    struct Case {
+        const char* Section;
+        bool Listed;
+        std::int32_t Min;
+        std::int32_t Max;
+        const char* Access;
+        std::int32_t CycleTime;
+        std::int64_t Default;
+        std::uint32_t PcValue;
+        std::uint32_t DeviceValue;
+    };
+    // The type file's item: LONG "rw", -100..100, default 7, cycle 100 ms, hidden; PC value 5,
+    // device value 6.
+    const Case cases[] = {
+        {"Name=Gain\r\n", true, -100, 100, "rw", 100, 7, 5, 6},
+        {"Name=Gain\r\nValue=42\r\nMin=1\r\n", true, 1, 100, "rw", 100, 7, 42, 42},
+        {"Name=Gain\r\nValue=9\r\nMin=0\r\nMax=9\r\nSelect=0\r\nTyp=7\r\nDisplay=68\r\n"
+         "Length=4\r\nVisible=0\r\nAccessType=ro\r\n",
+         true, 0, 9, "ro", 100, 7, 5, 9},
+        {"Name=Gain\r\nValue=9\r\nMin=0\r\nMax=9\r\nSelect=0\r\nTyp=7\r\nDisplay=68\r\n"
+         "Length=4\r\nVisible=0\r\nAccessType=rw\r\nCycleTime=0\r\nDefault=3\r\n",
+         false, 0, 9, "rw", 0, 3, 9, 9},
+    };
+    for (const Case& c : cases) {
+        TPrmList items;
+        TPrmItem* item = AddItem(items, 0x0300, PrmType::Long, "rw", "Gain");
+        item->Default = 7;
+        item->CycleTime = 100;
+        item->Cyclic = 1;
+        item->Visible = 0;
+        StoreValue32(item->PcValue, 5);
+        StoreValue32(item->DeviceValue, 6);
+        TPrmIni ini;
+        ini.Parse(QByteArray("[0300]\r\n") + c.Section);
+        EXPECT_FALSE(CheckParameterFile(ini)) << c.Section;
+        QList<TFileParameter> parameters;
+        ASSERT_FALSE(ReadFileParameters(ini, items, parameters)) << c.Section;
+        const TApplyResult applied = ApplyFileParameters(parameters, Blocks);
+        EXPECT_EQ(applied.Missing, c.Listed) << c.Section;
+        EXPECT_EQ(applied.MissingParameterList,
+                  c.Listed ? QStringLiteral("Gain (Prm-No = 0300)\n") : QString())
+            << c.Section;
+        EXPECT_EQ(item->Min, c.Min) << c.Section;
+        EXPECT_EQ(item->Max, c.Max) << c.Section;
+        EXPECT_EQ(item->AccessType, c.Access) << c.Section;
+        EXPECT_EQ(item->CycleTime, c.CycleTime) << c.Section;
+        EXPECT_EQ(item->Cyclic, c.CycleTime > 0 ? 1 : 0) << c.Section;
+        EXPECT_EQ(item->Default, c.Default) << c.Section;
+        EXPECT_EQ(item->Visible, 0) << c.Section;
+        EXPECT_EQ(item->PrmDataType, PrmType::Long) << c.Section;
+        EXPECT_EQ(item->Length, 4) << c.Section;
+        EXPECT_EQ(ReadValue32(item->PcValue), c.PcValue) << c.Section;
+        EXPECT_EQ(ReadValue32(item->DeviceValue), c.DeviceValue) << c.Section;
+    }
+
+    // A STRING item's default is 0 whether or not the section has the key; its value may be
+    // missing like any other.
+    TPrmList items;
+    TPrmItem* text = AddItem(items, 0x0302, PrmType::String, "rw", "Label");
+    text->Default = 4;
+    StoreValueText(text->PcValue, QStringLiteral("pc"));
+    TPrmIni ini;
+    ini.Parse("[0302]\r\nName=Label\r\nMin=0\r\nMax=0\r\nSelect=0\r\nTyp=11\r\nDisplay=68\r\n"
+              "Length=32\r\nVisible=1\r\nAccessType=rw\r\nCycleTime=0\r\n");
+    QList<TFileParameter> parameters;
+    ASSERT_FALSE(ReadFileParameters(ini, items, parameters));
+    const TApplyResult applied = ApplyFileParameters(parameters, Blocks);
+    EXPECT_EQ(applied.MissingParameterList, "Label (Prm-No = 0302)\n") << "its Value is missing";
+    EXPECT_EQ(text->Default, 0);
+    EXPECT_EQ(ReadValueText(text->PcValue), "pc");
 }
 
 TEST_F(ParameterFileTest, AKeyThatIsNotANumberIsNamedWithItsSection) {
@@ -394,6 +470,26 @@ TEST_F(ParameterFileTest, AFullDiskLeavesTheOldFileWholeAndNoBackupBehind) {
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"Full.prm"});
 }
 
+// A parameter file reached through a symbolic link (a shared folder linked into the data folder)
+// stays a link; the target takes the new content and the backup keeps the old one.
+TEST_F(ParameterFileTest, ASaveThroughALinkKeepsTheLinkAndBacksUpTheOldContent) {
+    TPrmList items;
+    StoreValue32(AddItem(items, 0x1000, PrmType::Long)->PcValue, 77);
+    TParameterFileTexts texts;
+    ASSERT_TRUE(QDir(Folder.path()).mkdir("shared"));
+    const QByteArray original = ReadFile(kFixtures + "Small.prm");
+    WriteFile(Path("shared/Line.prm"), original);
+    ASSERT_EQ(symlink("shared/Line.prm", QFile::encodeName(Path("Line.prm")).constData()), 0);
+    const TSaveResult result =
+        SaveParameterFile(Path("Line.prm"), texts, items, TParameterFileKind::Parameters, Blocks);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("Line.prm")).isSymLink());
+    EXPECT_TRUE(ReadFile(Path("shared/Line.prm")).contains("[1000]\r\nName=Item\r\nValue=77\r\n"));
+    EXPECT_EQ(ReadFile(Path("Line.BAK")), original);
+    EXPECT_FALSE(QFileInfo(Path("Line.BAK")).isSymLink());
+    EXPECT_EQ(QDir(Path("shared")).entryList(QDir::Files), QStringList{"Line.prm"});
+}
+
 TEST_F(ParameterFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFileWhole) {
     TPrmList items;
     AddItem(items, 0x1000, PrmType::Long);
@@ -481,10 +577,9 @@ TEST(ParameterFileHooks, WithoutTheHashCheckOnlyNonHashDevicesLoad) {
     ScriptedDialogs dialogs;
     SetLanguage(QStringLiteral("ENG"));
     TParameterFileBlocks blocks;
-    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", false, false));
-    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", true, true));
+    EXPECT_TRUE(blocks.CheckParameterFileHash("a.prm", false));
     EXPECT_TRUE(dialogs.History.isEmpty());
-    EXPECT_FALSE(blocks.CheckParameterFileHash("a.prm", true, false));
+    EXPECT_FALSE(blocks.CheckParameterFileHash("a.prm", true));
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LanguageText(226)});
 }
 
