@@ -50,7 +50,7 @@ public:
 
     // TReadWriteAllOps
     void StartCyclicTick() override { Window.TickResult = 0; }
-    void ReadAllWait() override { ::ReadAllWait(*this); }
+    int32_t ReadAllWait() override { return ::ReadAllWait(*this); }
     bool WriteAllPass() override {
         TReadWriteState state = Window.ReadWriteState();
         return ::WriteAllPass(state, PrmComboList, *this);

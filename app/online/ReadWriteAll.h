@@ -6,7 +6,9 @@
 // The main window hands these passes to the online timer as its `TReadWriteAllOps`
 // (TMain::InstallReadWriteAll). Per cyclic tick the timer calls, in this order:
 //   StartCyclicTick                        TickResult := 0
-//   ReadAllWait        with ReadAllRequest   the library reads the whole list
+//   ReadAllWait        with ReadAllRequest   the library reads the whole list; a pass the link
+//                                            ended (state 0 or 7) ends the tick: nothing of it
+//                                            is read or compared, the link is handled as lost
 //   WriteAllPass       with WriteAllRequest  false ends the tick at once; otherwise it raised
 //                                            ReadAllRequest, so the rest runs in read-all form
 //   (rows)             with ReadAllRequest   every row whose item passes its read rule is read
@@ -175,7 +177,8 @@ void CopyPcValuesToDevice();
 // ---- The passes -------------------------------------------------------------------------------
 
 // The read-all wait: the library reads every parameter and cam while the status bar's bar grows,
-// polling every 10 ms until state 6; state 0 or 7 ends it early. Returns the last state seen.
+// polling every 10 ms until state 6; state 0 or 7 ends it early. Returns the last state seen: 6
+// only when the library completed the pass.
 std::uint8_t ReadAllWait(TReadWriteHost& host);
 
 // The write-all pass over the rows: edited parameters and changed cams to the library, the
