@@ -91,6 +91,9 @@ public:
     virtual void ShowParameterState(std::uint8_t state) { (void)state; }
     // The hourglass while a pass runs.
     virtual void SetBusyCursor(bool busy) { (void)busy; }
+    // Called on every poll of a wait, after the status bar was drawn: the window repaints, while
+    // the user's input waits until the pass has ended.
+    virtual void KeepWindowPainted() {}
     // " (Hash-Device)" or empty, behind message 15.
     virtual QString DeviceSuffix() const { return {}; }
     // A read-all or write-all pass starts: the joystick view forgets its last value (-1).
