@@ -50,7 +50,7 @@ public:
 
     // TReadWriteAllOps
     void StartCyclicTick() override { Window.TickResult = 0; }
-    void ReadAllWait() override { ::ReadAllWait(*this); }
+    int32_t ReadAllWait() override { return ::ReadAllWait(*this); }
     bool WriteAllPass() override {
         TReadWriteState state = Window.ReadWriteState();
         return ::WriteAllPass(state, PrmComboList, *this);
@@ -82,6 +82,16 @@ public:
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
+    }
+    void KeepWindowPainted() override {
+        // Paints and timers run; the user's input and the remote client's commands stay queued
+        // until the pass has ended. A tick of the online timer that fires meanwhile returns at
+        // once, also where a pass runs outside a tick.
+        const bool busy = Window.Timer1Busy;
+        Window.Timer1Busy = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+        Window.Timer1Busy = busy;
     }
     QString DeviceSuffix() const override { return Window.OnlineMachine().DeviceSuffix; }
     void PassStarted() override { Window.OnlineMachine().JoystickLastValue = -1; }

@@ -619,7 +619,11 @@ void TOnlineMachine::Cyclic() {
     // 3.
     if (Flags.ReadAllRequest) {
         JoystickLastValue = -1;
-        Ops->ReadAllWait();
+        const int32_t ended = Ops->ReadAllWait();
+        if (ended != LinkState::Cyclic) {
+            ReadAllBroken(ended);
+            return;
+        }
         if (BuildNumberFromList) {
             BuildNumberFromList = false;
             uint32_t number = 0;
@@ -674,6 +678,18 @@ void TOnlineMachine::Cyclic() {
     Ops->EndOfTick();
     // 14.
     Flags.ReadAllRequest = false;
+}
+
+// The library ended the read of all parameters before it was complete and emptied its lists:
+// nothing of the pass is read, copied or compared and no write follows, so the PC's data stay as
+// they were. The link is handled as lost in this tick.
+void TOnlineMachine::ReadAllBroken(int32_t state) {
+    Flags.ReadAllRequest = false;
+    ClearWriteRequests();
+    const int32_t lost = state == LinkState::Closed ? LinkState::Closed : LinkState::Lost;
+    LinkStatus = lost;
+    LastLinkStatus = lost;
+    ChangeAction(lost);
 }
 
 void TOnlineMachine::CyclicRows() {

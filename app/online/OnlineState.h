@@ -260,8 +260,9 @@ public:
     virtual ~TReadWriteAllOps() = default;
     // Start of every cyclic tick: the tick result byte back to 0.
     virtual void StartCyclicTick() {}
-    // The read-all wait: the library reads the whole list.
-    virtual void ReadAllWait() {}
+    // The read-all wait: the library reads the whole list. Returns the library state the wait
+    // ended in: 6 when the pass was completed, 0 or 7 when the link ended it.
+    virtual int32_t ReadAllWait() { return LinkState::Cyclic; }
     // The write-all pass; false when it ended the tick.
     virtual bool WriteAllPass() { return true; }
     // After the rows: cam reads, firmware "Boot" check, comparison.
@@ -341,6 +342,7 @@ private:
     void ShowBuildNumber();
     void RegisterItems();
     void Cyclic();
+    void ReadAllBroken(int32_t state);
     void CyclicRows();
     void JoystickStep();
     void FailIdentification(int message);

@@ -382,12 +382,14 @@ std::uint8_t ReadAllWait(TReadWriteHost& host) {
     int steps = 0;
     host.ShowStatusProgress(kStatusProgressMax, true);
     host.ShowStatusText(LanguageText(kMessageReadAll));
+    host.KeepWindowPainted();
     // No limit of its own: the library ends every pass with 6, or 0 when the link broke.
     std::uint8_t state = CurrentLinkState();
     while (state != kStateCyclic) {
         Pause(kReadAllPoll);
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
+        host.KeepWindowPainted();
         state = CurrentLinkState();
         if (state == kStateClosed)
             break;
@@ -432,12 +434,14 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
     int steps = 0;
     host.ShowStatusProgress(kStatusProgressMax, true);
     host.ShowStatusText(LanguageText(kMessageWriteAll));
+    host.KeepWindowPainted();
     std::uint8_t linkState = 0;
     do {
         Pause(kWriteAllPoll);
         linkState = CurrentLinkState();
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
+        host.KeepWindowPainted();
     } while (linkState != kStateClosed && linkState != kStateLinkLost && linkState != kStateCyclic);
     state.UpdateResult = linkState == kStateCyclic ? api.DLLUpdateDevice(0) : kLinkFailedResult;
 

@@ -6,7 +6,9 @@
 // The main window hands these passes to the online timer as its `TReadWriteAllOps`
 // (TMain::InstallReadWriteAll). Per cyclic tick the timer calls, in this order:
 //   StartCyclicTick                        TickResult := 0
-//   ReadAllWait        with ReadAllRequest   the library reads the whole list
+//   ReadAllWait        with ReadAllRequest   the library reads the whole list; a pass the link
+//                                            ended (state 0 or 7) ends the tick: nothing of it
+//                                            is read or compared, the link is handled as lost
 //   WriteAllPass       with WriteAllRequest  false ends the tick at once; otherwise it raised
 //                                            ReadAllRequest, so the rest runs in read-all form
 //   (rows)             with ReadAllRequest   every row whose item passes its read rule is read
@@ -89,6 +91,9 @@ public:
     virtual void ShowParameterState(std::uint8_t state) { (void)state; }
     // The hourglass while a pass runs.
     virtual void SetBusyCursor(bool busy) { (void)busy; }
+    // Called on every poll of a wait, after the status bar was drawn: the window repaints, while
+    // the user's input waits until the pass has ended.
+    virtual void KeepWindowPainted() {}
     // " (Hash-Device)" or empty, behind message 15.
     virtual QString DeviceSuffix() const { return {}; }
     // A read-all or write-all pass starts: the joystick view forgets its last value (-1).
@@ -175,7 +180,8 @@ void CopyPcValuesToDevice();
 // ---- The passes -------------------------------------------------------------------------------
 
 // The read-all wait: the library reads every parameter and cam while the status bar's bar grows,
-// polling every 10 ms until state 6; state 0 or 7 ends it early. Returns the last state seen.
+// polling every 10 ms until state 6; state 0 or 7 ends it early. Returns the last state seen: 6
+// only when the library completed the pass.
 std::uint8_t ReadAllWait(TReadWriteHost& host);
 
 // The write-all pass over the rows: edited parameters and changed cams to the library, the
