@@ -10,6 +10,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/Main.h"
 #include "app/online/Named.h"
+#include "app/online/OnlineState.h"
 #include "app/online/StartSwitches.h"
 #include "app/online/Trace.h"
 #include "app/tools/BlockValues.h"
@@ -69,6 +70,20 @@ const QString kDeviceBlockCaption = QStringLiteral("Read Device-Block");
 const QString kVerifyCaption = QStringLiteral("Verify Firmware");
 const QString kVerifyWithFileCaption = QStringLiteral("Read-Contents and verify with File");
 const QString kShowVerifyCaption = QStringLiteral("Show Verify Results");
+
+// The link status a read puts the library into when it starts: the device block read, the
+// memory read.
+constexpr std::int32_t kDeviceBlockReading = 21;
+constexpr std::int32_t kMemoryReadStarting = 14;
+
+// A read has just been started. The online timer acts on a change of the link status, and a
+// short read can be over before its next tick with the same done status (16) as the step before
+// it: the timer is told that it last saw the read running, so the read's end counts as a change
+// whenever the next tick comes.
+void ReadStarted(std::int32_t runningStatus) {
+    if (Main)
+        Main->OnlineMachine().LastLinkStatus = runningStatus;
+}
 
 // The animation's two images run between these left edges.
 constexpr int kAnimationLeft = 576;
@@ -624,6 +639,7 @@ void TFirmUpdForm::EnableReadButtons(bool withFileVerify) {
 void TFirmUpdForm::StartDeviceBlockRead() {
     ShowProgress(1);
     DeviceLinkApi().DLLDeviceBlockRead(DeviceBlock.Data());
+    ReadStarted(kDeviceBlockReading);
 }
 
 void TFirmUpdForm::StartBlockRead() {
@@ -639,6 +655,7 @@ void TFirmUpdForm::StartBlockRead() {
     // The library reads memory in 32-byte blocks on every link, TCP included.
     ShowProgress(count / kFirmwareBlockSize);
     DeviceLinkApi().DLLStartFWRead(*start, count, DeviceReadBuffer.Data());
+    ReadStarted(kMemoryReadStarting);
     Image4->move(kAnimationLeft, Image4->y());
     Image5->move(kAnimationRight, Image5->y());
     Image1->show();
@@ -659,8 +676,9 @@ void TFirmUpdForm::WriteFWButtonClick() {
         Error(QStringLiteral("Only max. 10 Chars for Remarks allowed!!"));
         return;
     }
-    // Nothing is sent without an image: the device would be left with an empty firmware.
-    if (!FirmwareImage.Loaded()) {
+    // Nothing is sent without an image, nor with an empty one (a table file's header alone, a
+    // file of no bytes): the device would be left with an empty firmware.
+    if (FirmwareImage.Bytes().empty()) {
         Error(LanguageText(kMsgFileNotFound));
         return;
     }

@@ -340,13 +340,89 @@ TEST_F(FirmUpdFormTest, HexViewWithoutImageOpensEmpty) {
     EXPECT_EQ(shown.trimmed(), QString()) << "no byte is shown";
 }
 
-TEST_F(FirmUpdFormTest, WriteWithoutImageSendsNothing) {
+TEST_F(FirmUpdFormTest, WriteOfNoImageOrAnEmptyImageSendsNothing) {
+    QDir(Dir.Path()).mkpath(QStringLiteral("Tabs"));
+    Config.TabPath = Dir.File(QStringLiteral("Tabs/"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/firmware/HeaderOnly.tab"),
+                            Dir.File(QStringLiteral("Tabs/HeaderOnly.tab"))));
+    Dir.Write(QStringLiteral("Tabs/Empty.bin"), QByteArray());
+    // An empty image loads (the table file's header alone, a file of no bytes) and offers the
+    // write like any other; the write itself is refused as without an image.
+    for (const char* file : {"", "HeaderOnly.tab", "Empty.bin"}) {
+        SCOPED_TRACE(file);
+        FirmwareImage.Release();
+        FirmwareImage = TFirmwareImage();
+        StartPrmFlags = *file ? kSwitchTab | kSwitchHex : kSwitchHex;
+        Open();
+        if (*file) {
+            Form->StartLabel->setText(QStringLiteral("0x0800"));
+            Dialogs.AnswerFile(Dir.File(QStringLiteral("Tabs/")) + QLatin1String(file));
+            Form->OpenLinTabButton->click();
+            ASSERT_TRUE(FirmwareImage.Loaded()) << Dialogs.MessageTexts().join('|').toStdString();
+            EXPECT_EQ(FirmwareImage.FirmwareLastOffset, -1);
+            EXPECT_EQ(Form->EndLabel->text(), "0x07FF");
+            EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+            Dialogs.History.clear();
+            Fake.ClearCalls();
+        }
+        Form->WriteFWButton->click();
+        EXPECT_TRUE(Calls().empty()) << Fake.Calls();
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(0)});
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_TRUE(Form->isVisible());
+        Form->hide();
+    }
+}
+
+TEST_F(FirmUpdFormTest, ReadsEndWhenTheTimerOnlyEverSeesTheDoneStatus) {
+    // A short read over TCP is done before the next tick: the timer sees the done status (16)
+    // again where the step before also ended with it, and never the read running in between.
     StartPrmFlags = kSwitchHex;
-    Open();
-    Form->WriteFWButton->click();
-    EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(0)});
-    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    const std::vector<std::uint8_t> image = Pattern(0x100, 12);
+    const std::vector<std::uint8_t> block =
+        DeviceBlockBytes(0x4000, 0x40FF, ByteSum(image) & 0xFFFF);
+    struct Case {
+        const char* Name;
+        void (TFirmUpdForm::*Click)();
+        bool BlockFirst; // the step reads the device block before the firmware
+        const char* Box; // the box that ends it
+    };
+    for (const Case& c :
+         {Case{"device block", &TFirmUpdForm::DeviceBlockButtonClick, true,
+               "Device-Block :   Start : 0x4000"},
+          Case{"verify", &TFirmUpdForm::VerifyFWButtonClick, true, "Firmware Verify ok !"},
+          Case{"read", &TFirmUpdForm::ReadFWButtonClick, false, "Firmware-Read ready !!"},
+          Case{"verify with file", &TFirmUpdForm::VerifyWithFileButtonClick, false,
+               "Firmware-Read ready !!"}}) {
+        SCOPED_TRACE(c.Name);
+        HoldImage(image, 0x4000, QStringLiteral("ENC500.bin"));
+        Open();
+        // The step before this one ended with 16.
+        Fake.SetMemory(block.data(), 32);
+        Form->DeviceBlockButtonClick();
+        Tick(21);
+        Tick(LinkState::ReadDone);
+        ASSERT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        ASSERT_EQ(Window->OnlineMachine().LinkStatus, LinkState::ReadDone);
+        Form->FormActivate();
+        Dialogs.History.clear();
+
+        if (c.BlockFirst)
+            Fake.SetMemory(block.data(), 32);
+        else
+            Fake.SetMemory(image.data(), static_cast<int32_t>(image.size()));
+        (Form.get()->*c.Click)();
+        // Any read after the block is the firmware's.
+        Fake.SetMemory(image.data(), static_cast<int32_t>(image.size()));
+        for (int tick = 0; tick < 4 && Form->GetFirmwareState() != FirmwareStep::Idle; ++tick)
+            Tick(LinkState::ReadDone);
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        const QStringList texts = Dialogs.MessageTexts();
+        ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.first().startsWith(QLatin1String(c.Box))) << texts.first().toStdString();
+        EXPECT_TRUE(Window->OnlineActive);
+        Form->hide();
+    }
 }
 
 TEST_F(FirmUpdFormTest, LostLinkMidWriteClosesTheWindowAndReportsIt) {
@@ -989,6 +1065,45 @@ protected:
         return texts.isEmpty() ? QString() : texts.last();
     }
 
+    // The library's own state, polled without a tick of the online timer.
+    static int32_t LibraryState() { return DeviceLinkApi().DLLGetStatus() & 0xFF; }
+    // Runs the window's operation with the library always ahead of the online timer: before each
+    // tick the library has ended the read it was given, as a short read over TCP does within
+    // milliseconds, so the timer never sees a read running. No events are processed meanwhile, so
+    // the main window's own timer does not tick in between. False when the operation has not
+    // ended after `ticks` ticks.
+    bool RunWithLibraryAhead(int ticks) {
+        const auto over = [&] {
+            return Form->GetFirmwareState() == FirmwareStep::Idle || !Form->isVisible();
+        };
+        for (int tick = 0; tick < ticks && !over(); ++tick) {
+            QElapsedTimer timer;
+            timer.start();
+            // 14 and 15 a memory read, 21 the device block read.
+            for (int32_t state = LibraryState(); state == 14 || state == 15 || state == 21;
+                 state = LibraryState()) {
+                if (timer.elapsed() > 30000)
+                    return false;
+                QThread::msleep(1);
+            }
+            Window->Timer1Timer();
+        }
+        return over();
+    }
+    // The box that ended the window's operation, run with the library ahead of the timer.
+    QString RunAhead(QPushButton* button) {
+        Form->FormActivate();
+        Dialogs.History.clear();
+        button->click();
+        if (!RunWithLibraryAhead(40))
+            return QStringLiteral("no end in state %1, link %2, library %3")
+                .arg(Form->GetFirmwareState())
+                .arg(Window->OnlineMachine().LinkStatus)
+                .arg(LibraryState());
+        const QStringList texts = Dialogs.MessageTexts();
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+
     std::string ListedResults() const {
         QStringList lines;
         for (int i = 0; i < Form->ListBox1->count() && i < 8; ++i)
@@ -1099,6 +1214,99 @@ TEST_P(FirmUpdFormLinkTest, DroppedLinkMidWriteClosesTheWindow) {
     EXPECT_FALSE(Window->OnlineActive);
     EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
     EXPECT_EQ(Window->StatusPanels[0]->text(), LanguageText(9));
+}
+
+TEST_P(FirmUpdFormLinkTest, ReadsEndAlsoWhenTheLibraryIsDoneBeforeTheNextTick) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "the timing does not depend on the link";
+    const std::vector<std::uint8_t> image = Pattern(0x200, 40);
+    StartPrmFlags = kSwitchHex;
+    OpenOnline();
+    LoadImage(image);
+    Form->FormActivate();
+    WriteImage();
+
+    const QString block = QStringLiteral("Device-Block :   Start : 0x2000   Length : 0x01FF\n"
+                                         "CheckSum : %1   Date Download : ")
+                              .arg(HexLabelText(ByteSum(image) & 0xFFFF));
+    const QString verified = QStringLiteral("Firmware Verify ok !");
+    struct Step {
+        bool Verify;           // else the device block
+        std::int32_t FromLink; // the link status the step starts from
+    };
+    // Each session starts from cyclic reading; every later step from the read before it.
+    for (const std::array<Step, 3>& session :
+         {std::array<Step, 3>{Step{false, LinkState::Cyclic}, Step{false, LinkState::ReadDone},
+                              Step{true, LinkState::ReadDone}},
+          std::array<Step, 3>{Step{true, LinkState::Cyclic}, Step{true, LinkState::ReadDone},
+                              Step{false, LinkState::ReadDone}}}) {
+        OpenOnline();
+        LoadImage(image);
+        for (const Step& step : session) {
+            SCOPED_TRACE(testing::Message()
+                         << (step.Verify ? "verify" : "device block") << " from " << step.FromLink);
+            ASSERT_EQ(Window->OnlineMachine().LinkStatus, step.FromLink);
+            const QString box =
+                RunAhead(step.Verify ? Form->VerifyFWButton : Form->DeviceBlockButton);
+            if (step.Verify)
+                EXPECT_EQ(box.toStdString(), verified.toStdString()) << ListedResults();
+            else
+                EXPECT_TRUE(box.startsWith(block)) << box.toStdString();
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+            EXPECT_TRUE(Form->VerifyFWButton->isEnabled());
+            EXPECT_TRUE(Form->DeviceBlockButton->isEnabled());
+        }
+        Form->hide();
+        Form->FormClose();
+    }
+}
+
+TEST_P(FirmUpdFormLinkTest, EmptyImageIsRefusedAndTheDeviceKeepsItsFirmware) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "nothing reaches the link";
+    // The device's firmware at 0x0800, where an empty table file's header puts its image.
+    const std::vector<std::uint8_t> image = Pattern(0x100, 41);
+    StartPrmFlags = kSwitchHex;
+    OpenOnline();
+    LoadImage(image);
+    FirmwareImage.FirmwareStartAddress = 0x0800;
+    ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+    Form->FormActivate();
+    WriteImage();
+
+    QDir(Dir.Path()).mkpath(QStringLiteral("Tabs"));
+    Config.TabPath = Dir.File(QStringLiteral("Tabs/"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/firmware/HeaderOnly.tab"),
+                            Dir.File(QStringLiteral("Tabs/HeaderOnly.tab"))));
+    Dir.Write(QStringLiteral("Tabs/Empty.bin"), QByteArray());
+    StartPrmFlags = kSwitchHex | kSwitchTab;
+    OpenOnline();
+    for (const char* file : {"HeaderOnly.tab", "Empty.bin"}) {
+        SCOPED_TRACE(file);
+        Form->StartLabel->setText(QStringLiteral("0x0800"));
+        Dialogs.History.clear();
+        Dialogs.AnswerFile(Dir.File(QStringLiteral("Tabs/")) + QLatin1String(file));
+        Form->OpenLinTabButton->click();
+        ASSERT_TRUE(FirmwareImage.Loaded()) << Dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_EQ(FirmwareImage.FirmwareLastOffset, -1);
+        ASSERT_EQ(FirmwareImage.FirmwareStartAddress, 0x0800);
+        Form->WriteFWButton->click();
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(0)});
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_EQ(LibraryState(), LinkState::Cyclic) << "no write was started";
+        EXPECT_TRUE(Form->isVisible());
+    }
+
+    // The device still holds its firmware and its block.
+    Form->StartReadAdr->setText(QStringLiteral("0x0800"));
+    Form->ReadLength->setText(QStringLiteral("0x0100"));
+    EXPECT_EQ(RunAhead(Form->ReadFWButton).toStdString(), "Firmware-Read ready !!");
+    ASSERT_GE(DeviceReadBuffer.Bytes().size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), DeviceReadBuffer.Bytes().begin()));
+    EXPECT_TRUE(RunAhead(Form->DeviceBlockButton).startsWith("Device-Block :   Start : 0x0800"));
+    EXPECT_EQ(DeviceBlock.StartAddress(), 0x0800);
+    EXPECT_EQ(DeviceBlock.EndAddress(), 0x08FF);
+    EXPECT_EQ(DeviceBlock.CheckSum(), ByteSum(image) & 0xFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FirmUpdFormLinkTest, ::testing::Values("tcp", "pty", "tcpdrop"));
