@@ -304,6 +304,11 @@ public:
     // The link goes offline or comes up: write requests, pending cam writes and a pending change
     // status are dropped, so nothing reaches the next device before it was compared.
     void ClearWriteRequests();
+    // A long device step (a block or memory read) has just been started and put the library into
+    // `runningStatus`. The timer acts on a change of the link status, and a short step can end
+    // before the next tick with the same done status as the step before it: the timer takes the
+    // step as last seen running, so its end counts as a change whenever the next tick comes.
+    void StepStarted(int32_t runningStatus) { LastLinkStatus = runningStatus; }
 
     int32_t LinkStatus = 0;
     int32_t LastLinkStatus = 0;

@@ -76,13 +76,11 @@ const QString kShowVerifyCaption = QStringLiteral("Show Verify Results");
 constexpr std::int32_t kDeviceBlockReading = 21;
 constexpr std::int32_t kMemoryReadStarting = 14;
 
-// A read has just been started. The online timer acts on a change of the link status, and a
-// short read can be over before its next tick with the same done status (16) as the step before
-// it: the timer is told that it last saw the read running, so the read's end counts as a change
-// whenever the next tick comes.
+// A read has just been started: its end (16) must count for the online timer even when the step
+// before it ended with 16 too.
 void ReadStarted(std::int32_t runningStatus) {
     if (Main)
-        Main->OnlineMachine().LastLinkStatus = runningStatus;
+        Main->OnlineMachine().StepStarted(runningStatus);
 }
 
 // The animation's two images run between these left edges.
