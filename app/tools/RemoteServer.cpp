@@ -6,6 +6,9 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
 #include <utility>
 
 QList<TRemoteSubnet> OwnSubnets() {
@@ -22,9 +25,32 @@ QList<TRemoteSubnet> OwnSubnets() {
     return subnets;
 }
 
+namespace {
+// The client has closed its side or is gone, also when the event loop has not reported it yet:
+// the program's thread may have been busy while the client left and the next one came.
+bool ClientLeft(QTcpSocket& socket) {
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return true;
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return true;
+    char byte = 0;
+    const ssize_t n = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+} // namespace
+
 TRemoteServer::TRemoteServer(TRemoteSettings settings, TRemoteActions& actions, QObject* parent)
     : QObject(parent), Actions_(actions), Session_(settings, actions),
-      HandshakeUsable_(RemoteHandshakeUsable(settings.Handshake)) {}
+      HandshakeUsable_(RemoteHandshakeUsable(settings.Handshake)) {
+    // Precise: a coarse timer may end a pause early.
+    HandshakeTimer_.setTimerType(Qt::PreciseTimer);
+    HandshakeTimer_.setSingleShot(true);
+    connect(&HandshakeTimer_, &QTimer::timeout, this, [this] { HandshakeExpired(); });
+    PauseTimer_.setTimerType(Qt::PreciseTimer);
+    PauseTimer_.setSingleShot(true);
+    connect(&PauseTimer_, &QTimer::timeout, this, [this] { Read(Client_); });
+}
 
 TRemoteServer::~TRemoteServer() {
     // The program is going: nothing is shown for the client any more.
@@ -54,13 +80,8 @@ bool TRemoteServer::Start(TRemoteMode mode, quint16 port) {
 void TRemoteServer::Stop() {
     Mode_ = TRemoteMode::Off;
     Listener_.reset();
-    if (QTcpSocket* client = Client_.data()) {
-        Client_ = nullptr;
-        client->disconnect(this);
-        client->abort();
-        client->deleteLater();
-        Session_.Disconnect();
-    }
+    if (Client_)
+        Drop(Client_.data(), false);
 }
 
 bool TRemoteServer::Active() const {
@@ -71,6 +92,10 @@ quint16 TRemoteServer::Port() const {
     return Active() ? Listener_->serverPort() : 0;
 }
 
+qsizetype TRemoteServer::Unsent() const {
+    return Client_ ? Client_->bytesToWrite() : 0;
+}
+
 void TRemoteServer::SetOwnSubnets(const QList<TRemoteSubnet>& subnets) {
     FixedSubnets_ = true;
     Subnets_ = subnets;
@@ -79,6 +104,9 @@ void TRemoteServer::SetOwnSubnets(const QList<TRemoteSubnet>& subnets) {
 void TRemoteServer::Accept() {
     while (Listener_ && Listener_->hasPendingConnections()) {
         QTcpSocket* socket = Listener_->nextPendingConnection();
+        // One client at a time means one connected client: one that has left frees the slot.
+        if (Client_ && ClientLeft(*Client_))
+            Drop(Client_.data(), false);
         if (Client_ || !RemotePeerAllowed(Mode_, socket->peerAddress(), Subnets_)) {
             socket->abort();
             socket->deleteLater();
@@ -86,40 +114,142 @@ void TRemoteServer::Accept() {
         }
         Client_ = socket;
         socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this] { Read(); });
-        connect(socket, &QTcpSocket::disconnected, this, [this] { Dropped(); });
+        // What the server does not read stays with the client (TCP holds it back).
+        socket->setReadBufferSize(kRemoteReadBuffer);
+        const QPointer<QTcpSocket> guard = socket;
+        // Read from the event loop, never inside the socket's own notification: a command may
+        // run a box of the program, during which the client may leave.
+        connect(
+            socket, &QTcpSocket::readyRead, this, [this, guard] { Read(guard); },
+            Qt::QueuedConnection);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { Written(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Dropped(socket); });
         // Socket errors are not shown; a lost client ends with `disconnected`.
+        HandshakeTimer_.start(Times_.HandshakeDeadline);
         Actions_.ShowStatus(QStringLiteral("Connect to: ") +
                             PlainAddress(socket->peerAddress()).toString());
     }
 }
 
-void TRemoteServer::Read() {
-    const QPointer<QTcpSocket> socket = Client_;
-    if (!socket)
+void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
+    // A command under way may run a box of the program: what the client sends meanwhile waits in
+    // the socket (TCP holds back the rest) and is read once the command has finished.
+    if (Reading_ > 0 || !socket || socket != Client_ || PauseTimer_.isActive())
         return;
-    const QByteArray bytes = socket->readAll();
-    if (bytes.isEmpty())
-        return;
-    const TRemoteOutput out = Session_.Feed(bytes);
-    // An action may have run a modal box, during which the client may have left.
-    if (!socket || socket != Client_)
-        return;
-    if (!out.Send.isEmpty() && socket->write(out.Send) != out.Send.size()) {
-        AppDialogs().Message(DialogKind::Warning, QStringLiteral("Fail Remote-Buffer-Writing!"),
-                             Ok);
+    if (socket->bytesToWrite() >= kRemoteUnsentMax) {
+        OutputFull_ = true;
         return;
     }
-    if (out.Close)
-        socket->disconnectFromHost();
+    if (socket->bytesAvailable() == 0 && !Session_.HasHeldBytes())
+        return;
+    ++Reading_;
+    const QByteArray bytes = socket->readAll();
+    const TRemoteOutput out = Session_.Feed(bytes, kRemoteUnsentMax - socket->bytesToWrite());
+    --Reading_;
+    // The client may have left during a box; its socket is deleted only now.
+    for (const QPointer<QTcpSocket>& departed : std::exchange(Departed_, {}))
+        if (departed)
+            departed->deleteLater();
+    for (const QString& text : out.Errors)
+        ShowLater({false, text});
+    if (!socket || socket != Client_) {
+        // A next client may have come meanwhile; its first bytes waited.
+        if (Client_)
+            ReadLater(Client_);
+        return;
+    }
+    if (Session_.HandshakeDone())
+        WrongHandshakes_ = 0;
+    if (!out.Send.isEmpty()) {
+        if (socket->write(out.Send) != out.Send.size())
+            ShowLater({true, QStringLiteral("Fail Remote-Buffer-Writing!")});
+        // Out at once, before a box this command brings.
+        socket->flush();
+        if (!socket || socket != Client_)
+            return; // the connection broke on the write
+    }
+    if (out.WrongHandshake) {
+        PauseTimer_.start(Times_.WrongHandshakePause * (1 << std::min(WrongHandshakes_, 3)));
+        ++WrongHandshakes_;
+    }
+    if (out.Close) {
+        Drop(socket, true);
+    } else if (Session_.HasHeldBytes() && !PauseTimer_.isActive()) {
+        // The replies filled the room: the rest is handled once the client has taken them.
+        OutputFull_ = true;
+        Written(socket);
+    } else if (!PauseTimer_.isActive() && socket->bytesAvailable() > 0) {
+        ReadLater(socket); // came while the commands ran
+    }
 }
 
-void TRemoteServer::Dropped() {
-    QTcpSocket* socket = Client_.data();
-    if (!socket)
-        return;
-    Client_ = nullptr;
+void TRemoteServer::ReadLater(QPointer<QTcpSocket> socket) {
+    QMetaObject::invokeMethod(
+        this, [this, socket] { Read(socket); }, Qt::QueuedConnection);
+}
+
+void TRemoteServer::Written(QTcpSocket* socket) {
+    if (OutputFull_ && socket == Client_ && socket->bytesToWrite() <= kRemoteUnsentMax / 2) {
+        OutputFull_ = false;
+        ReadLater(socket);
+    }
+}
+
+void TRemoteServer::Dropped(QTcpSocket* socket) {
+    Drop(socket, false);
+}
+
+void TRemoteServer::Drop(QTcpSocket* socket, bool flush) {
+    if (socket == Client_) {
+        Client_ = nullptr;
+        HandshakeTimer_.stop();
+        OutputFull_ = false;
+        Session_.Disconnect();
+    }
     socket->disconnect(this);
-    socket->deleteLater();
-    Session_.Disconnect();
+    if (flush && socket->state() == QAbstractSocket::ConnectedState) {
+        // The last replies still go out; the socket goes once the connection has closed.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        return;
+    }
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    Dispose(socket);
+}
+
+void TRemoteServer::Dispose(QTcpSocket* socket) {
+    if (Reading_ > 0)
+        Departed_.append(socket);
+    else
+        socket->deleteLater();
+}
+
+void TRemoteServer::HandshakeExpired() {
+    if (Client_ && !Session_.HandshakeDone())
+        Drop(Client_.data(), false);
+}
+
+void TRemoteServer::ShowLater(const Box& box) {
+    for (const Box& waiting : std::as_const(Boxes_))
+        if (waiting.Warning == box.Warning && waiting.Text == box.Text)
+            return;
+    Boxes_.append(box);
+    if (!ShowingBoxes_ && !BoxesPosted_) {
+        BoxesPosted_ = true;
+        QTimer::singleShot(0, this, [this] { ShowBoxes(); });
+    }
+}
+
+void TRemoteServer::ShowBoxes() {
+    BoxesPosted_ = false;
+    ShowingBoxes_ = true;
+    while (!Boxes_.isEmpty()) {
+        const Box box = Boxes_.takeFirst();
+        if (box.Warning)
+            AppDialogs().Message(DialogKind::Warning, box.Text, Ok);
+        else
+            Actions_.ShowError(box.Text);
+    }
+    ShowingBoxes_ = false;
 }

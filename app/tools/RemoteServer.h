@@ -1,5 +1,6 @@
-// The remote-control socket server: listens on the program's event loop, serves one client at a
-// time through a `TRemoteSession` and refuses every further connection while one is served.
+// The remote-control socket server: listens on the program's event loop, serves one connected
+// client at a time through a `TRemoteSession` and refuses every further connection while one is
+// served.
 #pragma once
 
 #include "app/tools/RemoteSession.h"
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 class QTcpServer;
@@ -14,6 +17,21 @@ class QTcpSocket;
 
 // The IPv4 and IPv6 subnets of the PC's running interfaces, loopback included.
 QList<TRemoteSubnet> OwnSubnets();
+
+// Replies that wait unsent for one client: from this many bytes on its input is not read until
+// it has taken half of them.
+inline constexpr qsizetype kRemoteUnsentMax = 4 * 1024 * 1024;
+// Received bytes the socket keeps for the server while it does not read them.
+inline constexpr qsizetype kRemoteReadBuffer = 256 * 1024;
+
+struct TRemoteServerTimes {
+    // A connection that has not sent the right handshake by then is closed.
+    std::chrono::milliseconds HandshakeDeadline{10000};
+    // After a wrong handshake nothing more is read for this long; every further wrong one,
+    // also of a later connection, doubles the pause up to 8 times. A right handshake starts
+    // again from here.
+    std::chrono::milliseconds WrongHandshakePause{1000};
+};
 
 class TRemoteServer : public QObject {
 public:
@@ -29,16 +47,34 @@ public:
     quint16 Port() const;
     TRemoteMode Mode() const { return Mode_; }
     bool HasClient() const { return !Client_.isNull(); }
+    // Reply bytes the client has not taken yet.
+    qsizetype Unsent() const;
+    // Wrong handshakes read since the last right one.
+    int WrongHandshakes() const { return WrongHandshakes_; }
 
     // The subnets "LAN" accepts peers from; taken from the interfaces at every start unless set.
     void SetOwnSubnets(const QList<TRemoteSubnet>& subnets);
+    void SetTimes(const TRemoteServerTimes& times) { Times_ = times; }
 
     TRemoteSession& Session() { return Session_; }
 
 private:
+    struct Box {
+        bool Warning = false;
+        QString Text;
+    };
+
     void Accept();
-    void Read();
-    void Dropped();
+    void Read(QPointer<QTcpSocket> socket);
+    void ReadLater(QPointer<QTcpSocket> socket);
+    void Written(QTcpSocket* socket);
+    void Dropped(QTcpSocket* socket);
+    // Frees the client's slot; `flush` lets replies still waiting go out before the socket goes.
+    void Drop(QTcpSocket* socket, bool flush);
+    void Dispose(QTcpSocket* socket);
+    void HandshakeExpired();
+    void ShowLater(const Box& box);
+    void ShowBoxes();
 
     TRemoteActions& Actions_;
     TRemoteSession Session_;
@@ -46,6 +82,18 @@ private:
     TRemoteMode Mode_ = TRemoteMode::Off;
     bool FixedSubnets_ = false;
     QList<TRemoteSubnet> Subnets_;
+    TRemoteServerTimes Times_;
     std::unique_ptr<QTcpServer> Listener_;
     QPointer<QTcpSocket> Client_;
+    // Reading is under way (it may run a box of the program): sockets dropped meanwhile are
+    // deleted once it has returned.
+    int Reading_ = 0;
+    QList<QPointer<QTcpSocket>> Departed_;
+    QTimer HandshakeTimer_;
+    QTimer PauseTimer_;
+    int WrongHandshakes_ = 0;
+    bool OutputFull_ = false;
+    QList<Box> Boxes_;
+    bool BoxesPosted_ = false;
+    bool ShowingBoxes_ = false;
 };

@@ -14,32 +14,39 @@ TRemoteSession::TRemoteSession(TRemoteSettings settings, TRemoteActions& actions
         Secret_ = EncodeCp1252(Settings_.Handshake);
 }
 
-TRemoteOutput TRemoteSession::Feed(QByteArrayView bytes) {
-    // An action that shows a modal box runs an event loop, in which the server may hand over the
-    // next bytes: they wait behind the ones being handled, so that the order stays.
-    if (Feeding_) {
-        Pending_.append(bytes);
+TRemoteOutput TRemoteSession::Feed(QByteArrayView bytes, qsizetype room) {
+    // An action that runs an event loop (a box of the program) may bring the next bytes: they
+    // wait behind the ones being handled, so that the order stays.
+    Held_.append(bytes);
+    if (Feeding_)
         return {};
-    }
     Feeding_ = true;
+    Refused_ = false;
     const unsigned connection = Connection_;
     TRemoteOutput out;
-    Consume(bytes, out);
-    while (!Pending_.isEmpty() && Connection_ == connection) {
-        const QByteArray more = std::exchange(Pending_, QByteArray());
-        Consume(more, out);
+    while (!Held_.isEmpty() && !Closed_ && !Refused_ && out.Send.size() < room) {
+        QByteArray work = std::exchange(Held_, QByteArray());
+        const qsizetype used = Consume(work, out, room);
+        if (Connection_ != connection)
+            break;
+        if (used < work.size())
+            Held_.prepend(QByteArrayView(work).sliced(used));
     }
     Feeding_ = false;
     if (Connection_ != connection)
         return {}; // the client left meanwhile: nothing goes to the next one
+    if (Closed_)
+        Held_ = QByteArray();
     out.Close = Closed_;
+    out.WrongHandshake = Refused_;
     return out;
 }
 
-void TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out) {
+qsizetype TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out, qsizetype room) {
     const unsigned connection = Connection_;
     qsizetype pos = 0;
-    while (!Closed_ && Connection_ == connection && pos < bytes.size()) {
+    while (!Closed_ && !Refused_ && Connection_ == connection && pos < bytes.size() &&
+           out.Send.size() < room) {
         if (StreamMode_) {
             pos += FeedStream(bytes.sliced(pos), out);
             continue;
@@ -51,14 +58,14 @@ void TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out) {
             Received_ = QByteArray();
             Discarding_ = true;
             if (HandshakeDone_)
-                Actions_.ShowError(QStringLiteral("BufferSize too small !!"));
+                out.Errors.append(QStringLiteral("BufferSize too small !!"));
             else
-                RefuseHandshake(out);
+                RefuseHandshake();
         }
         if (end < 0) {
             if (!Discarding_)
                 Received_ += rest;
-            break;
+            return bytes.size();
         }
         pos += end + 1;
         if (Discarding_) {
@@ -73,14 +80,16 @@ void TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out) {
             HandleFrame(frame, out);
         }
     }
+    return pos;
 }
 
 void TRemoteSession::Disconnect() {
     ++Connection_;
-    Pending_ = QByteArray();
+    Held_ = QByteArray();
     HandshakeDone_ = false;
     FailedHandshakes_ = 0;
     Closed_ = false;
+    Refused_ = false;
     Received_ = QByteArray();
     Discarding_ = false;
     if (StreamMode_) {
@@ -103,19 +112,21 @@ void TRemoteSession::HandleFrame(QByteArrayView frame, TRemoteOutput& out) {
         return;
     }
     if (!HandshakeDone_) {
-        RefuseHandshake(out);
+        RefuseHandshake();
         return;
     }
     Execute(ParseRemoteCommand(text, Settings_.Limits), out);
 }
 
-void TRemoteSession::RefuseHandshake(TRemoteOutput&) {
+void TRemoteSession::RefuseHandshake() {
+    Refused_ = true;
     if (++FailedHandshakes_ >= kRemoteHandshakeTries)
         Closed_ = true;
 }
 
 void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) {
-    if (!command.Valid)
+    // A parameter change is answered with the status also when its arguments are refused.
+    if (!command.Valid && command.Kind != TRemoteCommandKind::PrmChange)
         return;
     switch (command.Kind) {
     case TRemoteCommandKind::None:
@@ -133,7 +144,7 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
         out.Send += BuildStatusReply(Actions_.Status());
         return;
     case TRemoteCommandKind::PrmChange:
-        if (Actions_.IsOnline() && Actions_.LinkState() == kRemoteCyclicState &&
+        if (command.Valid && Actions_.IsOnline() && Actions_.LinkState() == kRemoteCyclicState &&
             Actions_.SetParameterFromRemote(command.PrmNumber, command.PrmValue))
             Actions_.WriteAllButtonClick();
         out.Send += BuildStatusReply(Actions_.Status());
@@ -203,7 +214,7 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
         if (Actions_.IsOnline())
             Actions_.OpenFirmwareWindow();
         else
-            Actions_.ShowError(LanguageText(18));
+            out.Errors.append(LanguageText(18));
         return;
     case TRemoteCommandKind::StartMemory:
         if (!Actions_.TransferRunning())
@@ -234,7 +245,7 @@ void TRemoteSession::FinishStream(TRemoteOutput& out) {
     }
     Actions_.ImageReceived(std::move(image));
     if (!Actions_.IsOnline()) {
-        Actions_.ShowError(LanguageText(18));
+        out.Errors.append(LanguageText(18));
         return;
     }
     Actions_.ShowStatus(QString());

@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -25,7 +27,9 @@ public:
     virtual bool TransferRunning() const = 0;
 
     virtual void ShowStatus(const QString& text) = 0; // status-bar panel 0
-    virtual void ShowError(const QString& text) = 0;  // error box
+    // Error box. The session never shows one itself: it hands the texts to the server, which
+    // shows them once the replies have gone out and the receive handler has returned.
+    virtual void ShowError(const QString& text) = 0;
 
     // The online button: online when offline and the other way round.
     virtual void OnlineButtonClick() = 0;
@@ -69,18 +73,29 @@ struct TRemoteSettings {
 };
 
 struct TRemoteOutput {
-    QByteArray Send;    // bytes for the client, in order
+    QByteArray Send; // bytes for the client, in order
+    // Error boxes for the operator, in order, to be shown after `Send` has been written.
+    QStringList Errors;
     bool Close = false; // the connection is to be closed
+    // A wrong handshake was refused: the bytes behind it wait in the session, and the server
+    // pauses before it feeds again.
+    bool WrongHandshake = false;
 };
 
 class TRemoteSession {
 public:
     TRemoteSession(TRemoteSettings settings, TRemoteActions& actions);
 
-    // Handles every complete command the bytes bring, in order, and the image bytes of an
-    // upload, whatever the size of the chunk. Bytes fed while an action of an earlier call runs
-    // (a modal box) are handled after that call's bytes, and their replies come with its output.
-    TRemoteOutput Feed(QByteArrayView bytes);
+    // Handles the complete commands the bytes bring, in order, and the image bytes of an upload,
+    // whatever the size of the chunk. It stops early after a wrong handshake and once the output
+    // has reached `room` bytes: the bytes not handled stay in the session and come first at the
+    // next call, which may bring no new ones. Bytes fed while an action of an earlier call runs
+    // (a program box) are handled after that call's bytes, and their replies come with its
+    // output.
+    TRemoteOutput Feed(QByteArrayView bytes,
+                       qsizetype room = std::numeric_limits<qsizetype>::max());
+    // Received bytes wait to be handled.
+    bool HasHeldBytes() const { return !Held_.isEmpty(); }
     // The client is gone: the handshake is forgotten, an upload ends and its bytes are freed.
     // The session may then serve the next client.
     void Disconnect();
@@ -91,12 +106,12 @@ public:
     std::int32_t StreamCount() const { return static_cast<std::int32_t>(Image_.size()); }
 
 private:
-    void Consume(QByteArrayView bytes, TRemoteOutput& out);
+    qsizetype Consume(QByteArrayView bytes, TRemoteOutput& out, qsizetype room);
     void HandleFrame(QByteArrayView frame, TRemoteOutput& out);
     void Execute(const TRemoteCommand& command, TRemoteOutput& out);
     qsizetype FeedStream(QByteArrayView bytes, TRemoteOutput& out);
     void FinishStream(TRemoteOutput& out);
-    void RefuseHandshake(TRemoteOutput& out);
+    void RefuseHandshake();
     void EndStream();
 
     TRemoteSettings Settings_;
@@ -105,8 +120,9 @@ private:
     bool HandshakeDone_ = false;
     int FailedHandshakes_ = 0;
     bool Closed_ = false;
+    bool Refused_ = false; // a wrong handshake in the call under way
     bool Feeding_ = false;
-    QByteArray Pending_;      // bytes fed while an earlier call was being handled
+    QByteArray Held_;         // received bytes not handled yet
     unsigned Connection_ = 0; // counts disconnects, so that a call in progress sees one
     QByteArray Received_;     // command bytes whose end byte has not come yet
     bool Discarding_ = false; // an overlong command: skip to its end byte

@@ -101,13 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Read sizes 1 to 127 bytes, or everything at once.
     const qsizetype chunk = (control >> 1) == 0 ? bytes.size() : (control >> 1);
-    for (qsizetype p = 0; p < bytes.size(); p += chunk) {
+    // The room for replies is small, so that the handling also stops and resumes on it.
+    constexpr qsizetype kRoom = 4096;
+    bool closed = false;
+    for (qsizetype p = 0; p < bytes.size() && !closed; p += chunk) {
         const TRemoteOutput out =
-            session.Feed(QByteArrayView(bytes).sliced(p, std::min(chunk, bytes.size() - p)));
+            session.Feed(QByteArrayView(bytes).sliced(p, std::min(chunk, bytes.size() - p)), kRoom);
         if (session.StreamCount() > settings.Limits.MaxLength)
             std::abort();
-        if (out.Close)
-            break;
+        closed = out.Close;
+    }
+    // What waits behind a wrong handshake or a full room is handled by the next feeds.
+    for (int feeds = 0; !closed && session.HasHeldBytes(); ++feeds) {
+        if (feeds > bytes.size())
+            std::abort(); // a feed that handles nothing would never end
+        closed = session.Feed({}, kRoom).Close;
     }
     session.Disconnect();
     if (session.StreamMode() || session.StreamCount() != 0)

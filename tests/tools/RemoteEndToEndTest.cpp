@@ -195,6 +195,8 @@ protected:
         RemoteForm->SelectMode(TRemoteMode::Lan);
         RemoteForm->Button1Click();
         ASSERT_TRUE(RemoteForm->Server().Active());
+        // The pauses after the intruder's wrong handshakes, short for the test.
+        RemoteForm->Server().SetTimes({std::chrono::seconds(10), std::chrono::milliseconds(50)});
         Window->show();
     }
     void TearDown() override {

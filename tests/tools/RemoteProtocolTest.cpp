@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,7 @@ public:
     QString ExternalResult = QStringLiteral("No Error");
     std::vector<QString> Calls;
     std::vector<QString> StatusTexts;
-    std::vector<QString> Errors;
+    std::vector<QString> Errors; // the boxes the session's output asks for
     QByteArray Image;
     TRemoteStreamHeader Header;
     TRemoteMemoryRequest MemoryRequest;
@@ -86,7 +87,10 @@ public:
     int LinkState() const override { return State; }
     bool TransferRunning() const override { return Running; }
     void ShowStatus(const QString& text) override { StatusTexts.push_back(text); }
-    void ShowError(const QString& text) override { Errors.push_back(text); }
+    // The session hands its boxes to the server; it never shows one while it handles bytes.
+    void ShowError(const QString& text) override {
+        ADD_FAILURE() << "box shown inside the session: " << text.toStdString();
+    }
     void OnlineButtonClick() override {
         Calls.push_back(QStringLiteral("Online"));
         Online = !Online;
@@ -152,11 +156,19 @@ protected:
     // A session past its handshake.
     TRemoteSession& Connected(TRemoteSettings settings = {}) {
         TRemoteSession& s = Session(std::move(settings));
-        EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray(kRemoteConnectionOk));
+        EXPECT_EQ(Feed(Command(kHandshake.toLatin1())).Send, QByteArray(kRemoteConnectionOk));
         actions.StatusTexts.clear();
         return s;
     }
-    QByteArray Send(QByteArrayView text) { return session_->Feed(Command(text)).Send; }
+    // Feeds the session; the boxes its output asks for are collected in `actions.Errors`.
+    TRemoteOutput Feed(QByteArrayView bytes,
+                       qsizetype room = std::numeric_limits<qsizetype>::max()) {
+        TRemoteOutput out = session_->Feed(bytes, room);
+        for (const QString& text : out.Errors)
+            actions.Errors.push_back(text);
+        return out;
+    }
+    QByteArray Send(QByteArrayView text) { return Feed(Command(text)).Send; }
 
     FakeActions actions;
     std::optional<TRemoteSession> session_;
@@ -613,12 +625,12 @@ TEST(RemoteExtCmdTest, OnlyListedProgramsRunAndOnlyWhenEnabled) {
 // ---- The session ------------------------------------------------------------------------------
 
 TEST_F(RemoteSessionTest, NothingHappensBeforeTheHandshake) {
-    TRemoteSession& s = Session();
-    EXPECT_TRUE(s.Feed(Command("SendStatus")).Send.isEmpty());
-    EXPECT_TRUE(s.Feed(Command("GoOnline")).Send.isEmpty());
+    Session();
+    EXPECT_TRUE(Feed(Command("SendStatus")).Send.isEmpty());
+    EXPECT_TRUE(Feed(Command("GoOnline")).Send.isEmpty());
     EXPECT_TRUE(actions.Calls.empty());
     EXPECT_TRUE(actions.Errors.empty());
-    const TRemoteOutput ok = s.Feed(Command(kHandshake.toLatin1()));
+    const TRemoteOutput ok = Feed(Command(kHandshake.toLatin1()));
     EXPECT_EQ(ok.Send, QByteArray("CONNECTION ok !")); // unframed
     EXPECT_FALSE(ok.Close);
     EXPECT_EQ(actions.StatusTexts,
@@ -627,41 +639,77 @@ TEST_F(RemoteSessionTest, NothingHappensBeforeTheHandshake) {
 }
 
 TEST_F(RemoteSessionTest, ThreeWrongHandshakesClose) {
-    TRemoteSession& s = Session();
-    EXPECT_FALSE(s.Feed(Command("wrong")).Close);
-    EXPECT_FALSE(s.Feed(QByteArray::fromHex("0102EE")).Close); // no frame at all
-    const TRemoteOutput third = s.Feed(Command(kHandshake.toLatin1().chopped(1)));
+    Session();
+    EXPECT_FALSE(Feed(Command("wrong")).Close);
+    EXPECT_FALSE(Feed(QByteArray::fromHex("0102EE")).Close); // no frame at all
+    const TRemoteOutput third = Feed(Command(kHandshake.toLatin1().chopped(1)));
     EXPECT_TRUE(third.Close);
     EXPECT_TRUE(third.Send.isEmpty());
     // Closed: even the right text is not taken any more.
-    EXPECT_TRUE(s.Feed(Command(kHandshake.toLatin1())).Send.isEmpty());
+    EXPECT_TRUE(Feed(Command(kHandshake.toLatin1())).Send.isEmpty());
     for (const auto& text : actions.StatusTexts)
         EXPECT_FALSE(text.contains(kHandshake));
 }
 
-TEST_F(RemoteSessionTest, WrongHandshakesInOneChunkCloseAndTheRestIsDropped) {
+TEST_F(RemoteSessionTest, AWrongHandshakeHoldsTheBytesBehindItUntilTheNextFeed) {
     TRemoteSession& s = Session();
-    const TRemoteOutput out = s.Feed(Command("a") + Command("b") + Command("c") +
+    // Each wrong handshake stops the handling, so that the server can pause before it reads on;
+    // the third closes and the rest is dropped.
+    const TRemoteOutput first = Feed(Command("a") + Command("b") + Command("c") +
                                      Command(kHandshake.toLatin1()) + Command("SendStatus"));
-    EXPECT_TRUE(out.Close);
-    EXPECT_TRUE(out.Send.isEmpty());
+    EXPECT_TRUE(first.WrongHandshake);
+    EXPECT_FALSE(first.Close);
+    EXPECT_TRUE(s.HasHeldBytes());
+    EXPECT_TRUE(Feed({}).WrongHandshake);
+    const TRemoteOutput third = Feed({});
+    EXPECT_TRUE(third.WrongHandshake);
+    EXPECT_TRUE(third.Close);
+    EXPECT_TRUE(third.Send.isEmpty());
+    EXPECT_FALSE(s.HasHeldBytes());
     EXPECT_FALSE(s.HandshakeDone());
+
+    // One wrong try and the right one behind it: the right one waits for the next feed.
+    Session();
+    const TRemoteOutput wrong = Feed(Command("wrong") + Command(kHandshake.toLatin1()));
+    EXPECT_TRUE(wrong.WrongHandshake);
+    EXPECT_TRUE(wrong.Send.isEmpty());
+    const TRemoteOutput right = Feed({});
+    EXPECT_FALSE(right.WrongHandshake);
+    EXPECT_EQ(right.Send, QByteArray(kRemoteConnectionOk));
+}
+
+TEST_F(RemoteSessionTest, OutputStopsAtTheRoomAndTheRestWaits) {
+    TRemoteSession& s = Connected();
+    QByteArray commands;
+    for (int i = 0; i < 10; ++i)
+        commands += Command("SendFWStatus");
+    const qsizetype reply = Send("SendFWStatus").size();
+    // Room for a little more than two replies: the third is handled, then the handling stops.
+    const TRemoteOutput some = Feed(commands, 2 * reply + 1);
+    EXPECT_EQ(some.Send.size(), 3 * reply);
+    EXPECT_TRUE(s.HasHeldBytes());
+    // The rest comes in order with the next feeds, nothing lost.
+    QByteArray rest;
+    while (s.HasHeldBytes())
+        rest += Feed({}, reply).Send;
+    EXPECT_EQ(rest.size(), 7 * reply);
+    EXPECT_EQ(Texts(some.Send + rest).size(), 20u);
 }
 
 TEST_F(RemoteSessionTest, ShortHandshakeSettingLetsNobodyIn) {
     TRemoteSettings settings;
     settings.Handshake = QStringLiteral("short-secret"); // 12 characters
     TRemoteSession& s = Session(settings);
-    EXPECT_TRUE(s.Feed(Command("short-secret")).Send.isEmpty());
-    EXPECT_TRUE(s.Feed(Command("")).Send.isEmpty());
+    EXPECT_TRUE(Feed(Command("short-secret")).Send.isEmpty());
+    EXPECT_TRUE(Feed(Command("")).Send.isEmpty());
     EXPECT_FALSE(s.HandshakeDone());
 }
 
 TEST_F(RemoteSessionTest, EveryCompleteFrameOfAChunkIsHandledInOrder) {
-    TRemoteSession& s = Connected();
+    Connected();
     actions.StatusData = FilledStatus();
     const QByteArray out =
-        s.Feed(Command("SendFWStatus") + Command("SendStatus") + Command("GoOnline")).Send;
+        Feed(Command("SendFWStatus") + Command("SendStatus") + Command("GoOnline")).Send;
     const std::vector<Frame> frames = Frames(out);
     ASSERT_EQ(frames.size(), 2u + 22u + 22u);
     EXPECT_EQ(frames[0], (Frame{155, "Write FW-Block - Nr : 0"}));
@@ -669,12 +717,12 @@ TEST_F(RemoteSessionTest, EveryCompleteFrameOfAChunkIsHandledInOrder) {
 }
 
 TEST_F(RemoteSessionTest, BytesArrivingDuringAnActionWaitTheirTurn) {
-    TRemoteSession& s = Connected();
+    Connected();
     actions.Online = false;
     QByteArray inner;
-    actions.DuringClick = [&] { inner = s.Feed(Command("SendFWStatus")).Send; };
+    actions.DuringClick = [&] { inner = Feed(Command("SendFWStatus")).Send; };
     const std::vector<Frame> frames =
-        Frames(s.Feed(Command("GoOnline") + Command("SendParams")).Send);
+        Frames(Feed(Command("GoOnline") + Command("SendParams")).Send);
     EXPECT_TRUE(inner.isEmpty());
     ASSERT_EQ(frames.size(), 22u + 1u + 2u);
     EXPECT_EQ(frames[0].Text, "Online");
@@ -688,31 +736,31 @@ TEST_F(RemoteSessionTest, DisconnectDuringAnActionEndsTheCall) {
     actions.DuringClick = [&] { s.Disconnect(); };
     // What follows belonged to the client that left; it must not count against the next one.
     EXPECT_TRUE(
-        s.Feed(Command("GoOnline") + Command("x") + Command("y") + Command("z")).Send.isEmpty());
+        Feed(Command("GoOnline") + Command("x") + Command("y") + Command("z")).Send.isEmpty());
     EXPECT_FALSE(s.HandshakeDone());
     EXPECT_EQ(actions.Calls, std::vector<QString>{"Online"});
-    EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+    EXPECT_EQ(Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
 }
 
 TEST_F(RemoteSessionTest, FramesSplitAcrossChunksAreJoined) {
-    TRemoteSession& s = Session();
+    Session();
     const QByteArray bytes = Command(kHandshake.toLatin1()) + Command("SendMemStatus");
     QByteArray out;
     for (const char byte : bytes)
-        out += s.Feed(QByteArrayView(&byte, 1)).Send;
+        out += Feed(QByteArrayView(&byte, 1)).Send;
     EXPECT_TRUE(out.startsWith("CONNECTION ok !"));
     EXPECT_EQ(Frames(out.mid(15)),
               (std::vector<Frame>{{158, "Write FW-Block - Nr : 0"}, {238, "EndText"}}));
 }
 
 TEST_F(RemoteSessionTest, OverlongCommandIsDroppedAndTheNextOneWorks) {
-    TRemoteSession& s = Connected();
+    Connected();
     const QByteArray flood(kRemoteReceiveMax / 2 + 1, 'x');
-    EXPECT_TRUE(s.Feed(flood).Send.isEmpty());
+    EXPECT_TRUE(Feed(flood).Send.isEmpty());
     EXPECT_TRUE(actions.Errors.empty());
-    EXPECT_TRUE(s.Feed(flood).Send.isEmpty()); // over the bound now
+    EXPECT_TRUE(Feed(flood).Send.isEmpty()); // over the bound now
     EXPECT_EQ(actions.Errors, std::vector<QString>{QStringLiteral("BufferSize too small !!")});
-    EXPECT_TRUE(s.Feed(flood + Command("SendStatus").right(4)).Send.isEmpty()); // its end
+    EXPECT_TRUE(Feed(flood + Command("SendStatus").right(4)).Send.isEmpty()); // its end
     EXPECT_EQ(Texts(Send("SendFWStatus")).size(), 2u);
     EXPECT_EQ(actions.Errors.size(), 1u);
 }
@@ -736,8 +784,13 @@ TEST_F(RemoteSessionTest, PrmChangeNeedsCyclicOnlineStateAndA16BitNumber) {
     EXPECT_EQ(Texts(Send("PrmChange:0x0101,5")).size(), 22u);
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Set 257 5", "WriteAll"}));
     actions.Calls.clear();
-    EXPECT_TRUE(Send("PrmChange:0x10101,5").isEmpty());
-    EXPECT_TRUE(actions.Calls.empty());
+    // A change whose number or value cannot be taken writes nothing, but is answered with the
+    // status like any other refused change.
+    for (const char* refused : {"PrmChange:0x10101,5", "PrmChange:65536,5", "PrmChange:-1,5",
+                                "PrmChange:12", "PrmChange:12,x"}) {
+        EXPECT_EQ(Texts(Send(refused)).size(), 22u) << refused;
+        EXPECT_TRUE(actions.Calls.empty()) << refused;
+    }
     actions.SetResult = false;
     Send("PrmChange:3,1");
     EXPECT_EQ(actions.Calls, std::vector<QString>{"Set 3 1"});
@@ -804,7 +857,7 @@ TEST_P(RemoteStreamTest, UploadConsumesTheAnnouncedBytesWhateverTheChunkSize) {
     QByteArray out;
     const int chunk = GetParam() > 0 ? GetParam() : static_cast<int>(bytes.size());
     for (qsizetype p = 0; p < bytes.size(); p += chunk)
-        out += s.Feed(QByteArrayView(bytes).sliced(p, std::min<qsizetype>(chunk, bytes.size() - p)))
+        out += Feed(QByteArrayView(bytes).sliced(p, std::min<qsizetype>(chunk, bytes.size() - p)))
                    .Send;
     EXPECT_EQ(Texts(out),
               (std::vector<QByteArray>{"StreamHeader", "EndText", "StreamReady", "EndText",
@@ -821,12 +874,12 @@ INSTANTIATE_TEST_SUITE_P(Chunks, RemoteStreamTest, ::testing::Values(1, 3, 1999,
 
 TEST_F(RemoteSessionTest, UploadWithAWrongChecksumDropsTheImage) {
     for (const char* checkSum : {"0x0102", "0x10101"}) { // wrong; right low bits above 0xFFFF
-        TRemoteSession& s = Connected();
+        Connected();
         actions.Calls.clear();
         const QByteArray out =
-            s.Feed(Command(QByteArray("SendStream:File=a.bin,StartAdr=0,Length=2,CheckSum=") +
-                           checkSum) +
-                   QByteArray::fromHex("8081"))
+            Feed(Command(QByteArray("SendStream:File=a.bin,StartAdr=0,Length=2,CheckSum=") +
+                         checkSum) +
+                 QByteArray::fromHex("8081"))
                 .Send;
         EXPECT_EQ(Texts(out), (std::vector<QByteArray>{"StreamHeader", "EndText"})) << checkSum;
         EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Upload", "Release"}));
@@ -835,10 +888,10 @@ TEST_F(RemoteSessionTest, UploadWithAWrongChecksumDropsTheImage) {
 }
 
 TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageWithoutWindow) {
-    TRemoteSession& s = Connected();
+    Connected();
     actions.Online = false;
     const QByteArray out =
-        s.Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=1,CheckSum=5") + QByteArray(1, 5))
+        Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=1,CheckSum=5") + QByteArray(1, 5))
             .Send;
     EXPECT_EQ(Texts(out).size(), 2u); // no "StreamReady"
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Upload", "Image"}));
@@ -849,21 +902,21 @@ TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageWithoutWindow) {
 TEST_F(RemoteSessionTest, HandshakeIsComparedAsItsWindows1252Bytes) {
     TRemoteSettings settings;
     settings.Handshake = QStringLiteral("Schlüssel-für-den-Fernzugriff");
-    TRemoteSession& s = Session(settings);
-    EXPECT_TRUE(s.Feed(Command(settings.Handshake.toUtf8())).Send.isEmpty());
-    EXPECT_EQ(s.Feed(Command(settings.Handshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+    Session(settings);
+    EXPECT_TRUE(Feed(Command(settings.Handshake.toUtf8())).Send.isEmpty());
+    EXPECT_EQ(Feed(Command(settings.Handshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
 }
 
 TEST_F(RemoteSessionTest, DisconnectDropsHalfAFrame) {
     TRemoteSession& s = Connected();
-    s.Feed(Command("SendStatus").left(5));
+    Feed(Command("SendStatus").left(5));
     s.Disconnect();
-    EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+    EXPECT_EQ(Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
 }
 
 TEST_F(RemoteSessionTest, DisconnectEndsAnUploadAndFreesItsBytes) {
     TRemoteSession& s = Connected();
-    s.Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=100,CheckSum=0") + QByteArray(40, 1));
+    Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=100,CheckSum=0") + QByteArray(40, 1));
     EXPECT_TRUE(s.StreamMode());
     EXPECT_EQ(s.StreamCount(), 40);
     s.Disconnect();
@@ -873,7 +926,7 @@ TEST_F(RemoteSessionTest, DisconnectEndsAnUploadAndFreesItsBytes) {
     EXPECT_EQ(actions.Calls.back(), QStringLiteral("Release"));
     EXPECT_EQ(actions.StatusTexts.back(), QStringLiteral("Remote-disconnected !"));
     // The next client's handshake is a command again, not image bytes.
-    EXPECT_EQ(s.Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
+    EXPECT_EQ(Feed(Command(kHandshake.toLatin1())).Send, QByteArray("CONNECTION ok !"));
     EXPECT_EQ(Texts(Send("SendFWStatus")).size(), 2u);
 }
 

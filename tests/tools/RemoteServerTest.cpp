@@ -33,10 +33,19 @@
 #include <QRadioButton>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -50,6 +59,19 @@ bool WaitFor(const std::function<bool()>& done) {
     clock.start();
     while (!done()) {
         if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// Runs the event loop until `done` holds or `ms` pass; false when it did not hold.
+bool WaitForMs(int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
@@ -164,6 +186,14 @@ QString TextOf(const std::vector<Frame>& frames, int tag) {
     return QStringLiteral("<missing>");
 }
 
+// The size of one whole text reply.
+qsizetype ReplyBytes(Client& client) {
+    qsizetype size = 0;
+    for (const Frame& frame : client.Reply())
+        size += frame.Text.size() + 6;
+    return size;
+}
+
 // The firmware window as the remote client sees it: records what it was asked and whether it was
 // opened while the server was still handling the client's bytes.
 class FirmwareWindowDouble : public TRemoteFirmwareWindow {
@@ -199,6 +229,90 @@ public:
     std::int32_t ReadStart = -1;
     std::int32_t ReadLength = -1;
     bool OpenedWithReplySent = false;
+};
+
+// Scripted answers; `WhileShown` runs while a message box is open, before it is answered, as the
+// event loop of a real box runs.
+class OpenBoxDialogs : public ScriptedDialogs {
+public:
+    DialogButton Message(DialogKind kind, const QString& text, DialogButtons buttons,
+                         const QString& caption) override {
+        if (const auto hook = std::exchange(WhileShown, nullptr))
+            hook(text);
+        return ScriptedDialogs::Message(kind, text, buttons, caption);
+    }
+    std::function<void(const QString&)> WhileShown; // once
+};
+
+// Runs a nested event loop, as a modal box does, until `done` holds (or 10 s have passed), and
+// then a moment longer.
+void RunBoxLoop(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QEventLoop settle;
+    QTimer::singleShot(50, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// A second program's connection with blocking POSIX calls, for clients on a thread of their own
+// and for closes and connects that the program's thread has not seen yet.
+class WireClient {
+public:
+    explicit WireClient(quint16 port) {
+        Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected =
+            ::connect(Socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~WireClient() { Close(); }
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    void Close() {
+        if (Socket >= 0)
+            ::close(Socket);
+        Socket = -1;
+    }
+    bool Send(const QByteArray& text) {
+        const QByteArray bytes = Client::Command(text);
+        return ::send(Socket, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) ==
+               bytes.size();
+    }
+    // Receives until `received` ends with `end`; false on a close, a reset or after `waitMs`.
+    // `pump` runs between the polls (the program's event loop when both share a thread).
+    bool ReceiveUntil(const QByteArray& end, int waitMs = 10000,
+                      const std::function<void()>& pump = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!Received.endsWith(end)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (pump)
+                pump();
+            pollfd wait{Socket, POLLIN, 0};
+            if (::poll(&wait, 1, pump ? 1 : 100) <= 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = ::recv(Socket, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return false;
+            Received.append(chunk, n);
+        }
+        return true;
+    }
+
+    int Socket = -1;
+    bool Connected = false;
+    QByteArray Received;
 };
 
 class RemoteServerTest : public ::testing::Test {
@@ -248,7 +362,7 @@ protected:
 
     TFakeProgramDir Fakes;
     ProgramDirScope Dir;
-    ScriptedDialogs Dialogs;
+    OpenBoxDialogs Dialogs;
     TFakeLinkControl Fake;
     std::unique_ptr<TMain> Window;
 };
@@ -337,6 +451,7 @@ TEST_F(RemoteServerTest, ASecondClientIsRefusedWhileTheFirstIsServed) {
 
 TEST_F(RemoteServerTest, ThreeWrongHandshakesCloseTheConnection) {
     const quint16 port = StartServer();
+    RemoteForm->Server().SetTimes({std::chrono::seconds(10), std::chrono::milliseconds(10)});
     Client client(port);
     ASSERT_TRUE(client.Connected());
     // A handshake that differs only in its last character, a prefix, and one with more after it.
@@ -693,10 +808,6 @@ TEST_F(RemoteServerTest, OutsideCommandsRunOnlyWhenEnabledAndListed) {
 TEST_F(RemoteServerTest, PrmChangeOfflineChangesNothingAndSendParamsListsTheParameters) {
     auto client = Connect(StartServer());
     Fake.ClearCalls();
-    // A number beyond 16 bits is refused, not cut to 0x0101.
-    client->Send("PrmChange:0x10101,5");
-    client->Send("SendFWStatus");
-    EXPECT_EQ(client->Reply().front().Tag, RemoteTag::FirmwareWrite);
     client->Send("PrmChange:257,5");
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
     EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLWrite"));
@@ -724,6 +835,250 @@ TEST_F(RemoteServerTest, PrmChangeOfflineChangesNothingAndSendParamsListsThePara
     EXPECT_EQ(TextOf(params, RemoteTag::PrmName), "Resolution");
     EXPECT_EQ(params[9].Text, "514");
     EXPECT_EQ(params[10].Text, "Direction");
+    PrmList->Clear();
+}
+
+TEST_F(RemoteServerTest, APrmChangeWithANumberBeyond16BitsIsRefusedButAnswered) {
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    Fake.SetStatus(6); // cyclic reading: a change would be written
+    Fake.ClearCalls();
+    // The number is refused, not cut to 0x0201; the client hears the status as for any refused
+    // change.
+    client->Send("PrmChange:0x10201,5");
+    const std::vector<Frame> reply = client->Reply();
+    EXPECT_EQ(reply.size(), 22u);
+    EXPECT_EQ(TextOf(reply, RemoteTag::OnlineState), "Online");
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLWrite"));
+    client->Send("SendFWStatus");
+    EXPECT_EQ(client->Reply().front().Tag, RemoteTag::FirmwareWrite);
+}
+
+TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNothing) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    const quint16 port = StartServer();
+    struct Case {
+        const char* Name;
+        QByteArray Bytes; // sent after the handshake; the last command opens a box
+        QString Box;
+    };
+    const Case cases[] = {
+        {"memory read offline", Client::Command("SendMemory:StartAdr=0,Length=64"),
+         LanguageText(18)},
+        {"a frame longer than the receive buffer",
+         QByteArray(kRemoteReceiveMax + 10, 'A') + char(kRemoteClientEnd),
+         QStringLiteral("BufferSize too small !!")},
+        {"an upload completed offline",
+         Client::Command("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10") +
+             QByteArray("\x01\x02\x03\x04", 4),
+         LanguageText(18)},
+    };
+    for (const Case& c : cases) {
+        auto client = Connect(port);
+        bool shown = false;
+        // The client leaves while the box is open; the operator answers once it has gone.
+        Dialogs.WhileShown = [&](const QString& text) {
+            shown = true;
+            EXPECT_EQ(text, c.Box) << c.Name;
+            client->Socket.abort();
+            RunBoxLoop([] { return !RemoteForm->Server().HasClient(); });
+        };
+        client->SendRaw(c.Bytes);
+        ASSERT_TRUE(WaitFor([&] { return shown; })) << c.Name;
+        EXPECT_FALSE(RemoteForm->Server().HasClient()) << c.Name;
+        // The program goes on: the next client is served.
+        auto next = Connect(port);
+        next->Send("SendFWStatus");
+        EXPECT_EQ(next->Reply().size(), 2u) << c.Name;
+        next->Socket.disconnectFromHost();
+        ASSERT_TRUE(WaitFor([] { return !RemoteForm->Server().HasClient(); }));
+    }
+}
+
+TEST_F(RemoteServerTest, AnOfflineMemoryRequestIsAnsweredBeforeBox18) {
+    FirmwareWindowDouble firmware;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    bool answeredBeforeBox = false;
+    Dialogs.WhileShown = [&](const QString& text) {
+        EXPECT_EQ(text, LanguageText(18));
+        // The operator takes a while; the client has its reply meanwhile.
+        answeredBeforeBox = WaitForMs(3000, [&] {
+            return client->Pending().contains(BuildTelegram(RemoteTag::Memory, "MemoryHeader"));
+        });
+    };
+    client->Send("SendMemory:StartAdr=0,Length=64");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
+    ASSERT_TRUE(WaitFor([&] { return !Dialogs.History.isEmpty(); }));
+    EXPECT_TRUE(answeredBeforeBox);
+}
+
+TEST_F(RemoteServerTest, AClientThatHasJustLeftDoesNotBlockTheNext) {
+    const quint16 port = StartServer();
+    // The program's thread was busy: the first client's close and the next one's connect and
+    // handshake wait together.
+    for (int round = 0; round < 20; ++round) {
+        WireClient first(port);
+        ASSERT_TRUE(first.Connected);
+        first.Send(kHandshake.toLatin1());
+        ASSERT_TRUE(first.ReceiveUntil(kRemoteConnectionOk, 10000,
+                                       [] { QCoreApplication::processEvents(); }));
+        first.Close();
+        WireClient next(port);
+        ASSERT_TRUE(next.Connected);
+        next.Send(kHandshake.toLatin1());
+        next.Send("SendFWStatus");
+        EXPECT_TRUE(
+            next.ReceiveUntil(EndTextFrame(), 10000, [] { QCoreApplication::processEvents(); }))
+            << "round " << round << ": " << next.Received.toHex().constData();
+        next.Close();
+        ASSERT_TRUE(WaitFor([] { return !RemoteForm->Server().HasClient(); }));
+    }
+
+    // A second program runs sessions back to back without a pause: none is turned away.
+    constexpr int kSessions = 1000;
+    std::atomic<int> done{0};
+    std::atomic<int> failed{0};
+    std::thread sessions([&] {
+        for (int i = 0; i < kSessions; ++i) {
+            WireClient client(port);
+            const bool served = client.Connected && client.Send(kHandshake.toLatin1()) &&
+                                client.ReceiveUntil(kRemoteConnectionOk) &&
+                                client.Send("SendStatus") && client.ReceiveUntil(EndTextFrame());
+            if (!served)
+                ++failed;
+            ++done;
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (done < kSessions && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sessions.join();
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(RemoteServerTest, ASilentConnectionIsClosedAtItsDeadlineAndTheRealClientIsServed) {
+    const quint16 port = StartServer();
+    RemoteForm->Server().SetTimes({std::chrono::milliseconds(300), std::chrono::seconds(1)});
+    Client silent(port);
+    ASSERT_TRUE(silent.Connected());
+    ASSERT_TRUE(WaitFor([] { return RemoteForm->Server().HasClient(); }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(silent.Closed());
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_TRUE(silent.Pending().isEmpty());
+    auto real = Connect(port);
+    real->Send("SendFWStatus");
+    EXPECT_EQ(real->Reply().size(), 2u);
+    // Past the handshake the deadline is over: the client stays as long as it likes.
+    WaitForMs(500, [] { return false; });
+    real->Send("SendFWStatus");
+    EXPECT_EQ(real->Reply().size(), 2u);
+}
+
+TEST_F(RemoteServerTest, AfterAWrongHandshakeTheServerPausesBeforeItReadsOn) {
+    const quint16 port = StartServer();
+    constexpr int kPause = 200;
+    RemoteForm->Server().SetTimes({std::chrono::seconds(10), std::chrono::milliseconds(kPause)});
+    // Two wrong tries and the right one in one write: the pauses (200 ms, then 400 ms) come
+    // before the right one is read.
+    {
+        Client client(port);
+        ASSERT_TRUE(client.Connected());
+        QElapsedTimer clock;
+        clock.start();
+        client.SendRaw(Client::Command("wrong-1") + Client::Command("wrong-2") +
+                       Client::Command(kHandshake.toLatin1()));
+        EXPECT_EQ(client.Take(15), kRemoteConnectionOk);
+        EXPECT_GE(clock.elapsed(), 3 * kPause);
+        client.Socket.disconnectFromHost();
+        ASSERT_TRUE(WaitFor([] { return !RemoteForm->Server().HasClient(); }));
+    }
+    // The right handshake started again. A client that leaves after each wrong try and comes
+    // back waits the same: the pauses are the server's, not the connection's.
+    EXPECT_EQ(RemoteForm->Server().WrongHandshakes(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    int wrongs = 0;
+    for (const char* wrong : {"wrong-3", "wrong-4"}) {
+        Client client(port);
+        ASSERT_TRUE(client.Connected());
+        client.Send(wrong);
+        ++wrongs;
+        ASSERT_TRUE(WaitFor([&] { return RemoteForm->Server().WrongHandshakes() == wrongs; }));
+        client.Socket.disconnectFromHost();
+        ASSERT_TRUE(WaitFor([] { return !RemoteForm->Server().HasClient(); }));
+    }
+    auto client = Connect(port);
+    EXPECT_GE(clock.elapsed(), 3 * kPause);
+    client->Send("SendFWStatus");
+    EXPECT_EQ(client->Reply().size(), 2u);
+}
+
+TEST_F(RemoteServerTest, RepliesAClientDoesNotTakeAreBoundedAndAllComeWhenItReads) {
+    ASSERT_NE(PrmList, nullptr);
+    for (int number = 1; number <= 100; ++number) {
+        auto* item = new TPrmItem;
+        item->PrmNo = static_cast<std::uint16_t>(number);
+        item->Name = QStringLiteral("Parameter with a long name %1").arg(number);
+        item->AccessType = QStringLiteral("rw");
+        item->PrmDataType = PrmType::Word;
+        item->DisplayFormat = 'D';
+        PrmList->Add(item);
+    }
+    auto client = Connect(StartServer());
+    client->Send("SendParams");
+    const qsizetype reply = ReplyBytes(*client);
+    ASSERT_GT(reply, 5000);
+
+    // Thousands of commands whose replies the client does not take: its socket keeps a few KB,
+    // the rest waits at the server, which stops reading once the bound is reached.
+    client->Socket.setReadBufferSize(4096);
+    constexpr int kCommands = 4000;
+    QByteArray commands;
+    for (int i = 0; i < kCommands; ++i)
+        commands += Client::Command("SendParams");
+    client->SendRaw(commands);
+    qsizetype most = 0;
+    const auto watch = [&] {
+        most = std::max(most, RemoteForm->Server().Unsent());
+        return false;
+    };
+    WaitForMs(500, watch);
+    ASSERT_TRUE(WaitForMs(10000, [&] {
+        watch();
+        return RemoteForm->Server().Unsent() >= kRemoteUnsentMax / 2;
+    }));
+    WaitForMs(500, watch);
+    EXPECT_LE(most, kRemoteUnsentMax + reply);
+
+    // Once the client reads, every reply comes, in full and in order.
+    client->Socket.setReadBufferSize(0);
+    qsizetype received = 0;
+    const QByteArray end = EndTextFrame();
+    QByteArray tail;
+    int ends = 0;
+    ASSERT_TRUE(WaitForMs(60000,
+                          [&] {
+                              const QByteArray bytes = client->Socket.readAll();
+                              received += bytes.size();
+                              const QByteArray window = tail + bytes;
+                              ends += static_cast<int>(window.count(end)) -
+                                      static_cast<int>(tail.count(end));
+                              tail = window.right(end.size() - 1);
+                              most = std::max(most, RemoteForm->Server().Unsent());
+                              return received >= kCommands * reply;
+                          }))
+        << received << " of " << kCommands * reply;
+    EXPECT_EQ(received, kCommands * reply);
+    EXPECT_EQ(ends, kCommands);
+    EXPECT_LE(most, kRemoteUnsentMax + reply);
+    client->Send("SendFWStatus");
+    EXPECT_EQ(client->Reply().size(), 2u);
     PrmList->Clear();
 }
 
