@@ -25,7 +25,7 @@ bool IsIntegerType(std::uint8_t type) {
     return type >= PrmType::Byte && type <= PrmType::Huge;
 }
 
-// Types whose row text the original read as a 32-bit integer.
+// Types whose row text is read as a 32-bit integer first (the row's integer type fits 32 bits).
 bool ReadsAs32Bit(std::uint8_t type) {
     return type == PrmType::Byte || type == PrmType::Word || type == PrmType::Char ||
            type == PrmType::Short || type == PrmType::Long;
