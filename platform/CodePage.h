@@ -1,4 +1,5 @@
-// Windows-1252, the code page of every text file the program shares with the original tool.
+// Windows-1252, the file formats' code page: every text file the program reads or writes (type
+// files, parameter files, configuration, logs) holds its texts in it.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-// Ini files with the semantics of the Windows profile functions the original tool used: section and
+// Ini files by the Windows profile-file rules, which the program's ini files follow: section and
 // key names compared without case, the first match wins, values as written (an inline ";" is part
 // of the value), sections and keys kept in file order. The file is read once; changes stay in
 // memory until `UpdateFile`, which replaces the file atomically. Windows-1252 on disk, CRLF

@@ -1,5 +1,6 @@
-// Integer and real number texts, read with the rules of the original class library: optional
-// leading blanks, a sign, decimal digits or hexadecimal after "0x" or "$". Nothing here throws.
+// Integer and real number texts, read by the number-text rules the type files and parameter files
+// are written in: optional leading blanks, a sign, decimal digits or hexadecimal after "0x" or "$".
+// Nothing here throws.
 #pragma once
 
 #include <QString>

@@ -170,7 +170,7 @@ QString FindDeviceName(const TDeviceList& list, const QString& name) {
 QString ReadDeviceNameOfFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        ShowError(LanguageText(kMsgFileNotFound));
+        ShowError(LanguageText(kMsgFileNotFound) + QLatin1Char('\n') + path);
         return {};
     }
     file.close();

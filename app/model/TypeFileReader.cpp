@@ -215,8 +215,9 @@ bool TTypeFileReader::ReadFile(const QString& fileName, const QString& bitmapNam
     const QString path = FindPathNoCase(Context.TypeFileFolder, fileName);
     Settings.TypeFileName = path;
     TypeFileIni ini;
+    // The message names the file the list entry points at.
     if (!QFileInfo(path).isFile() || !ini.Load(path)) {
-        ShowMessage(DialogKind::Error, LanguageText(kMsgFileNotFound));
+        ShowMessage(DialogKind::Error, LanguageText(kMsgFileNotFound) + QLatin1Char('\n') + path);
         return false;
     }
     return ReadParsed(ini, fileName, bitmapName);

@@ -77,6 +77,14 @@ QString ManualPath(const QString& programDir, const QString& name) {
     return real.startsWith(root) ? path : QString();
 }
 
+QString BrandHelpAddress() {
+    if (BrandIndex == kBrandHomePageOnly)
+        return BrandWebAddress;
+    const IniFile ini(ConfigFileName(Config.ProgramDir, BrandTitle));
+    const QString url = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Url"), BrandTitle);
+    return OnlineHelpAddress(BrandIndex, url, BrandWebAddress);
+}
+
 THintStyle HintStyleFor(const QString& controlName) {
     THintStyle style;
     const auto apply = [&style](int ms, QColor colour) { style = {true, ms, colour}; };
@@ -104,9 +112,7 @@ void THelp1::ShowOnlineHelp() {
                              Ok);
         return;
     }
-    const IniFile ini(ConfigFileName(Config.ProgramDir, BrandTitle));
-    const QString url = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Url"), BrandTitle);
-    const QString address = OnlineHelpAddress(BrandIndex, url, BrandWebAddress);
+    const QString address = BrandHelpAddress();
     // Without a browser the user gets the address to open elsewhere.
     if (!AppLauncher().OpenUrl(QUrl(address)))
         AppDialogs().Message(DialogKind::Error,

@@ -19,6 +19,10 @@ inline constexpr const char* kDeviceFileDownloadPage =
 // to 519 characters.
 QString OnlineHelpAddress(int brandIndex, const QString& configuredUrl, const QString& webAddress);
 
+// Where the selected brand's help is on the web: its home page for row 4, otherwise the online
+// help address of the configuration file ([Help] Url, nothing written).
+QString BrandHelpAddress();
+
 // The manual the help button opens for the brand and language; empty: none.
 QString BrandManualName(int brandIndex, const QString& languageCode);
 

@@ -181,10 +181,13 @@ void TMain::OnlineHilfe1Click() {
 
 void TMain::Hilfedatei1Click() {
     TraceStep(QStringLiteral("Press Help-Button"));
-    // A brand without a manual in this language says so rather than doing nothing.
+    // A brand without a manual in this language says so rather than doing nothing, and names
+    // the web address where its help is.
     const QString manual = BrandManualName(BrandIndex, Config.LanguageCode);
     if (manual.isEmpty())
-        AppDialogs().Message(DialogKind::Error, LanguageText(kMsgHelpFileCannotOpen), Ok);
+        AppDialogs().Message(
+            DialogKind::Error,
+            LanguageText(kMsgHelpFileCannotOpen) + QLatin1Char('\n') + BrandHelpAddress(), Ok);
     else
         OpenManual(manual);
 }

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -255,6 +256,8 @@ public:
     }
 
     TMain& Window;
+    // The status bar's drawing, which `TMain::StatusDrawing` points at; it outlives the machine.
+    std::unique_ptr<TStatusPanels> PanelDrawing;
     TWindowHooks OwnHooks;
     TOnlineMachine Machine;
 
@@ -495,7 +498,8 @@ void TMain::CreateOnlineControls() {
         if (Global1)
             connect(Global1, &QAction::triggered, this, [this] { Global1Click(); });
 
-        StatusDrawing = new TStatusPanels(StatusPanels[1], StatusPanels[2]);
+        Online->PanelDrawing = std::make_unique<TStatusPanels>(StatusPanels[1], StatusPanels[2]);
+        StatusDrawing = Online->PanelDrawing.get();
         const bool bound = DllLoaded;
         OnlineButton->setEnabled(bound);
         Online1->setEnabled(bound);

@@ -145,6 +145,8 @@ void TTypeFileViewer::Run(bool fromDialog) {
     const bool dialogShown = fromDialog && Global && Global->isVisible();
     if (dialogShown)
         Global->QWidget::setVisible(false);
+    // The settings dialog runs with the main window hidden; returning to it hides the window again.
+    const bool windowWasHidden = Window.isHidden();
     // 6. The window stays the user's only way until the viewing ends.
     Window.show();
     QEventLoop loop;
@@ -173,10 +175,13 @@ void TTypeFileViewer::Run(bool fromDialog) {
     Window.ShowOnlineState(Window.OnlineActive ? 1 : 0);
     if (pages)
         pages->show();
-    if (dialogShown)
+    if (dialogShown) {
+        if (windowWasHidden)
+            Window.hide();
         Global->QWidget::setVisible(true);
-    else
+    } else {
         Window.show();
+    }
 }
 
 void TTypeFileViewer::Finish() {

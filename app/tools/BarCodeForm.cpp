@@ -69,9 +69,11 @@ TBarCodeForm::TBarCodeForm(QWidget* owner)
     ZQICVal->setEnabled(false);
     Label2 = Named(new QLabel(this), "Label2");
     cmbEncoding = Named(new QComboBox(this), "cmbEncoding");
+    // Each item carries its encoding number, which the drawing takes.
     for (std::int32_t encoding = 0; encoding < kBarcodeEncodingCount; ++encoding)
-        cmbEncoding->addItem(BarcodeEncodingItemText(encoding));
-    cmbEncoding->setCurrentIndex(kBarcode128B);
+        if (BarcodeEncodingOffered(encoding))
+            cmbEncoding->addItem(BarcodeEncodingItemText(encoding), encoding);
+    cmbEncoding->setCurrentIndex(cmbEncoding->findData(kBarcode128B));
     cmbEncoding->setEnabled(false);
     lblCode = Named(new QLabel(this), "lblCode");
 
@@ -165,6 +167,10 @@ void TBarCodeForm::ZQICValChange() {
     DrawBarcode();
 }
 
+std::int32_t TBarCodeForm::SelectedEncoding() const {
+    return cmbEncoding->currentData().toInt();
+}
+
 void TBarCodeForm::cmbEncodingChange() {
     DrawBarcode();
 }
@@ -175,8 +181,8 @@ std::int32_t TBarCodeForm::ScreenBarWidth() const {
 }
 
 void TBarCodeForm::DrawBarcode() {
-    const BarcodePicture picture = ::DrawBarcode(ZQICVal->text(), cmbEncoding->currentIndex(),
-                                                 ScrollBox->size(), ScreenBarWidth());
+    const BarcodePicture picture =
+        ::DrawBarcode(ZQICVal->text(), SelectedEncoding(), ScrollBox->size(), ScreenBarWidth());
     Picture = picture.Image;
     lblCode->setText(picture.Label);
     Image->setPixmap(QPixmap::fromImage(Picture));
@@ -200,7 +206,7 @@ bool TBarCodeForm::PrintTo(QPrinter& printer) {
     const std::int32_t H = page.height();
     const QChar separator = DecimalSeparator();
     const QString code = ZQICVal->text();
-    const std::int32_t encoding = cmbEncoding->currentIndex();
+    const std::int32_t encoding = SelectedEncoding();
     const std::int32_t barWidth = BarWidthPixels(editPrnBarWidth->text(), kPrintDefaultMm, true,
                                                  printer.logicalDpiX(), separator);
     const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
@@ -231,7 +237,7 @@ void TBarCodeForm::PrintButtonClick() {
 
 QImage TBarCodeForm::ClipboardPicture() {
     const QString code = ZQICVal->text();
-    const std::int32_t encoding = cmbEncoding->currentIndex();
+    const std::int32_t encoding = SelectedEncoding();
     const std::int32_t barWidth = ScreenBarWidth();
     const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
     // The first bar begins one pixel left of the x it is drawn at: drawn at 1 in a picture one

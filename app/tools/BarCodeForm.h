@@ -25,6 +25,8 @@ public:
 
     // Draws the code into `Image` and sets `lblCode`.
     void DrawBarcode();
+    // The encoding number of the selected item of `cmbEncoding`.
+    std::int32_t SelectedEncoding() const;
     // The width of the narrowest bar on screen in pixels, from `editBarWidth` and the unit.
     std::int32_t ScreenBarWidth() const;
     // Prints the bars centred on the page of `printer`, which must not be printing yet; message

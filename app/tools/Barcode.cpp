@@ -195,6 +195,10 @@ QString BarcodeEncodingItemText(std::int32_t encoding) {
     return QString::fromUtf8(kEncodingItemTexts[encoding]);
 }
 
+bool BarcodeEncodingOffered(std::int32_t encoding) {
+    return encoding >= 0 && encoding < kBarcodeEncodingCount && encoding != kBarcode128Raw;
+}
+
 BarcodeItem* Barcode_Create(const std::string& text) {
     auto* item = new BarcodeItem;
     item->Text = text;

@@ -32,6 +32,10 @@ inline constexpr std::int32_t kBarcodeEncodingCount = 14;
 
 // The item text of encoding `encoding` as the encoding list shows it; empty outside the list.
 QString BarcodeEncodingItemText(std::int32_t encoding);
+// Whether the label window's encoding list offers `encoding`. Raw Code 128 is not offered: its
+// input is a list of the symbol's code values, which libzint has no input form for (it chooses
+// the code values itself), so it could never draw a code; every other encoding is.
+bool BarcodeEncodingOffered(std::int32_t encoding);
 
 // ---------------------------------------------------------------------------------------------
 // The encoding library's calls. libzint does the encoding; the item keeps what the drawing and

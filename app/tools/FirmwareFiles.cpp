@@ -274,7 +274,7 @@ TSecurityCopyList ListSecurityCopies(const TSecurityCopyNaming& naming) {
             u'-' + MakeValidFileName(*naming.SerialNumber) + QStringLiteral(".sec");
     const QString prefix = stem + u'-';
     bool found = false;
-    // By name, as the device folders of the original system listed them.
+    // In the order of their names, so that the list does not depend on the file system's order.
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {

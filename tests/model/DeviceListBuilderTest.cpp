@@ -230,7 +230,8 @@ TEST_F(DeviceListBuilderTest, NamesFoundWithoutCaseAndReadFromFiles) {
     EXPECT_EQ(ReadDeviceNameOfFile(Config.DevicePath + "NoName.Zq"), "");
     EXPECT_TRUE(Dialogs.MessageTexts().isEmpty());
     EXPECT_EQ(ReadDeviceNameOfFile(Config.DevicePath + "gone.ZQ"), "");
-    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"File not found !"});
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{"File not found !\n" + Config.DevicePath + "gone.ZQ"});
 }
 
 } // namespace

@@ -363,7 +363,8 @@ TEST_F(TypeFileReaderTest, MissingFileLeavesTheModelUnchanged) {
     ASSERT_TRUE(Read(kDevices, QStringLiteral("SingleTurn.ZQ")));
     const int count = Parameters.Count();
     EXPECT_FALSE(Read(kDevices, QStringLiteral("Nowhere.ZQ")));
-    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"File not found !"});
+    // The message names the file that is missing.
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"File not found !\n" + kDevices + "/Nowhere.ZQ"});
     EXPECT_EQ(Parameters.Count(), count);
 }
 

@@ -104,6 +104,15 @@ TEST_F(DeviceListMainTest, PickLoadsTheDeviceFromTheFolderItWasListedFrom) {
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"BMP-File not found !"});
 }
 
+TEST_F(DeviceListMainTest, EntryWhoseTypeFileIsGoneNamesTheMissingFile) {
+    // The list still holds the entry (as a cached DevList.lst would) while its file is gone.
+    ASSERT_TRUE(QFile::remove(Config.DevicePath + "HashDevice.ZQ"));
+    Pick(QStringLiteral("QHE 36 Hash"));
+    EXPECT_FALSE(Window->TypeFileLoaded);
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{"File not found !\n" + Config.DevicePath + "HashDevice.ZQ"});
+}
+
 TEST_F(DeviceListMainTest, TypingWaitsForEnterWhichTakesTheListsForm) {
     Type(QStringLiteral("qhe"));
     EXPECT_EQ(Window->ComboBox1Tag, 2);

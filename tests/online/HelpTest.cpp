@@ -164,15 +164,16 @@ TEST_F(HelpTest, HelpButtonOpensTheBrandsManualForItsLanguage) {
     struct Case {
         const char* Program;
         const char* Language;
-        const char* Opened; // nullptr: nothing
+        const char* Opened; // nullptr: nothing, and the message names where the help is
+        QString Address;
     };
     const Case cases[] = {
-        {"/opt/zq/Quantrel", "GER", "qntl_manual.PDF"},
-        {"/opt/zq/Quantrel", "ENG", nullptr},
-        {"/opt/tv/TramvikConfigurationTool", "GER", "OEM-E-BA-D-0003-00.pdf"},
-        {"/opt/tv/TramvikConfigurationTool", "ENG", "OEM-E-BA-GB-0003-00.pdf"},
-        {"/opt/tv/TramvikConfigurationTool", "ITA", nullptr},
-        {"/opt/kv/Ferrolab Tool", "GER", nullptr},
+        {"/opt/zq/Quantrel", "GER", "qntl_manual.PDF", {}},
+        {"/opt/zq/Quantrel", "ENG", nullptr, QLatin1String(kDeviceFileDownloadPage)},
+        {"/opt/tv/TramvikConfigurationTool", "GER", "OEM-E-BA-D-0003-00.pdf", {}},
+        {"/opt/tv/TramvikConfigurationTool", "ENG", "OEM-E-BA-GB-0003-00.pdf", {}},
+        {"/opt/tv/TramvikConfigurationTool", "ITA", nullptr, BrandTable()[4].WebAddress},
+        {"/opt/kv/Ferrolab Tool", "GER", nullptr, "http://www.osmira.com//Ferrolab Tool"},
     };
     for (const Case& c : cases) {
         SelectBrand(QLatin1String(c.Program));
@@ -183,8 +184,9 @@ TEST_F(HelpTest, HelpButtonOpensTheBrandsManualForItsLanguage) {
         const QStringList expected =
             c.Opened ? QStringList{Dir.File(QStringLiteral("OpManuals/") + c.Opened)}
                      : QStringList{};
-        // A brand without a manual in the language says so.
-        const QStringList told = c.Opened ? QStringList{} : QStringList{LanguageText(4)};
+        // A brand without a manual in the language says so, with the address of its help.
+        const QStringList told =
+            c.Opened ? QStringList{} : QStringList{LanguageText(4) + "\n" + c.Address};
         EXPECT_EQ(OpenedFiles(), expected) << c.Program << " " << c.Language;
         EXPECT_EQ(Dialogs.MessageTexts(), told) << c.Program << " " << c.Language;
         Launcher.Opened.clear();

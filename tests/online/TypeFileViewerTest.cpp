@@ -270,6 +270,35 @@ TEST_F(TypeFileViewerTest, TheSettingsDialogStepsAsideWhileViewingAndRunsOnAfter
     Global = nullptr;
 }
 
+TEST_F(TypeFileViewerTest, FromTheSettingsMenuTheMainWindowIsHiddenAgainWhenTheDialogReturns) {
+    TGlobal dialog;
+    Global = &dialog;
+    dialog.ShowTypeFileViewer = [this] { Window->ShowTypeFileViewer(); };
+    Window->show();
+    bool hiddenWithDialog = false;
+    bool shownWhileViewing = false;
+    bool hiddenAfterViewing = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        hiddenWithDialog = Window->isHidden();
+        QTimer::singleShot(0, Window.get(), [&] {
+            shownWhileViewing = Window->isVisible() && !dialog.isVisible();
+            Ready()->click();
+        });
+        dialog.BitBtn3->click();
+        // Back in the dialog: the main window is off the screen again, as before the viewer.
+        hiddenAfterViewing = Window->isHidden() && dialog.isVisible();
+        dialog.reject();
+    });
+    // The menu item hides the window for the dialog's run and shows it when the dialog closes.
+    ASSERT_NE(Window->Global1, nullptr);
+    Window->Global1->trigger();
+    EXPECT_TRUE(hiddenWithDialog);
+    EXPECT_TRUE(shownWhileViewing);
+    EXPECT_TRUE(hiddenAfterViewing) << "the main window stayed visible behind the dialog";
+    EXPECT_TRUE(Window->isVisible());
+    Global = nullptr;
+}
+
 TEST_F(TypeFileViewerTest, HashDeviceGuardHoldsOnEveryWayIntoEditing) {
     Window->HashDevice = true;
     Window->HashProgrammingAllowed = false;

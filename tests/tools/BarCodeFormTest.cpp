@@ -121,10 +121,20 @@ TEST_F(BarCodeFormTest, ZQICButtonOpensTheWindowWithTheCodeAndTheTableCaptions) 
 }
 
 TEST_F(BarCodeFormTest, EncodingListAndLabel) {
-    ASSERT_EQ(Form->cmbEncoding->count(), kBarcodeEncodingCount);
-    for (int i = 0; i < kBarcodeEncodingCount; ++i)
-        EXPECT_EQ(Form->cmbEncoding->itemText(i), BarcodeEncodingItemText(i));
-    EXPECT_EQ(Form->cmbEncoding->currentIndex(), kBarcode128B);
+    // Every encoding but raw Code 128, which libzint cannot draw, in number order; each item
+    // carries its encoding number.
+    QList<int> listed;
+    for (int i = 0; i < Form->cmbEncoding->count(); ++i) {
+        const int encoding = Form->cmbEncoding->itemData(i).toInt();
+        listed << encoding;
+        EXPECT_EQ(Form->cmbEncoding->itemText(i), BarcodeEncodingItemText(encoding));
+    }
+    EXPECT_EQ(listed, (QList<int>{kBarcodeAny, kBarcodeEan, kBarcodeUpc, kBarcodeIsbn, kBarcode39,
+                                  kBarcode128, kBarcode128C, kBarcode128B, kBarcodeI25,
+                                  kBarcodeCodabar, kBarcodeMsi, kBarcodePlessey, kBarcode93}));
+    EXPECT_EQ(Form->cmbEncoding->findText(BarcodeEncodingItemText(kBarcode128Raw)), -1);
+    EXPECT_EQ(Form->SelectedEncoding(), kBarcode128B);
+    EXPECT_EQ(Form->cmbEncoding->currentText(), BarcodeEncodingItemText(kBarcode128B));
     EXPECT_EQ(Form->ZQICVal->text(), "EB123456");
     EXPECT_FALSE(Form->ZQICVal->isEnabled());
     EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
@@ -138,10 +148,11 @@ TEST_F(BarCodeFormTest, EncodingListAndLabel) {
     } cases[] = {
         {kBarcode39, "CODE 39 : "},           {kBarcode93, "CODE 93 : "},
         {kBarcode128, "CODE 128 : EB123456"}, {kBarcodeEan, "Failure "}, // letters
-        {kBarcode128Raw, "Failure "},
+        {kBarcodeCodabar, "Failure "},
     };
     for (const auto& c : cases) {
-        Form->cmbEncoding->setCurrentIndex(c.Encoding);
+        Form->cmbEncoding->setCurrentIndex(Form->cmbEncoding->findData(c.Encoding));
+        ASSERT_EQ(Form->SelectedEncoding(), c.Encoding);
         Form->cmbEncodingChange();
         EXPECT_TRUE(Form->lblCode->text().startsWith(c.Label))
             << Form->lblCode->text().toStdString();
@@ -216,7 +227,7 @@ TEST_F(BarCodeFormTest, ClipboardPictureKeepsEveryColumnOfTheBars) {
         EXPECT_EQ(line, ScanLine(Form->Picture, 20).substr(9, line.size()));
         EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
     }
-    Form->cmbEncoding->setCurrentIndex(kBarcodeUpc);
+    Form->cmbEncoding->setCurrentIndex(Form->cmbEncoding->findData(kBarcodeUpc));
     Form->ClipboardButtonClick();
     EXPECT_EQ(Form->lblCode->text(), "Failure ");
     EXPECT_EQ(ScanLine(QGuiApplication::clipboard()->image(), 50).find('1'), std::string::npos);
