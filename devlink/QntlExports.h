@@ -177,8 +177,8 @@ QNTL_API bool DLLFindTheHID(int32_t productId, int32_t vendorId);
 // Both builds. Device path of the device found, "" when none (older build: "not valid").
 QNTL_API const char* DLLReadHIDDeviceInfo(void);
 
-// Newer build only: the data export, the USB-HID object's address in the original; always null
-// here and not used by the program.
+// Newer build only: a data export named after the USB-HID object; always null and not used by the
+// program.
 QNTL_API extern void* _USB_HID_Form;
 
 // ---- Pointer types for binding by name ---------------------------------------------------------
