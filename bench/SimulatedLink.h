@@ -29,17 +29,34 @@ inline bool WaitForState(const TCommThread& thread, int32_t wanted, std::chrono:
 
 class SimulatedLink {
 public:
-    // Starts the simulated encoder and opens the link; `Error` says what went wrong, if anything.
-    SimulatedLink() {
-        const auto port = StartSimulator(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", Device, Error);
-        if (!port)
-            return;
-        const std::string address = "127.0.0.1:" + std::to_string(*port);
-        Thread.emplace(MakeLinkSettings(address.c_str(), 10, 0, 0, 10, 1), Library);
+    // Starts the simulated encoder and opens the link over TCP, or over a pseudo-terminal at
+    // 9600 Bd with the least pacing (`overPty`); `Error` says what went wrong, if anything.
+    explicit SimulatedLink(bool overPty = false) {
+        std::string address;
+        if (overPty) {
+            auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
+            if (!typeFile) {
+                Error = "no type file";
+                return;
+            }
+            Device = std::make_unique<qntlsim::Simulator>(*typeFile);
+            address = Device->startPty().value_or("");
+            if (address.empty()) {
+                Error = "no pseudo-terminal";
+                return;
+            }
+        } else {
+            const auto port =
+                StartSimulator(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", Device, Error);
+            if (!port)
+                return;
+            address = "127.0.0.1:" + std::to_string(*port);
+        }
+        Thread.emplace(MakeLinkSettings(address.c_str(), overPty ? 3 : 10, 0, 0, 10, 1), Library);
         Thread->UseShared(Shared);
         Thread->OpenTransport();
         Thread->Start();
-        if (!WaitForState(*Thread, csReady, std::chrono::seconds(10)))
+        if (!WaitForState(*Thread, csReady, std::chrono::seconds(15)))
             Error = "not identified";
     }
     ~SimulatedLink() {

@@ -4,9 +4,7 @@
 // TCP and over a pseudo-terminal, reported as telegrams per second in a ratio to what the link's
 // own pauses allow (it should stay at 0.95 or above); and the throwing away alone on a quiet link,
 // as a share of the pause that precedes every request anyway.
-#include "devlink/CommThread.h"
-#include "devlink/LinkSettings.h"
-#include "tests/devsim/Simulator.h"
+#include "bench/SimulatedLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,63 +25,9 @@ constexpr double kTcpPausePerReadUs = 25000 + 1000;
 constexpr double kSerialPausePerReadUs = 10000 + 1000 + 7 * 1000 + 1000;
 constexpr int kParameters = 50;
 
-bool WaitForState(const TCommThread& thread, int32_t wanted, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        const int32_t state = thread.CommState.load();
-        if (state == wanted)
-            return true;
-        if (state == csClosed || state == csLinkLost)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
-// The simulated encoder and one identified link of the library to it.
-struct Link {
-    explicit Link(bool overPty) {
-        auto typeFile = qntlsim::SimTypeFile::load(QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ");
-        if (!typeFile) {
-            Error = "no type file";
-            return;
-        }
-        Device = std::make_unique<qntlsim::Simulator>(*typeFile);
-        std::string port;
-        if (overPty) {
-            port = Device->startPty().value_or("");
-        } else if (const auto tcp = Device->startTcp(0)) {
-            port = "127.0.0.1:" + std::to_string(*tcp);
-        }
-        if (port.empty()) {
-            Error = "the simulator offers no link";
-            return;
-        }
-        Thread.emplace(MakeLinkSettings(port.c_str(), overPty ? 3 : 10, 0, 0, 10, 1), Library);
-        Thread->UseShared(Shared);
-        Thread->OpenTransport();
-        Thread->Start();
-        if (!WaitForState(*Thread, csReady, std::chrono::seconds(15)))
-            Error = "not identified";
-    }
-    ~Link() {
-        if (!Thread)
-            return;
-        Thread->Terminate();
-        Thread->InterruptTransport();
-        Thread->WaitFor();
-    }
-
-    const char* Error = nullptr;
-    TLibraryState Library;
-    TLinkShared Shared;
-    std::unique_ptr<qntlsim::Simulator> Device;
-    std::optional<TCommThread> Thread;
-};
-
 void BM_CyclicReadingAgainstThePauses(benchmark::State& state) {
     const bool overPty = state.range(0) != 0;
-    Link link(overPty);
+    bench::SimulatedLink link(overPty);
     if (link.Error) {
         state.SkipWithError(link.Error);
         return;
@@ -124,7 +68,7 @@ BENCHMARK(BM_CyclicReadingAgainstThePauses)
 // Throwing away the input of a quiet link, as the link does before every request.
 void BM_DiscardInputOnAQuietLink(benchmark::State& state) {
     const bool overPty = state.range(0) != 0;
-    Link link(overPty);
+    bench::SimulatedLink link(overPty);
     if (link.Error) {
         state.SkipWithError(link.Error);
         return;
