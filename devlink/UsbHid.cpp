@@ -209,6 +209,20 @@ bool TUSB_HID_Form::FindTheHID(int productId, int vendorId) {
     return m_Found.load();
 }
 
+int TUSB_HID_Form::ReadInputReportLocked(int timeoutMs) {
+    std::fill(m_InputReport.begin(), m_InputReport.end(), 0);
+    const int64_t deadline = MicroClock() + int64_t{timeoutMs} * 1000;
+    int got = 0;
+    while (got == 0 && !m_Interrupted.load()) {
+        const int64_t leftMs = (deadline - MicroClock() + 999) / 1000;
+        if (leftMs <= 0)
+            break;
+        got = hid_read_timeout(m_Device, m_InputReport.data() + 1, m_InputReport.size() - 1,
+                               static_cast<int>(std::min<int64_t>(leftMs, kReadSliceMs)));
+    }
+    return got;
+}
+
 bool TUSB_HID_Form::HidSend(const uint8_t* bytes, int count) {
     std::lock_guard<std::mutex> lock(m_IoLock);
     m_LastSendOk = false;
@@ -227,16 +241,7 @@ bool TUSB_HID_Form::HidSend(const uint8_t* bytes, int count) {
         return false;
     }
     // hidraw leaves the report id out of the input report: the data go in behind byte 0.
-    std::fill(m_InputReport.begin(), m_InputReport.end(), 0);
-    const int64_t deadline = MicroClock() + int64_t{m_ReadTimeoutMs.load()} * 1000;
-    int got = 0;
-    while (got == 0 && !m_Interrupted.load()) {
-        const int64_t leftMs = (deadline - MicroClock() + 999) / 1000;
-        if (leftMs <= 0)
-            break;
-        got = hid_read_timeout(m_Device, m_InputReport.data() + 1, m_InputReport.size() - 1,
-                               static_cast<int>(std::min<int64_t>(leftMs, kReadSliceMs)));
-    }
+    const int got = ReadInputReportLocked(m_ReadTimeoutMs.load());
     if (m_Interrupted.load() && got == 0)
         return true; // the link is closing: no answer, and the device is not lost for that
     if (got > 0) {
@@ -282,16 +287,7 @@ bool TUSB_HID_Form::AwaitNextAnswer(int timeoutMs) {
     std::lock_guard<std::mutex> lock(m_IoLock);
     if (!m_Device || !m_LastSendOk || m_InputReport.size() < 2)
         return false;
-    std::fill(m_InputReport.begin(), m_InputReport.end(), 0);
-    const int64_t deadline = MicroClock() + int64_t{timeoutMs} * 1000;
-    int got = 0;
-    while (got == 0 && !m_Interrupted.load()) {
-        const int64_t leftMs = (deadline - MicroClock() + 999) / 1000;
-        if (leftMs <= 0)
-            break;
-        got = hid_read_timeout(m_Device, m_InputReport.data() + 1, m_InputReport.size() - 1,
-                               static_cast<int>(std::min<int64_t>(leftMs, kReadSliceMs)));
-    }
+    const int got = ReadInputReportLocked(timeoutMs);
     m_ReadCursor = 0;
     if (got > 0)
         return true;

@@ -77,6 +77,10 @@ public:
 private:
     void CloseLocked();
     void LoseDeviceLocked();
+    // Waits at most timeoutMs (in slices, so that Interrupt ends it) for the next input report;
+    // hidraw leaves the report id out, so the data go in behind byte 0. The bytes read, 0 for
+    // none, below 0 on a failure.
+    int ReadInputReportLocked(int timeoutMs);
 
     std::mutex m_IoLock; // the device handle and the reports
     hid_device_* m_Device = nullptr;
