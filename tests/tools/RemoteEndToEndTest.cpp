@@ -19,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/online/StartupTestSupport.h"
+#include "tests/tools/LoopbackSocket.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,15 +53,7 @@ struct Frame {
 // A second program's connection: blocking POSIX socket calls with deadlines, no Qt event loop.
 class WireClient {
 public:
-    explicit WireClient(quint16 port) {
-        Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Connected =
-            ::connect(Socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
+    explicit WireClient(quint16 port) { Socket = ConnectLoopback(port, Connected); }
     ~WireClient() {
         if (Socket >= 0)
             ::close(Socket);

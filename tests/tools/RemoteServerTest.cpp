@@ -21,6 +21,7 @@
 
 #include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
+#include "tests/tools/LoopbackSocket.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -265,15 +266,7 @@ void RunBoxLoop(const std::function<bool()>& done) {
 // and for closes and connects that the program's thread has not seen yet.
 class WireClient {
 public:
-    explicit WireClient(quint16 port) {
-        Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Connected =
-            ::connect(Socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
+    explicit WireClient(quint16 port) { Socket = ConnectLoopback(port, Connected); }
     ~WireClient() { Close(); }
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
