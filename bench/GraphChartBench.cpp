@@ -6,9 +6,9 @@
 //   ratio_to_tick          one zoom step (time axis narrowed, reduction rebuilt, chart drawn)
 //                          against the 50 ms tick of the online timer (aim: under 0.5)
 #include "app/files/GraphMode.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "bench/LargeTypeFile.h"
 #include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"

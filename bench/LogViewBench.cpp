@@ -8,9 +8,9 @@
 // at most 10.
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 

@@ -3,11 +3,11 @@
 // "ratio_to_tick_period" is the median tick divided by the 50 ms period of the timer; the aim is
 // below 0.1.
 #include "app/model/ModelLists.h"
-#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "bench/LargeTypeFile.h"
 #include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"

@@ -9,9 +9,9 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "bench/OffscreenApplication.h"
 #include "platform/Dialogs.h"
 

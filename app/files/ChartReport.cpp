@@ -5,7 +5,7 @@
 #include "app/files/GraphReduction.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "app/files/GrafProgFrm.h"
 
-#include "app/online/Trace.h"
+#include "app/program/Trace.h"
 
 #include <QLabel>
 #include <QProgressBar>

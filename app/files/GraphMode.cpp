@@ -9,12 +9,12 @@
 #include "app/files/GraphReduction.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/Named.h"
-#include "app/online/StartSwitches.h"
-#include "app/online/StartUp.h"
-#include "app/online/Trace.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/Named.h"
+#include "app/program/StartSwitches.h"
+#include "app/program/StartUp.h"
+#include "app/program/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

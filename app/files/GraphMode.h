@@ -5,9 +5,9 @@
 // is redrawn only on the online timer's tick after Timer2 marked one, never once per sample.
 #pragma once
 
+#include "app/dialogs/ParameterOptions.h"
 #include "app/files/GraphModeRules.h"
-#include "app/online/PageBuilder.h"
-#include "app/online/ParameterOptions.h"
+#include "app/program/PageBuilder.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,5 +1,5 @@
 #include "app/files/JoystickView.h"
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 
 #include <QLabel>
 #include <QPainter>

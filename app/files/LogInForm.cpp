@@ -1,7 +1,7 @@
 #include "app/files/LogInForm.h"
 
 #include "app/model/LanguageTable.h"
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 #include "platform/Dialogs.h"
 
 #include <QBoxLayout>

@@ -4,10 +4,10 @@
 #include "app/files/LogInForm.h"
 #include "app/files/NamedControl.h"
 #include "app/files/ParameterReport.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
 #include "app/online/ReadWriteAll.h"
-#include "app/online/Trace.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/Trace.h"
 #include "platform/Clock.h"
 
 #include <QFileInfo>

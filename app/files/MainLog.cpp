@@ -1,6 +1,8 @@
 // The main window's side of the telegram log: the logging switch, the log file written when the
 // program goes offline, and the log view over the parameter pages with its hints and search. The
 // rules live in LogFile and LogExplainer; the list and its drawing in LogView.
+#include "app/dialogs/Global.h"
+#include "app/dialogs/SettingsSummary.h"
 #include "app/files/BusyCursor.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/HashCalc.h"
@@ -11,15 +13,13 @@
 #include "app/files/SearchComand.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Global.h"
-#include "app/online/Main.h"
-#include "app/online/Named.h"
 #include "app/online/OnlineState.h"
-#include "app/online/OsInfo.h"
-#include "app/online/SettingsSummary.h"
-#include "app/online/Trace.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/Named.h"
+#include "app/program/OsInfo.h"
+#include "app/program/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

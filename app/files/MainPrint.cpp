@@ -6,9 +6,9 @@
 #include "app/files/PrintTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Main.h"
-#include "app/online/StartUp.h"
-#include "app/online/Trace.h"
+#include "app/program/Main.h"
+#include "app/program/StartUp.h"
+#include "app/program/Trace.h"
 #include "app/tools/BarCodeForm.h"
 #include "platform/Dialogs.h"
 

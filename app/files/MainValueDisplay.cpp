@@ -1,6 +1,8 @@
 // The main window's single-value display and joystick view: opening and closing the display over
 // the page control, the values of the online timer, the failure list, the page control's change
 // with the cam page's buttons, and the joystick calls of the load, the read-all and the timer.
+#include "app/dialogs/OptionsFrm.h"
+#include "app/dialogs/ParameterOptions.h"
 #include "app/files/JoystickView.h"
 #include "app/files/ValueDisplay.h"
 #include "app/model/CamList.h"
@@ -10,12 +12,10 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueCheck.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
-#include "app/online/OptionsFrm.h"
-#include "app/online/PageBuilder.h"
-#include "app/online/ParameterOptions.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Main.h"
+#include "app/program/PageBuilder.h"
+#include "app/program/StartSwitches.h"
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>

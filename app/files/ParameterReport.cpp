@@ -1,14 +1,14 @@
 #include "app/files/ParameterReport.h"
 
+#include "app/dialogs/Global.h"
 #include "app/files/LogInForm.h"
 #include "app/files/NamedControl.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Brands.h"
-#include "app/online/Configuration.h"
-#include "app/online/Global.h"
-#include "app/online/Main.h"
+#include "app/program/Brands.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>

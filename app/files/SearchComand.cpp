@@ -1,7 +1,7 @@
 #include "app/files/SearchComand.h"
 
-#include "app/online/Named.h"
-#include "app/online/Trace.h"
+#include "app/program/Named.h"
+#include "app/program/Trace.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 
 #include <QApplication>
 #include <QCheckBox>

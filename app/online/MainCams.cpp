@@ -6,7 +6,7 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/model/ValueCheck.h"
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 

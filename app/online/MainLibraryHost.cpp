@@ -1,10 +1,10 @@
 #include "app/online/MainLibraryHost.h"
 
-#include "app/online/Brands.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/ProgramVersion.h"
-#include "app/online/Trace.h"
+#include "app/program/Brands.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/ProgramVersion.h"
+#include "app/program/Trace.h"
 
 #include <QAction>
 

@@ -2,7 +2,7 @@
 // controls, the trace list, the online flag and the configuration values they show.
 #pragma once
 
-#include "app/online/LoadDLL.h"
+#include "app/program/LoadDLL.h"
 
 class TMain;
 

@@ -4,10 +4,10 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/ValueCheck.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "app/online/ReadWriteAll.h"
-#include "app/online/Trace.h"
+#include "app/program/Main.h"
+#include "app/program/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

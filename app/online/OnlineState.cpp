@@ -4,9 +4,9 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/TypeFileReader.h"
-#include "app/online/Brands.h"
-#include "app/online/Configuration.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Brands.h"
+#include "app/program/Configuration.h"
+#include "app/program/StartSwitches.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 

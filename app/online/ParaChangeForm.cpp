@@ -1,6 +1,6 @@
 #include "app/online/ParaChangeForm.h"
 
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
@@ -8,7 +8,7 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/ValueCheck.h"
 #include "app/online/ReadWriteAll.h"
-#include "app/online/Trace.h"
+#include "app/program/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>

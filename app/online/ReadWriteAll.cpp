@@ -4,10 +4,10 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
-#include "app/online/Brands.h"
-#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
+#include "app/program/Brands.h"
+#include "app/program/Configuration.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 

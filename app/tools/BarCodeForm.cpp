@@ -1,8 +1,8 @@
 #include "app/tools/BarCodeForm.h"
 
 #include "app/model/LanguageTable.h"
-#include "app/online/Configuration.h"
-#include "app/online/Named.h"
+#include "app/program/Configuration.h"
+#include "app/program/Named.h"
 #include "app/tools/Barcode.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"

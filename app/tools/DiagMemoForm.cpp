@@ -5,8 +5,8 @@
 #include "app/files/GraphicValueFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Main.h"
-#include "app/online/Named.h"
+#include "app/program/Main.h"
+#include "app/program/Named.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 

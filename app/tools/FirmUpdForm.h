@@ -6,7 +6,7 @@
 // until the transfer is done, so nothing here reallocates them while `FirmwareState` is not 0.
 #pragma once
 
-#include "app/online/PageBuilder.h"
+#include "app/program/PageBuilder.h"
 
 #include <QDialog>
 #include <QString>

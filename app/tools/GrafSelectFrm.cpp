@@ -1,6 +1,6 @@
 #include "app/tools/GrafSelectFrm.h"
 
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 #include "app/tools/BlockValues.h"
 #include "app/tools/FirmUpdForm.h"
 

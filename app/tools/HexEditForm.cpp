@@ -1,6 +1,6 @@
 #include "app/tools/HexEditForm.h"
 
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 #include "app/tools/HexEditorForm.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"

@@ -1,6 +1,6 @@
 #include "app/tools/HexEditorForm.h"
 
-#include "app/online/Named.h"
+#include "app/program/Named.h"
 #include "platform/Dialogs.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // The main window's side of the firmware window: its toolbar button and the modal showing.
-#include "app/online/Main.h"
-#include "app/online/Trace.h"
+#include "app/program/Main.h"
+#include "app/program/Trace.h"
 #include "app/tools/FirmUpdForm.h"
 
 #include <QBoxLayout>

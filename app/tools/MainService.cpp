@@ -1,6 +1,6 @@
 // The main window's side of the service views: the barcode label of the identification code and
 // the diagnostic memory, both modal.
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "app/tools/BarCodeForm.h"
 #include "app/tools/DiagMemoForm.h"
 

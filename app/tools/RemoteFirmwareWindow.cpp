@@ -1,6 +1,6 @@
 #include "app/tools/RemoteFirmwareWindow.h"
 
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
 

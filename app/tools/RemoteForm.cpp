@@ -2,10 +2,10 @@
 
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
-#include "app/online/Trace.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
+#include "app/program/Trace.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "app/tools/RemoteProtocol.h"
 
+#include "app/dialogs/DesktopLauncher.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
-#include "app/online/DesktopLauncher.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
 

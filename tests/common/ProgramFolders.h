@@ -2,9 +2,9 @@
 // list built from a type file put into them. For test programs that link the program's libraries.
 #pragma once
 
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "tests/online/StartupTestSupport.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QDir>
 #include <QFile>

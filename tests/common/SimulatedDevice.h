@@ -4,13 +4,13 @@
 #pragma once
 
 #include "app/model/LanguageTable.h"
-#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "app/online/ParaChangeForm.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
-#include "tests/online/StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

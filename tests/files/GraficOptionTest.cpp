@@ -5,7 +5,7 @@
 
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraficOption.h"
-#include "app/online/Brands.h"
+#include "app/program/Brands.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 

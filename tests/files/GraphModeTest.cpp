@@ -13,7 +13,7 @@
 #include "app/model/PrmList.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
-#include "app/online/StartUp.h"
+#include "app/program/StartUp.h"
 #include "tests/common/ModalCloser.h"
 #include "tests/common/SimulatedDevice.h"
 

@@ -4,10 +4,10 @@
 
 #include "app/files/GraphMode.h"
 #include "app/model/LanguageTable.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
-#include "app/online/Trace.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
+#include "app/program/Trace.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/StartUp.h"
+#include "app/program/StartUp.h"
 #include "tests/files/LinkedWindow.h"
 
 #include <QComboBox>

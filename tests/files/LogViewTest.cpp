@@ -6,8 +6,8 @@
 #include "app/files/NamedControl.h"
 #include "app/files/SearchComand.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Named.h"
-#include "app/online/OsInfo.h"
+#include "app/program/Named.h"
+#include "app/program/OsInfo.h"
 #include "tests/files/LinkedWindow.h"
 
 #include <QAbstractItemModel>

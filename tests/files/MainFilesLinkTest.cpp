@@ -8,7 +8,7 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>

@@ -1,6 +1,7 @@
 // Parameter files through the main window, offscreen: save and open with the scripted file
 // dialogs, the questions of a load, the older-structure dialog, the recent-files menu, the change
 // marks of the general page's texts and the automatic load of the last file.
+#include "app/dialogs/Global.h"
 #include "app/files/DataStructForm.h"
 #include "app/files/ParameterFile.h"
 #include "app/files/RecentFiles.h"
@@ -9,14 +10,13 @@
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/Configuration.h"
-#include "app/online/Global.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "tests/common/ProgramFolders.h"
-#include "tests/online/StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraphicBuffers.h"
 #include "app/model/ModelLists.h"
-#include "app/online/Brands.h"
+#include "app/program/Brands.h"
 #include "tests/files/PrintFixture.h"
 
 #include <QAction>

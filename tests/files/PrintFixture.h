@@ -5,12 +5,12 @@
 #include "app/files/ReportFile.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
-#include "app/online/Configuration.h"
-#include "app/online/Main.h"
-#include "app/online/StartUp.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
+#include "app/program/StartUp.h"
 #include "platform/Dialogs.h"
 #include "tests/common/ProgramFolders.h"
-#include "tests/online/StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,18 +4,18 @@
 // read back over a new link.
 //
 // With QNTL_SCREENSHOT_DIR set, the link test also saves pictures of the cam page there.
-#include "StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include "app/model/CamList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/ValueArea.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/LoadDLL.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
 #include "app/online/ParaChangeForm.h"
 #include "app/online/ReadWriteAll.h"
+#include "app/program/LoadDLL.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
 #include "tests/common/ProgramFolders.h"

@@ -1,13 +1,13 @@
 // The program against the real device-link library and the device simulator, whose answers come
 // late or unasked: after them every row still shows its own parameter's value, the same as on a
 // link without faults.
-#include "StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 #include "tests/common/SimulatedDevice.h"
 

@@ -5,7 +5,7 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/StatusPanels.h"
+#include "app/program/StatusPanels.h"
 #include "tests/files/LinkedWindow.h"
 
 #include <QComboBox>

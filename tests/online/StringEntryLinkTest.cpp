@@ -9,8 +9,8 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
+#include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>

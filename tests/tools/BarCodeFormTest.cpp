@@ -4,10 +4,10 @@
 #include "app/tools/BarCodeForm.h"
 
 #include "app/model/LanguageTable.h"
-#include "app/online/Main.h"
+#include "app/program/Main.h"
 #include "app/tools/Barcode.h"
 #include "platform/Dialogs.h"
-#include "tests/online/StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,18 +7,18 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
-#include "app/online/Configuration.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/Main.h"
 #include "app/online/OnlineState.h"
+#include "app/program/Configuration.h"
+#include "app/program/Main.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FakeLibrary.h"
 #include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
+#include "tests/common/StartupTestSupport.h"
 #include "tests/fakelink/FakeLinkControl.h"
 #include "tests/fakelink/FakeProgramDir.h"
-#include "tests/online/StartupTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

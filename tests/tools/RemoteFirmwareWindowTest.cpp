@@ -1,11 +1,11 @@
 // The firmware window as the remote client drives it: the real window behind the adapter.
 #include "app/tools/RemoteFirmwareWindow.h"
 #include "app/model/LanguageTable.h"
-#include "app/online/Main.h"
-#include "app/online/StartSwitches.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
 #include "app/tools/FirmUpdForm.h"
 #include "platform/Dialogs.h"
-#include "tests/online/StartupTestSupport.h"
+#include "tests/common/StartupTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,0 +1,326 @@
+// The main window's device list, device combo box and type-file load. The rules live in
+// DeviceListBuilder and TypeFileReader; these members read the controls and show the results.
+#include "app/model/DeviceListBuilder.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/TypeFileReader.h"
+#include "app/program/Configuration.h"
+#include "app/program/ElidedText.h"
+#include "app/program/IDSelect.h"
+#include "app/program/Main.h"
+#include "app/program/StartSwitches.h"
+#include "app/program/Trace.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr int kMsgFileExistsOverwrite = 20;
+constexpr int kMsgFileNotLoaded = 108;
+constexpr int kMsgDeviceFileNotValid = 128;
+
+constexpr int kTagIdle = 0;
+constexpr int kTagKeyHandled = 1;
+constexpr int kTagTyping = 2;
+constexpr int kTagEnter = 13;
+
+// A window without pages (`TypeFileView` none) still leaves the trace lines of a load.
+class TracingSink : public TypeFileSink {
+public:
+    void Trace(const QString& step) override { TraceStep(step); }
+};
+
+void ShowError(const QString& text) {
+    AppDialogs().Message(DialogKind::Error, text, Ok);
+}
+
+// Room for this many characters: the box's width never follows the device names.
+constexpr int kDeviceBoxCharacters = 30;
+
+// The device box. It takes the keyboard focus and hands the keys to its edit field itself, so
+// the key presses reach the main window's handler here, before the field takes them. Typing,
+// the keys that step through the list and a choice still open in the drop-down list only change
+// the text; the type file is loaded on Enter or when a name is picked from the list.
+class TDeviceComboBox : public QComboBox {
+public:
+    TDeviceComboBox(TMain* main, QWidget* parent) : QComboBox(parent), Window(main) {
+        auto* edit = new TElidingLineEdit(this);
+        setLineEdit(edit);
+        setInsertPolicy(QComboBox::NoInsert);
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(kDeviceBoxCharacters);
+        ShowWholeTextAsHint(this, edit);
+        connect(this, &QComboBox::activated, this, [this] {
+            // The box steps through the list on some keys and reports that as a choice too.
+            if (Stepping > 0)
+                return;
+            Window->ComboBox1Tag = kTagIdle;
+            Window->ComboBox1Change();
+        });
+    }
+
+    void showPopup() override {
+        // What the list shows while it is open is not chosen yet.
+        Window->ComboBox1Tag = kTagTyping;
+        QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            Window->ComboBox1KeyPress(QChar(kTagEnter));
+            event->accept();
+            return;
+        }
+        Window->ComboBox1KeyPress(event->text().isEmpty() ? QChar() : event->text().front());
+        ++Stepping;
+        QComboBox::keyPressEvent(event);
+        --Stepping;
+    }
+
+    // The wheel scrolls what is under the box, never the device.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    TMain* Window;
+    int Stepping = 0;
+};
+
+template <class T> void SetEnabled(QWidget* window, const char* name, bool enabled) {
+    if (auto* object = window->findChild<T*>(QLatin1String(name)))
+        object->setEnabled(enabled);
+}
+
+void SetVisible(QWidget* window, const char* name, bool visible) {
+    if (auto* widget = window->findChild<QWidget*>(QLatin1String(name)))
+        widget->setVisible(visible);
+}
+
+void SetText(QWidget* window, const char* name, const QString& text) {
+    if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
+        label->setText(text);
+}
+
+} // namespace
+
+void TMain::ClearDeviceTexts() {
+    for (const char* label : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
+        SetText(this, label, QStringLiteral("---"));
+    for (const char* hidden :
+         {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
+        SetVisible(this, hidden, false);
+    // Programmatic changes: the texts' change marks stay as they are.
+    for (const char* edit : {"EditProjectText", "EditOwnerText", "Memo1"}) {
+        QWidget* widget = findChild<QWidget*>(QLatin1String(edit));
+        const QSignalBlocker quiet(widget);
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->clear();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            memo->clear();
+        else if (auto* text = qobject_cast<QTextEdit*>(widget))
+            text->clear();
+    }
+    if (auto* label = findChild<QWidget*>(QStringLiteral("Bez1")))
+        label->setToolTip({});
+}
+
+void TMain::CreateDeviceComboBox(QWidget* parent) {
+    ComboBox1 = new TDeviceComboBox(this, parent);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    // A change of the text made by the program without a signal blocker acts as a pick; what the
+    // user changes in the edit field by other means than keys (a drop, a middle-click paste) is
+    // typing.
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] {
+        if (ComboBox1->lineEdit()->isModified())
+            ComboBox1Tag = kTagTyping;
+        ComboBox1Change();
+    });
+}
+
+namespace {
+
+TDeviceListConfig DeviceListConfig() {
+    TDeviceListConfig config;
+    config.ProgramDir = Config.ProgramDir;
+    config.DevicePath = Config.DevicePath;
+    config.LocalDevicePath = Config.LocalDevicePath;
+    config.FileCopyAtStartup = Config.FileCopyAtStartup;
+    config.RefreshDeviceListAtStartup = Config.RefreshDeviceListAtStartup;
+    return config;
+}
+
+} // namespace
+
+namespace {
+
+// The device view as before any device was chosen. Controls are found by name: each belongs to
+// the part of the program that creates it, and one not created yet is passed over.
+void ResetDeviceView(TMain* window) {
+    window->CycleReached = false;
+    window->TypeFileLoaded = false;
+    SetEnabled<QWidget>(window, "OpenFileButton", true);
+    SetEnabled<QWidget>(window, "SaveFileButton", true);
+    if (window->ZQICValue)
+        window->ZQICValue->setText(QStringLiteral("---"));
+    if (window->ZQICButton)
+        window->ZQICButton->setEnabled(false);
+    SetEnabled<QWidget>(window, "FirmwareButton", false);
+    TypeFileSettings.FirmwareLoadState = 0;
+    SetEnabled<QAction>(window, "Optionen1", true);
+    SetEnabled<QAction>(window, "Oeffnen1", true);
+    SetEnabled<QAction>(window, "Speichern1", true);
+    window->ClearDeviceTexts();
+}
+
+} // namespace
+
+void TMain::RefreshDeviceList(bool force) {
+    if (!DeviceList)
+        return;
+    const DeviceListOutcome outcome = RebuildDeviceList(*DeviceList, DeviceListConfig(), force);
+    if (!ComboBox1 || outcome == DeviceListOutcome::NoDirectory)
+        return;
+    const QSignalBlocker quiet(ComboBox1);
+    const QString text = ComboBox1->currentText();
+    ComboBox1->clear();
+    // With no type file found the box must not offer devices the list no longer has.
+    if (outcome != DeviceListOutcome::NoTypeFiles)
+        ComboBox1->addItems(DeviceNames(*DeviceList));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(outcome == DeviceListOutcome::NoTypeFiles ? QString() : text);
+}
+
+void TMain::Aktualisieren1Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RefreshDeviceList(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMain::Deviceimportieren1Click() {
+    const QString chosen =
+        AppDialogs().OpenFileName({}, Config.LocalDevicePath, QStringLiteral("*.ZQ"));
+    if (chosen.isEmpty()) {
+        ShowError(LanguageText(kMsgFileNotLoaded));
+        return;
+    }
+    const QFileInfo source(chosen);
+    if (QLatin1String(".") + source.suffix().toLower() != QLatin1String(".zq")) {
+        ShowError(LanguageText(kMsgDeviceFileNotValid));
+        return;
+    }
+    const QString target = JoinPath(Config.DevicePath, source.fileName());
+    if (QFileInfo::exists(target) &&
+        AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgFileExistsOverwrite),
+                             Yes | No) != Yes)
+        return;
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly) || !WriteFileAtomically(target, in.readAll())) {
+        ShowError(LanguageText(kMsgFileNotLoaded));
+        return;
+    }
+    Aktualisieren1Click();
+    const QString name = ReadDeviceNameOfFile(target);
+    const int index = name.isEmpty() || !ComboBox1 ? -1 : ComboBox1->findText(name);
+    if (index < 0) {
+        ShowError(LanguageText(kMsgDeviceFileNotValid));
+        return;
+    }
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setCurrentIndex(index);
+    }
+    if (TypeFileView)
+        TypeFileView->ClearGraphics();
+    ComboBox1Tag = kTagIdle;
+    ComboBox1Change();
+}
+
+QString TMain::ReadDeviceNameOfFile(const QString& path) {
+    return ::ReadDeviceNameOfFile(path);
+}
+
+QString TMain::FindDeviceName(const QString& name) {
+    return DeviceList ? ::FindDeviceName(*DeviceList, name) : QString();
+}
+
+void TMain::ComboBox1KeyPress(QChar key) {
+    ComboBox1Tag = kTagKeyHandled;
+    if (key.unicode() == kTagEnter) {
+        ComboBox1Tag = kTagEnter;
+        ComboBox1Change();
+    } else {
+        ComboBox1Tag = kTagTyping;
+    }
+}
+
+void TMain::ComboBox1Change() {
+    if (!ComboBox1)
+        return;
+    const QString name = FindDeviceName(ComboBox1->currentText());
+    if (ComboBox1Tag != kTagIdle && ComboBox1Tag != kTagEnter)
+        return;
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        const int index = name.isEmpty() ? -1 : ComboBox1->findText(name);
+        if (index >= 0 && ComboBox1->currentIndex() != index)
+            ComboBox1->setCurrentIndex(index);
+        ComboBox1->setEditText(name);
+    }
+    ResetDeviceView(this);
+    if (name.isEmpty()) {
+        if (TypeFileView)
+            TypeFileView->ClearGraphics();
+        ClearDeviceModel();
+        return;
+    }
+    const bool loaded = LoadTypeFile(ComboBox1->currentText());
+    if (Graphic1)
+        Graphic1->setEnabled(TypeFileView && TypeFileView->HasGraphics());
+    if (loaded) {
+        TypeFileLoaded = true;
+        if (TypeFileView)
+            TypeFileView->RefreshRowsAfterLoad();
+    }
+    ComboBox1Tag = kTagIdle;
+}
+
+bool TMain::LoadTypeFile(const QString& deviceName) {
+    if (!DeviceList || !PrmList)
+        return false;
+    TTypeFileContext context;
+    context.LanguageCode = Config.LanguageCode;
+    // Without copying the list was built from the device directory, so the files are read there.
+    context.TypeFileFolder = Config.FileCopyAtStartup ? Config.LocalDevicePath : Config.DevicePath;
+    context.ProgramDir = Config.ProgramDir;
+    context.BmpPath = Config.BmpPath;
+    context.Locked = HashDevice && !HashProgrammingAllowed;
+    context.ZQICReadingEnable = Config.ZQICReadingEnable;
+    context.ShowAllParameters = StartPrmFlags & kSwitchVisa;
+    TracingSink tracing;
+    TypeFileSink& sink = TypeFileView ? *TypeFileView : tracing;
+    TTypeFileReader reader(context, TypeFileSettings, TTypeFileModel::Program(), sink);
+    ChosenTypeIndex = 0;
+    return reader.LoadDevice(*DeviceList, deviceName,
+                             [this](const QList<TTypeFileCandidate>& candidates) {
+                                 if (!IDSelect)
+                                     IDSelect = new TIDSelect(this);
+                                 ChosenTypeIndex = IDSelect->Choose(candidates);
+                                 return ChosenTypeIndex;
+                             });
+}

@@ -1,0 +1,354 @@
+// The main window's parameter pages: the page control, the refresh of every row, the invert toggle
+// and the joystick curve picture. The page steps of a load are in PageBuilder.
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
+#include "app/model/PrmList.h"
+#include "app/program/Configuration.h"
+#include "app/program/ElidedText.h"
+#include "app/program/Main.h"
+#include "app/program/Named.h"
+#include "app/program/PageBuilder.h"
+#include "platform/Paths.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr int kMsgGeneralPage = 65;
+constexpr int kMsgDevice = 66;
+constexpr int kMsgFirmwareVersion = 67;
+constexpr int kMsgFirmwareDate = 68;
+constexpr int kMsgDeviceFile = 75;
+constexpr int kMsgProject = 76;
+constexpr int kMsgOwner = 77;
+constexpr int kMsgComment = 78;
+constexpr int kMsgFileDateFrom = 127;
+constexpr int kMsgDeviceInfo = 172;
+
+// Captions the message table has no entry for: the words the program's own messages use for
+// these numbers, and the unit's name.
+const QString kArticleCaption = QStringLiteral("Art-No");
+const QString kSerialCaption = QStringLiteral("Ser-No");
+const QString kBaudRateCaption = QStringLiteral("Baudrate");
+
+// The general page's captions from the message table, by control name.
+struct TableCaption {
+    const char* Name;
+    int Message;
+};
+constexpr TableCaption kGeneralPageCaptions[] = {
+    {"Bez1", kMsgDeviceFile}, {"Label5", kMsgFileDateFrom},  {"GroupBox1", kMsgDeviceInfo},
+    {"Bez5", kMsgDevice},     {"Bez6", kMsgFirmwareVersion}, {"Bez7", kMsgFirmwareDate},
+    {"Bez2", kMsgProject},    {"Bez3", kMsgOwner},           {"Bez4", kMsgComment},
+};
+
+// Place and size of the joystick curve picture on its page.
+constexpr QRect kJoystickImagePlace(20, 8, 552, 327);
+const QString kJoystickImageName = QStringLiteral("JoystickImage");
+
+// A control of the device view made elsewhere, or made here when it is not there yet.
+QLabel* FindOrCreateLabel(QWidget& view, const char* name, const QString& text) {
+    if (auto* label = view.findChild<QLabel*>(QLatin1String(name)))
+        return label;
+    return Named(new QLabel(text), name);
+}
+
+bool ExplicitlyHidden(const QWidget* widget) {
+    return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+QGridLayout* NewForm(QWidget* parent = nullptr) {
+    auto* form = parent ? new QGridLayout(parent) : new QGridLayout;
+    form->setColumnStretch(1, 1);
+    form->setHorizontalSpacing(16);
+    return form;
+}
+
+// One line of a form: the caption in the first column, the value in the second. The caption is
+// shown while its value is: the device view hides a value together with its caption.
+void AddFormLine(QGridLayout* form, QLabel* caption, QWidget* value) {
+    const int line = form->rowCount();
+    caption->setBuddy(value);
+    form->addWidget(caption, line, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    form->addWidget(value, line, 1);
+    if (ExplicitlyHidden(value))
+        caption->hide();
+}
+
+// The values stand out from their captions.
+void ShowAsValue(QLabel* value) {
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+}
+
+QLabel* TableCaptionLabel(const char* name) {
+    for (const TableCaption& caption : kGeneralPageCaptions)
+        if (qstrcmp(caption.Name, name) == 0)
+            return Named(new QLabel(LanguageText(caption.Message)), name);
+    return Named(new QLabel, name);
+}
+
+// The general page as a form that reads from top to bottom: the device type file and its date,
+// what the device said about itself when it was identified, then the parameter file's project,
+// owner and comment, whose controls take the second column of `ProjectPanel`.
+void LayOutGeneralPage(TMain& window, QWidget& view) {
+    // The view's controls stay its children; only their places change.
+    delete view.layout();
+    auto* column = new QVBoxLayout(&view);
+
+    auto* fileForm = NewForm();
+    if (window.ComboBox1)
+        AddFormLine(fileForm, TableCaptionLabel("Bez1"), window.ComboBox1);
+    if (window.DevFileDate) {
+        ShowAsValue(window.DevFileDate);
+        ElideLongText(window.DevFileDate);
+        AddFormLine(fileForm, TableCaptionLabel("Label5"), window.DevFileDate);
+    }
+    column->addLayout(fileForm);
+
+    auto* deviceInfo = Named(new QGroupBox(LanguageText(kMsgDeviceInfo)), "GroupBox1");
+    auto* infoForm = NewForm(deviceInfo);
+    const struct {
+        const char* Caption;
+        const char* Value;
+    } infoLines[] = {{"Bez5", "DeviceLabel"},       {"Bez6", "FirmwareLabel"},
+                     {"Bez7", "FirmwareDateLabel"}, {"BaudRateCaption", "Label4"},
+                     {"Label6", "ArtLabel"},        {"Label7", "SerLabel"}};
+    for (const auto& line : infoLines) {
+        QLabel* value = FindOrCreateLabel(view, line.Value, QStringLiteral("---"));
+        QLabel* caption = TableCaptionLabel(line.Caption);
+        if (qstrcmp(line.Caption, "BaudRateCaption") == 0)
+            caption->setText(kBaudRateCaption);
+        else if (qstrcmp(line.Caption, "Label6") == 0)
+            caption->setText(kArticleCaption);
+        else if (qstrcmp(line.Caption, "Label7") == 0)
+            caption->setText(kSerialCaption);
+        ShowAsValue(value);
+        // The device's texts and those of a parameter file may be long.
+        ElideLongText(value);
+        // Article and serial number are shown once the device has given them.
+        if (value->text().isEmpty() && (value == window.ArtLabel || value == window.SerLabel))
+            value->hide();
+        AddFormLine(infoForm, caption, value);
+    }
+    column->addWidget(deviceInfo);
+
+    auto* project = Named(new QWidget, "ProjectPanel");
+    auto* projectForm = NewForm(project);
+    projectForm->setContentsMargins(0, 0, 0, 0);
+    const char* const projectCaptions[] = {"Bez2", "Bez3", "Bez4"};
+    for (int line = 0; line < 3; ++line) {
+        // The comment has several lines: its caption stands at the top of them.
+        projectForm->addWidget(TableCaptionLabel(projectCaptions[line]), line, 0,
+                               Qt::AlignLeft | (line == 2 ? Qt::AlignTop : Qt::AlignVCenter));
+    }
+    projectForm->setRowStretch(2, 1);
+    column->addWidget(project, 1);
+}
+
+// The general page's captions in the current language. Searched on the page itself: the same
+// names are used by dialogs that belong to the main window.
+void ShowGeneralPageCaptions(QWidget& page) {
+    for (const TableCaption& caption : kGeneralPageCaptions) {
+        QWidget* control = page.findChild<QWidget*>(QLatin1String(caption.Name));
+        if (auto* label = qobject_cast<QLabel*>(control))
+            label->setText(LanguageText(caption.Message));
+        else if (auto* group = qobject_cast<QGroupBox*>(control))
+            group->setTitle(LanguageText(caption.Message));
+    }
+}
+
+// The captions of the device file, of the device's texts in their group and of the project form
+// one column, whose values start at one place: each caption is as wide as the widest, those
+// outside the group wider by the group's inset.
+void AlignCaptionColumns(QWidget& page) {
+    static const char* const kOutside[] = {"Bez1", "Label5", "Bez2", "Bez3", "Bez4"};
+    static const char* const kInside[] = {"Bez5",   "Bez6",  "Bez7", "BaudRateCaption",
+                                          "Label6", "Label7"};
+    const auto caption = [&page](const char* name) {
+        return page.findChild<QLabel*>(QLatin1String(name));
+    };
+    QLabel* outsideFirst = caption(kOutside[0]);
+    QLabel* insideFirst = caption(kInside[0]);
+    if (!outsideFirst || !insideFirst)
+        return;
+    int width = 0;
+    for (const char* name : kOutside)
+        if (QLabel* label = caption(name))
+            width = std::max(width, label->sizeHint().width());
+    for (const char* name : kInside)
+        if (QLabel* label = caption(name))
+            width = std::max(width, label->sizeHint().width());
+    // Known once the page has been laid out; until then the columns only share their width.
+    const int inset = std::max(0, insideFirst->mapTo(&page, QPoint()).x() -
+                                      outsideFirst->mapTo(&page, QPoint()).x());
+    for (const char* name : kInside)
+        if (QLabel* label = caption(name))
+            label->setMinimumWidth(width);
+    for (const char* name : kOutside)
+        if (QLabel* label = caption(name))
+            label->setMinimumWidth(width + inset);
+}
+
+// A page's caption is its tab's text: the window's language texts set the page's "text" property,
+// which the tab follows. On the general page the other captions follow as well.
+class TabCaptionFollower : public QObject {
+public:
+    TabCaptionFollower(QWidget* page, QTabWidget* pages) : QObject(page), Page(page), Pages(pages) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Page && event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "text") {
+            const int index = Pages ? Pages->indexOf(Page) : -1;
+            if (index >= 0)
+                Pages->setTabText(index, Page->property("text").toString());
+            ShowGeneralPageCaptions(*Page);
+            AlignCaptionColumns(*Page);
+        } else if (watched == Page && event->type() == QEvent::Show) {
+            AlignCaptionColumns(*Page);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Page;
+    QPointer<QTabWidget> Pages;
+};
+
+} // namespace
+
+void TMain::CreatePageControl() {
+    if (Pages)
+        return;
+    PageControl1 = findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    if (!PageControl1) {
+        // The device texts of going online join the device view, which then becomes the general
+        // page, the first page of the page control.
+        CreateOnlineControls();
+        QWidget* deviceView = takeCentralWidget();
+        PageControl1 = new QTabWidget(this);
+        PageControl1->setObjectName(QStringLiteral("PageControl1"));
+        TabSheet1 = new QWidget;
+        TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+        auto* general = new QHBoxLayout(TabSheet1);
+        if (deviceView) {
+            LayOutGeneralPage(*this, *deviceView);
+            general->addWidget(deviceView, 1);
+        }
+        PageControl1->addTab(TabSheet1, LanguageText(kMsgGeneralPage));
+        setCentralWidget(PageControl1);
+    }
+    if (!TabSheet1)
+        TabSheet1 = PageControl1->widget(0);
+    if (TabSheet1) {
+        new TabCaptionFollower(TabSheet1, PageControl1);
+        // The device combo box is disabled while online; its text stays legible.
+        UseLegibleDisabledColours(TabSheet1);
+    }
+
+    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
+    if (!Image1 && TabSheet1) {
+        Image1 = new QLabel(TabSheet1);
+        Image1->setObjectName(QStringLiteral("Image1"));
+        Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (auto* layout = qobject_cast<QBoxLayout*>(TabSheet1->layout()))
+            layout->addWidget(Image1, 0, Qt::AlignTop);
+        else if (TabSheet1->layout())
+            TabSheet1->layout()->addWidget(Image1);
+        Image1->setProperty("Tag", 0);
+        Image1->hide();
+    }
+    if (TabSheet1) {
+        Bez1 = TabSheet1->findChild<QLabel*>(QStringLiteral("Bez1"));
+        Label5 = TabSheet1->findChild<QLabel*>(QStringLiteral("Label5"));
+    }
+
+    Pages = new TPageBuilder(*this);
+    TypeFileView = Pages;
+    InstallValueDisplay();
+}
+
+void TMain::ApplyGeneralPageCaptions() {
+    if (!TabSheet1)
+        return;
+    ShowGeneralPageCaptions(*TabSheet1);
+    AlignCaptionColumns(*TabSheet1);
+}
+
+void TMain::RefreshAllRows(bool clearChanged) {
+    if (!PrmComboList)
+        return;
+    for (TPrmCombo* row : *PrmComboList)
+        RefreshRow(*row, clearChanged, false);
+}
+
+void TMain::RefreshRowsAfterLoad() {
+    if (PrmComboList && !PrmComboList->IsEmpty())
+        RefreshAllRows(false);
+}
+
+void TMain::ToggleInvertRow() {
+    if (!PrmComboList)
+        return;
+    const auto found = std::find_if(PrmComboList->begin(), PrmComboList->end(), [](TPrmCombo* row) {
+        return row->Item && row->Item->Unit == QLatin1String(kInvertButtonUnit);
+    });
+    if (found == PrmComboList->end())
+        return;
+    TPrmCombo* row = *found;
+    if (row->Item->SelectCount <= 1 || !row->ValueBox)
+        return;
+    // The box holds the entries the file gave; the toggle never leaves them.
+    const int entries = std::min(row->Item->SelectCount, row->ValueBox->count());
+    if (entries <= 0)
+        return;
+    if (InvertIndex < 0 || InvertIndex >= entries)
+        InvertIndex = 0;
+    {
+        const QSignalBlocker quiet(row->ValueBox);
+        row->ValueBox->setCurrentIndex(InvertIndex);
+    }
+    row->ComboChange();
+    if (++InvertIndex >= entries)
+        InvertIndex = 0;
+}
+
+void TMain::ShowJoystickCurveImage(QWidget* sheet, int32_t n) {
+    if (!sheet)
+        return;
+    const QString path =
+        FindPathNoCase(Config.ProgramDir, QStringLiteral("bmp/JoystickKurve_%1.bmp").arg(n));
+    if (!QFileInfo(path).isFile())
+        return;
+    for (QWidget* old :
+         sheet->findChildren<QWidget*>(kJoystickImageName, Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* image = new QLabel(sheet);
+    image->setObjectName(kJoystickImageName);
+    image->setGeometry(kJoystickImagePlace);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setAutoFillBackground(true);
+    image->setPixmap(QPixmap(path));
+    // The picture is the page's background: the rows' controls stay on top of it, also when a
+    // curve change makes the picture anew after them.
+    image->lower();
+    image->show();
+    if (Pages)
+        Pages->JoystickImage = image;
+}

@@ -1,0 +1,266 @@
+// The device box of the real main window driven from the keyboard, as a user does it: the keys go
+// to the focused box. Typing, Backspace, Escape, the arrow keys and the wheel only change the
+// text; the type file is loaded on Enter or on a pick from the drop-down list. Long device names
+// are cut in the box and its labels and never widen the window.
+#include "tests/common/StartupTestSupport.h"
+
+#include "app/model/DeviceListBuilder.h"
+#include "app/model/LanguageTable.h"
+#include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
+#include "app/model/TypeFileReader.h"
+#include "app/program/ElidedText.h"
+#include "app/program/Main.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kDevices = QStringLiteral(QNTL_FIXTURE_DIR "/devices");
+const QString kSingleTurn = QStringLiteral("QSE 58 Singleturn");
+const QString kHash = QStringLiteral("QHE 36 Hash");
+const QString kCamSwitch = QStringLiteral("QCS 24 Cam Switch");
+
+class DeviceComboKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
+        Window = std::make_unique<TMain>();
+        SetLanguage(QStringLiteral("ENG"));
+        Config.LanguageCode = QStringLiteral("ENG");
+        QDir(Dir.Path()).mkpath(QStringLiteral("Server"));
+        Config.ProgramDir = Dir.Path();
+        Config.DevicePath = Dir.File("Server/");
+        Config.LocalDevicePath = Dir.File("Server/");
+        Config.FileCopyAtStartup = false;
+        for (const char* file : {"SingleTurn.ZQ", "HashDevice.ZQ", "CamSwitch.ZQ"})
+            QFile::copy(kDevices + "/" + file, Config.DevicePath + file);
+        Window->FormCreate();
+        Window->RefreshDeviceList(true);
+        Combo = Window->ComboBox1;
+        ASSERT_NE(Combo, nullptr);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        Combo->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_EQ(QApplication::focusWidget(), Combo) << "the keys reach the box itself";
+    }
+
+    // The box shows a loaded device whose general page the user has filled in.
+    void LoadedWithTexts(const QString& device) {
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo, device);
+        QTest::keyClick(Combo, Qt::Key_Return);
+        ASSERT_TRUE(Window->TypeFileLoaded);
+        ASSERT_EQ(Loaded(), device);
+        Window->EditProjectText->setText(QStringLiteral("Line 4"));
+        Window->EditOwnerText->setText(QStringLiteral("M. Keller"));
+        Window->Memo1->setPlainText(QStringLiteral("unsaved notes"));
+        Dialogs.History.clear();
+    }
+
+    // The device whose type file the model holds.
+    QString Loaded() const {
+        if (!Window->TypeFileLoaded || PrmList->IsEmpty())
+            return {};
+        return ReadDeviceNameOfFile(TypeFileSettings.TypeFileName);
+    }
+
+    void ExpectUntouched(const QString& device, const char* step) {
+        EXPECT_EQ(Loaded(), device) << step;
+        EXPECT_FALSE(PrmList->IsEmpty()) << step;
+        EXPECT_EQ(Window->EditProjectText->text(), "Line 4") << step;
+        EXPECT_EQ(Window->EditOwnerText->text(), "M. Keller") << step;
+        EXPECT_EQ(Window->Memo1->toPlainText(), "unsaved notes") << step;
+    }
+
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+    QComboBox* Combo = nullptr;
+};
+
+TEST_F(DeviceComboKeysTest, KeysOnlyChangeTheTextUntilEnter) {
+    LoadedWithTexts(kSingleTurn);
+
+    // One character completes to another device's name: nothing is loaded.
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("QH"));
+    EXPECT_EQ(Combo->currentText(), kHash) << "completed from the list";
+    EXPECT_EQ(Window->ComboBox1Tag, 2);
+    ExpectUntouched(kSingleTurn, "typing");
+
+    // Backspace down to an empty box: neither the box's nor the window's device is emptied.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(Combo, Qt::Key_Backspace);
+    EXPECT_EQ(Combo->currentText(), "");
+    ExpectUntouched(kSingleTurn, "backspace");
+
+    QTest::keyClick(Combo, Qt::Key_Escape);
+    ExpectUntouched(kSingleTurn, "escape");
+
+    // The arrow keys and the wheel step through the list or do nothing; nothing is loaded.
+    QTest::keyClick(Combo, Qt::Key_Down);
+    QTest::keyClick(Combo, Qt::Key_Up);
+    QTest::keyClick(Combo, Qt::Key_PageDown);
+    QWheelEvent wheel(QPointF(5, 5), Combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Combo, &wheel);
+    ExpectUntouched(kSingleTurn, "arrows and wheel");
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+
+    // Enter loads what the box shows, in the list's form of the name.
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("qcs 24 cam SWITCH"));
+    ExpectUntouched(kSingleTurn, "typing a whole name");
+    QTest::keyClick(Combo, Qt::Key_Return);
+    EXPECT_EQ(Combo->currentText(), kCamSwitch);
+    EXPECT_EQ(Loaded(), kCamSwitch);
+    EXPECT_EQ(Window->ComboBox1Tag, 0);
+    EXPECT_TRUE(Window->EditProjectText->text().isEmpty()) << "a load clears the texts";
+
+    // A name that is not in the list empties box and model only on Enter.
+    LoadedWithTexts(kSingleTurn);
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("no such device"));
+    ExpectUntouched(kSingleTurn, "an unknown name typed");
+    QTest::keyClick(Combo, Qt::Key_Enter);
+    EXPECT_EQ(Combo->currentText(), "");
+    EXPECT_TRUE(PrmList->IsEmpty());
+    EXPECT_FALSE(Window->TypeFileLoaded);
+}
+
+TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
+    LoadedWithTexts(kSingleTurn);
+    int loads = 0;
+    const qsizetype tracedBefore = TraceList().size();
+
+    // Typing first, then the list opened with the keyboard and walked through: nothing yet.
+    QTest::keyClicks(Combo, QStringLiteral("xy"));
+    QTest::keyClick(Combo, Qt::Key_F4);
+    ASSERT_TRUE(Combo->view()->isVisible()) << "the list is open";
+    QAbstractItemView* list = Combo->view();
+    const int target = Combo->findText(kCamSwitch);
+    ASSERT_GE(target, 0);
+    list->setCurrentIndex(Combo->model()->index(0, 0));
+    for (int row = 0; row < target; ++row)
+        QTest::keyClick(list, Qt::Key_Down);
+    ExpectUntouched(kSingleTurn, "walking the open list");
+
+    // The pick loads the device, once.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(Combo->view()->isVisible());
+    EXPECT_EQ(Combo->currentText(), kCamSwitch);
+    EXPECT_EQ(Loaded(), kCamSwitch);
+    for (qsizetype i = tracedBefore; i < TraceList().size(); ++i)
+        loads += TraceList().at(i).endsWith(QLatin1String("Load TypeFile Ready"));
+    EXPECT_EQ(loads, 1);
+
+    // The list opened and closed with Escape chooses nothing.
+    LoadedWithTexts(kSingleTurn);
+    QTest::keyClick(Combo, Qt::Key_F4);
+    ASSERT_TRUE(Combo->view()->isVisible());
+    QTest::keyClick(Combo->view(), Qt::Key_Down);
+    QTest::keyClick(Combo->view(), Qt::Key_Escape);
+    EXPECT_FALSE(Combo->view()->isVisible());
+    ExpectUntouched(kSingleTurn, "list closed with Escape");
+}
+
+// A window started on the device list `names` (DevList.lst, every name on the fixture's type
+// file), shown with the last name chosen and the device label showing it.
+void OpenWithDeviceList(std::unique_ptr<TMain>& window, ProgramDirScope& dir,
+                        const QStringList& names) {
+    {
+        IniFile cache(dir.File("DevList.lst"));
+        cache.EraseSection(QStringLiteral("Devices"));
+        for (int k = 1; k <= names.size(); ++k) {
+            const QString counter = QString::number(2 * k - 1);
+            cache.WriteString(QStringLiteral("Devices"), "Dev" + counter, names[k - 1]);
+            cache.WriteString(QStringLiteral("Devices"), "Bmp" + counter, QString());
+            cache.WriteString(QStringLiteral("Devices"), "FN" + QString::number(2 * k),
+                              QStringLiteral("SingleTurn.ZQ"));
+        }
+        ASSERT_TRUE(cache.UpdateFile());
+    }
+    window.reset();
+    window = std::make_unique<TMain>();
+    window->FormCreate();
+    Config.RefreshDeviceListAtStartup = false; // the list is read from DevList.lst
+    window->RefreshDeviceList(false);
+    ASSERT_EQ(window->ComboBox1->count(), names.size());
+    {
+        const QSignalBlocker quiet(window->ComboBox1);
+        window->ComboBox1->setCurrentIndex(names.size() - 1);
+    }
+    auto* deviceLabel = window->findChild<QLabel*>(QStringLiteral("DeviceLabel"));
+    ASSERT_NE(deviceLabel, nullptr);
+    deviceLabel->setText(names.back());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+}
+
+// A device list with a name of 10,000 characters, read when the window starts: the window keeps
+// the width and minimum size it has with the usual names, the box and the labels show the name
+// cut, and their hint shows it whole.
+TEST_F(DeviceComboKeysTest, ALongDeviceNameNeverWidensTheWindow) {
+    OpenWithDeviceList(Window, Dir, {kHash, kSingleTurn});
+    const int width = Window->width();
+    const QSize minimum = Window->minimumSizeHint();
+    ASSERT_LT(minimum.width(), width);
+
+    const QString longName = QStringLiteral("Encoder ") + QString(9992, u'W');
+    OpenWithDeviceList(Window, Dir, {kSingleTurn, longName});
+    Combo = Window->ComboBox1;
+    auto* deviceLabel = Window->findChild<QLabel*>(QStringLiteral("DeviceLabel"));
+
+    EXPECT_EQ(Window->width(), width);
+    EXPECT_EQ(Window->minimumSizeHint(), minimum);
+    EXPECT_LT(Combo->width(), width);
+    EXPECT_LT(deviceLabel->width(), width);
+
+    // What is drawn is the name's start followed by "...", the controls keep the whole text.
+    EXPECT_EQ(Combo->currentText(), longName);
+    EXPECT_EQ(deviceLabel->text(), longName);
+    const QString shownLabel = ShownText(*deviceLabel);
+    EXPECT_TRUE(shownLabel.startsWith(QStringLiteral("Encoder W")));
+    EXPECT_TRUE(shownLabel.endsWith(QChar(0x2026)));
+    EXPECT_LE(deviceLabel->fontMetrics().horizontalAdvance(shownLabel), deviceLabel->width());
+    auto* edit = dynamic_cast<TElidingLineEdit*>(Combo->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->TextCut());
+    EXPECT_TRUE(edit->ShownText().startsWith(QStringLiteral("Encoder W")));
+    EXPECT_TRUE(edit->ShownText().endsWith(QChar(0x2026)));
+
+    // Their hints show the whole name; the box's edit field, which covers the box, asks the box.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(deviceLabel), static_cast<QWidget*>(Combo->lineEdit())}) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &help);
+        EXPECT_EQ(QToolTip::text(), longName) << widget->objectName().toStdString();
+    }
+
+    // A short name fits: drawn whole, no hint of its own.
+    deviceLabel->setText(kSingleTurn);
+    EXPECT_EQ(ShownText(*deviceLabel), kSingleTurn);
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), deviceLabel->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(deviceLabel, &help);
+    EXPECT_NE(QToolTip::text(), kSingleTurn);
+}
+
+} // namespace
