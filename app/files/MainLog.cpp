@@ -205,15 +205,14 @@ void TMain::CreateLogControls() {
         handle(LogFile2, &TMain::LogFile2Click);
     }
 
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
+    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
     SearchButton = Named(new QToolButton(owner), "SearchButton");
     SearchButton->setText(QStringLiteral("Search"));
     SearchButton->setToolTip(QStringLiteral("Search"));
     SearchNextButton = Named(new QToolButton(owner), "SearchNextButton");
     SearchNextButton->setText(QStringLiteral("Next Line"));
     SearchNextButton->setToolTip(QStringLiteral("Next Line"));
-    if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
+    if (auto* layout = qobject_cast<QHBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
         layout->addWidget(SearchButton);
         layout->addWidget(SearchNextButton);
     } else if (ToolBar1) {
@@ -453,18 +452,16 @@ void TMain::SearchNextButtonClick() {
 }
 
 QAbstractButton* TMain::LogFileReadyButtonOnPanel() {
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* bar = panel      ? panel
+    if (LogFileReadyButton)
+        return LogFileReadyButton;
+    QWidget* bar = ToolPanel  ? ToolPanel
                    : ToolBar1 ? static_cast<QWidget*>(ToolBar1)
                               : static_cast<QWidget*>(this);
-    if (auto* ready = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
-                                                       Qt::FindDirectChildrenOnly))
-        return ready;
-    auto* button = Named(new QToolButton(bar), "LogFileReadyButton");
-    button->setText(QStringLiteral("Ready"));
+    LogFileReadyButton = Named(new QToolButton(bar), "LogFileReadyButton");
+    LogFileReadyButton->setText(QStringLiteral("Ready"));
     if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
-        row->insertWidget(0, button);
-    return button;
+        row->insertWidget(0, LogFileReadyButton);
+    return LogFileReadyButton;
 }
 
 void TMain::ShowStatusText(const QString& text) {
