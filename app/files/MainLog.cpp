@@ -62,18 +62,6 @@ constexpr int kCharactersPerStep = 56;
 // Lines the progress bar moves on by between two rounds of the event loop while the view fills.
 constexpr qsizetype kFillBatch = 50000;
 
-// The controls the log view disables while it is open; the graphic buttons only when shown.
-constexpr const char* kDisabledWhileViewing[] = {
-    "OpenFileButton",   "SaveFileButton", "OnlineButton",
-    "PrintButton",      "Graphic1",       "Optionen1",
-    "Global1",          "LogFile1",       "DeviceListAct1",
-    "Oeffnen1",         "Speichern1",     "Drucken1",
-    "Online1",          "RecentFiles",    "Betriebsanleitung1",
-    "Steckerbelegung1", "DeviceReset1",   "FehlerSpeicher1",
-    "Werkseinstellung1"};
-constexpr const char* kGraphicButtons[] = {"GrafikButton1", "GrafikButton2", "GrafikButton3",
-                                           "GrafikButton4", "GrafikButton5"};
-
 // The program's progress form for the time the view fills: the one long transfers use, or one of
 // its own before graph mode made that.
 class TFillProgress {
