@@ -372,9 +372,7 @@ void TGlobal::FormActivate() {
 
     // The buttons that lead out of the dialog show only where their target exists.
     BitBtn1->setVisible(bool(ShowDirectories));
-    SpeedButton2->setVisible(
-        bool(OpenParameterFile) ||
-        (Main && Main->findChild<QAbstractButton*>(QStringLiteral("OpenFileButton"))));
+    SpeedButton2->setVisible(bool(OpenParameterFile) || (Main && Main->OpenFileButton));
     BitBtn3->setEnabled((StartPrmFlags & kSwitchHex) && ShowTypeFileViewer);
 }
 
@@ -498,10 +496,8 @@ void TGlobal::SpeedButton2Click() {
     }
     if (OpenParameterFile) {
         OpenParameterFile();
-    } else if (auto* open =
-                   Main ? Main->findChild<QAbstractButton*>(QStringLiteral("OpenFileButton"))
-                        : nullptr) {
-        open->click();
+    } else if (Main && Main->OpenFileButton) {
+        Main->OpenFileButton->click();
     }
 }
 

@@ -308,7 +308,7 @@ void TGraphMode::CreateControls() {
     GraphPanel->hide();
 
     // The graphic tool buttons join the toolbar's panel, before its closing stretch.
-    QWidget* toolPanel = Window.findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    QWidget* toolPanel = Window.ToolPanel;
     auto* toolLayout = toolPanel ? qobject_cast<QBoxLayout*>(toolPanel->layout()) : nullptr;
     for (int k = 0; k < kGraphicSlotCount; ++k) {
         auto* button = new QToolButton(toolPanel ? toolPanel : &Window);
@@ -928,8 +928,6 @@ void TMain::ScaleValueAxis() {
     GraphMode->ScaleValueAxis();
 }
 
-namespace {
-
 // The saved states live with the window, so that the views which borrow the two operations work
 // also where graph mode was never built.
 class TSavedControls : public QObject {
@@ -942,10 +940,12 @@ public:
     std::array<bool, kSavedControlCount> Enabled{};
 };
 
+namespace {
+
 TSavedControls& SavedControlsOf(TMain& window) {
-    auto* saved = window.findChild<TSavedControls*>(QStringLiteral("SavedControls"),
-                                                    Qt::FindDirectChildrenOnly);
-    return saved ? *saved : *new TSavedControls(&window);
+    if (!window.SavedControls)
+        window.SavedControls = new TSavedControls(&window);
+    return *window.SavedControls;
 }
 
 } // namespace

@@ -49,3 +49,15 @@ public:
     // The list's colour: the button face, yellow once the expert mode is unlocked.
     void SetListColor(const QColor& color);
 };
+
+// The controls the log view disables while it is open; the graphic buttons only when shown.
+inline constexpr const char* kDisabledWhileViewing[] = {
+    "OpenFileButton",   "SaveFileButton", "OnlineButton",
+    "PrintButton",      "Graphic1",       "Optionen1",
+    "Global1",          "LogFile1",       "DeviceListAct1",
+    "Oeffnen1",         "Speichern1",     "Drucken1",
+    "Online1",          "RecentFiles",    "Betriebsanleitung1",
+    "Steckerbelegung1", "DeviceReset1",   "FehlerSpeicher1",
+    "Werkseinstellung1"};
+inline constexpr const char* kGraphicButtons[] = {"GrafikButton1", "GrafikButton2", "GrafikButton3",
+                                                  "GrafikButton4", "GrafikButton5"};

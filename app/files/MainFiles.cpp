@@ -8,7 +8,6 @@
 #include "app/files/GraficOption.h"
 #include "app/files/GraphMode.h"
 #include "app/files/GraphicValueFile.h"
-#include "app/files/NamedControl.h"
 #include "app/files/ParameterFile.h"
 #include "app/files/RecentFiles.h"
 #include "app/model/LanguageTable.h"
@@ -91,14 +90,13 @@ QString DialogFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-void SetLabelText(TMain& window, const char* name, const QString& text) {
-    if (auto* label = window.findChild<QLabel*>(QLatin1String(name)))
+void SetLabelText(QLabel* label, const QString& text) {
+    if (label)
         label->setText(text);
 }
 
-void SetShown(TMain& window, const char* name, bool shown) {
-    if (auto* widget = window.findChild<QWidget*>(QLatin1String(name)))
-        widget->setVisible(shown);
+QString TextOf(const QLabel* label, const QString& missing) {
+    return label ? label->text() : missing;
 }
 
 bool Shown(const QWidget* widget) {
@@ -271,15 +269,14 @@ void TMain::CreateFileControls() {
     CreatePageControl();
 
     // Toolbar: close, open and save before the online buttons.
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
+    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
     CloseButton = Named(new QToolButton(owner), "CloseButton");
     CloseButton->setText(QStringLiteral("X"));
     OpenFileButton = Named(new QToolButton(owner), "OpenFileButton");
     OpenFileButton->setText(LanguageText(kMsgOpen).remove(QLatin1Char('&')));
     SaveFileButton = Named(new QToolButton(owner), "SaveFileButton");
     SaveFileButton->setText(LanguageText(kMsgSave).remove(QLatin1Char('&')));
-    if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
+    if (auto* layout = qobject_cast<QHBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
         layout->insertWidget(0, SaveFileButton);
         layout->insertWidget(0, OpenFileButton);
         layout->insertWidget(0, CloseButton);
@@ -303,8 +300,7 @@ void TMain::CreateFileControls() {
     EditProjectText = Named(new QLineEdit, "EditProjectText");
     EditOwnerText = Named(new QLineEdit, "EditOwnerText");
     Memo1 = Named(new QPlainTextEdit, "Memo1");
-    auto* projectPanel = findChild<QWidget*>(QStringLiteral("ProjectPanel"));
-    if (auto* grid = qobject_cast<QGridLayout*>(projectPanel ? projectPanel->layout() : nullptr)) {
+    if (auto* grid = qobject_cast<QGridLayout*>(ProjectPanel ? ProjectPanel->layout() : nullptr)) {
         grid->addWidget(EditProjectText, 0, 1);
         grid->addWidget(EditOwnerText, 1, 1);
         grid->addWidget(Memo1, 2, 1);
@@ -459,9 +455,9 @@ void TMain::Speichern1Click() {
     texts.Port = Config.PortName;
     texts.Project = EditProjectText->text();
     texts.Owner = EditOwnerText->text();
-    texts.Device = LabelText(*this, "DeviceLabel", kNone);
-    texts.Firmware = LabelText(*this, "FirmwareLabel", kNone);
-    texts.Datum = LabelText(*this, "FirmwareDateLabel", kNone);
+    texts.Device = TextOf(DeviceLabel, kNone);
+    texts.Firmware = TextOf(FirmwareLabel, kNone);
+    texts.Datum = TextOf(FirmwareDateLabel, kNone);
     texts.NumbersShown = Shown(ArtLabel) && Shown(SerLabel);
     texts.ArtNo = ArtLabel ? ArtLabel->text() : kNone;
     texts.SerNo = SerLabel ? SerLabel->text() : kNone;
@@ -651,15 +647,16 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
         EditOwnerText->setText(texts.Owner);
     }
     if (interactive) {
-        SetLabelText(*this, "DeviceLabel", texts.Device);
-        SetLabelText(*this, "FirmwareLabel", texts.Firmware);
-        SetLabelText(*this, "FirmwareDateLabel", texts.Datum);
+        SetLabelText(DeviceLabel, texts.Device);
+        SetLabelText(FirmwareLabel, texts.Firmware);
+        SetLabelText(FirmwareDateLabel, texts.Datum);
         if (ArtLabel)
             ArtLabel->setText(texts.ArtNo);
         if (SerLabel)
             SerLabel->setText(texts.SerNo);
-        for (const char* name : {"ArtLabel", "Label6", "SerLabel", "Label7"})
-            SetShown(*this, name, texts.NumbersShown);
+        for (QLabel* label : {ArtLabel, Label6, SerLabel, Label7})
+            if (label)
+                label->setVisible(texts.NumbersShown);
         if (ZQICValue)
             ZQICValue->setText(texts.IdentCode);
     }

@@ -2,7 +2,6 @@
 // identification of a hash device and the programming report. The rules live in HashCalc.
 #include "app/files/HashCalc.h"
 #include "app/files/LogInForm.h"
-#include "app/files/NamedControl.h"
 #include "app/files/ParameterReport.h"
 #include "app/online/ReadWriteAll.h"
 #include "app/program/Configuration.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -58,10 +58,10 @@ bool TMain::WriteProgInfoLog(bool hashedFile) {
         record.Project = EditProjectText->text();
     if (Memo1 && !Memo1->toPlainText().isEmpty())
         record.Remarks = Memo1->toPlainText().split(QLatin1Char('\n'));
-    record.DeviceId = LabelText(*this, "DeviceLabel");
+    record.DeviceId = DeviceLabel ? DeviceLabel->text() : QString();
     record.SerialNo = SerLabel ? SerLabel->text() : QString();
-    record.FirmwareVersion = LabelText(*this, "FirmwareLabel");
-    record.FirmwareDate = LabelText(*this, "FirmwareDateLabel");
+    record.FirmwareVersion = FirmwareLabel ? FirmwareLabel->text() : QString();
+    record.FirmwareDate = FirmwareDateLabel ? FirmwareDateLabel->text() : QString();
     return THashCalc::WriteProgInfoLog(hashedFile,
                                        Config.ProgramDir + QLatin1String(kProgInfoLogName), record);
 }

@@ -62,18 +62,6 @@ constexpr int kCharactersPerStep = 56;
 // Lines the progress bar moves on by between two rounds of the event loop while the view fills.
 constexpr qsizetype kFillBatch = 50000;
 
-// The controls the log view disables while it is open; the graphic buttons only when shown.
-constexpr const char* kDisabledWhileViewing[] = {
-    "OpenFileButton",   "SaveFileButton", "OnlineButton",
-    "PrintButton",      "Graphic1",       "Optionen1",
-    "Global1",          "LogFile1",       "DeviceListAct1",
-    "Oeffnen1",         "Speichern1",     "Drucken1",
-    "Online1",          "RecentFiles",    "Betriebsanleitung1",
-    "Steckerbelegung1", "DeviceReset1",   "FehlerSpeicher1",
-    "Werkseinstellung1"};
-constexpr const char* kGraphicButtons[] = {"GrafikButton1", "GrafikButton2", "GrafikButton3",
-                                           "GrafikButton4", "GrafikButton5"};
-
 // The program's progress form for the time the view fills: the one long transfers use, or one of
 // its own before graph mode made that.
 class TFillProgress {
@@ -205,15 +193,14 @@ void TMain::CreateLogControls() {
         handle(LogFile2, &TMain::LogFile2Click);
     }
 
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
+    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
     SearchButton = Named(new QToolButton(owner), "SearchButton");
     SearchButton->setText(QStringLiteral("Search"));
     SearchButton->setToolTip(QStringLiteral("Search"));
     SearchNextButton = Named(new QToolButton(owner), "SearchNextButton");
     SearchNextButton->setText(QStringLiteral("Next Line"));
     SearchNextButton->setToolTip(QStringLiteral("Next Line"));
-    if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
+    if (auto* layout = qobject_cast<QHBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
         layout->addWidget(SearchButton);
         layout->addWidget(SearchNextButton);
     } else if (ToolBar1) {
@@ -453,18 +440,16 @@ void TMain::SearchNextButtonClick() {
 }
 
 QAbstractButton* TMain::LogFileReadyButtonOnPanel() {
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* bar = panel      ? panel
+    if (LogFileReadyButton)
+        return LogFileReadyButton;
+    QWidget* bar = ToolPanel  ? ToolPanel
                    : ToolBar1 ? static_cast<QWidget*>(ToolBar1)
                               : static_cast<QWidget*>(this);
-    if (auto* ready = bar->findChild<QAbstractButton*>(QStringLiteral("LogFileReadyButton"),
-                                                       Qt::FindDirectChildrenOnly))
-        return ready;
-    auto* button = Named(new QToolButton(bar), "LogFileReadyButton");
-    button->setText(QStringLiteral("Ready"));
+    LogFileReadyButton = Named(new QToolButton(bar), "LogFileReadyButton");
+    LogFileReadyButton->setText(QStringLiteral("Ready"));
     if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
-        row->insertWidget(0, button);
-    return button;
+        row->insertWidget(0, LogFileReadyButton);
+    return LogFileReadyButton;
 }
 
 void TMain::ShowStatusText(const QString& text) {

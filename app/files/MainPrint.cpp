@@ -38,13 +38,12 @@ public:
 void TMain::CreatePrintControls() {
     if (PrintButton)
         return;
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
+    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
     PrintButton = new QToolButton(owner);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->setText(LanguageText(kMsgPrintCaption).remove(QLatin1Char('&')));
     PrintButton->setToolTip(LanguageText(kMsgPrintHint));
-    if (auto* layout = qobject_cast<QBoxLayout*>(panel ? panel->layout() : nullptr)) {
+    if (auto* layout = qobject_cast<QBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
         const int save = SaveFileButton ? layout->indexOf(SaveFileButton) : -1;
         layout->insertWidget(save + 1, PrintButton);
     } else if (ToolBar1) {

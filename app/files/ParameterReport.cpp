@@ -2,7 +2,6 @@
 
 #include "app/dialogs/Global.h"
 #include "app/files/LogInForm.h"
-#include "app/files/NamedControl.h"
 #include "app/model/CamTable.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -303,9 +302,12 @@ TPrintTitleSource TQuickReport2::TitleSource() const {
     source.SerText = w.SerLabel ? w.SerLabel->text() : QString();
     if (w.Memo1 && !w.Memo1->toPlainText().isEmpty())
         source.Memo = w.Memo1->toPlainText().split(QLatin1Char('\n'));
-    source.Device = LabelText(w, "DeviceLabel", QStringLiteral("---"));
-    source.Firmware = LabelText(w, "FirmwareLabel", QStringLiteral("---"));
-    source.FirmwareDate = LabelText(w, "FirmwareDateLabel", QStringLiteral("---"));
+    const auto text = [](const QLabel* label) {
+        return label ? label->text() : QStringLiteral("---");
+    };
+    source.Device = text(w.DeviceLabel);
+    source.Firmware = text(w.FirmwareLabel);
+    source.FirmwareDate = text(w.FirmwareDateLabel);
     if (w.ZQICValue)
         source.ZQICText = w.ZQICValue->text();
     source.HashDevice = w.HashDevice;

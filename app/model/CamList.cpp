@@ -3,10 +3,15 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 
+#include <QChartView>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
+
+#include <initializer_list>
 
 TCamGraphPoint CamGraphPoints[kCamTableRows];
 
@@ -24,8 +29,9 @@ const TPrmItem* FindItem(std::uint16_t number) {
     return nullptr;
 }
 
-template <class T> T* PageControl(QWidget* page, const char* name) {
-    return page->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+// A control of a cam row on the cam page, by the name the row gives it.
+QWidget* RowControl(QWidget* page, const char* name) {
+    return page->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
 }
 
 void SetShown(QWidget* widget, bool shown) {
@@ -145,13 +151,27 @@ TCamChart CamChartOfTrack(std::int32_t track, double lo, double hi) {
     return chart;
 }
 
-QWidget* CamPage() {
+namespace {
+
+TPrmTabSheet* CamSheet() {
     if (!PrmTabList)
         return nullptr;
-    for (const TPrmTabSheet* sheet : *PrmTabList)
+    for (TPrmTabSheet* sheet : *PrmTabList)
         if (sheet->Kind == kCamPage)
-            return sheet->TabSheet;
+            return sheet;
     return nullptr;
+}
+
+} // namespace
+
+QWidget* CamPage() {
+    const TPrmTabSheet* sheet = CamSheet();
+    return sheet ? sheet->TabSheet : nullptr;
+}
+
+TCamPageControls* CamPageControls() {
+    TPrmTabSheet* sheet = CamSheet();
+    return sheet && sheet->TabSheet ? &sheet->Cam : nullptr;
 }
 
 void BuildCamList() {
@@ -174,15 +194,17 @@ void BuildCamList() {
     TrackCount = trackItem->SelectCount;
 
     QWidget* page = CamPage();
-    if (!page)
+    TCamPageControls* cam = CamPageControls();
+    if (!page || !cam)
         return;
-    auto* groupBox = PageControl<QGroupBox>(page, "GroupBox");
+    QGroupBox* groupBox = cam->GroupBox;
     if (!groupBox)
         return;
 
     // A list of an earlier build on the same page gives way to the new one.
-    delete PageControl<QListWidget>(page, "ListBox");
+    delete cam->ListBox.data();
     auto* listBox = new QListWidget(page);
+    cam->ListBox = listBox;
     listBox->setObjectName(QStringLiteral("ListBox"));
     listBox->setGeometry(kListBoxPlace);
     QPalette palette = listBox->palette();
@@ -198,7 +220,7 @@ void BuildCamList() {
     listBox->addItems(lines.ListBox);
     listBox->show();
 
-    if (auto* numberList = groupBox->findChild<QComboBox*>(QStringLiteral("NockenNumberList"))) {
+    if (QComboBox* numberList = cam->NockenNumberList) {
         const QSignalBlocker quiet(numberList);
         numberList->clear();
         numberList->addItems(lines.NumberList);
@@ -208,16 +230,20 @@ void BuildCamList() {
 
 void ShowCamControls(bool editing) {
     QWidget* page = CamPage();
-    if (!page)
+    const TCamPageControls* cam = CamPageControls();
+    if (!page || !cam)
         return;
-    for (const char* name :
-         {"GroupBox", "StartButton", "EndButton", "BluePanel", "ComboBoxName", "ComboBoxLabel"})
-        SetShown(PageControl<QWidget>(page, name), editing);
-    for (const char* name : {"ListBox", "UpdateButton", "NockenGrafButton"})
-        SetShown(PageControl<QWidget>(page, name), !editing);
-    SetShown(PageControl<QWidget>(page, "NockenChart"), false);
-    for (const char* name : {"ComboBoxBahn", "ComboBoxNumber"})
-        if (QWidget* box = PageControl<QWidget>(page, name))
+    for (QWidget* control : std::initializer_list<QWidget*>{cam->GroupBox, cam->StartButton,
+                                                            cam->EndButton, cam->BluePanel})
+        SetShown(control, editing);
+    for (const char* name : kCamEditingRowControls)
+        SetShown(RowControl(page, name), editing);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cam->ListBox, cam->UpdateButton, cam->NockenGrafButton})
+        SetShown(control, !editing);
+    SetShown(cam->NockenChart, false);
+    for (const char* name : kCamChoiceRowBoxes)
+        if (QWidget* box = RowControl(page, name))
             box->setEnabled(editing);
     if (!PrmComboList)
         return;

@@ -77,9 +77,22 @@ TCamChart CamChartOfTrack(std::int32_t track, double lo, double hi);
 // both rows or without a page the table stays empty.
 void BuildCamList();
 
+// The names the rows of the cam page give their controls (see the TPrmCombo constructor): the
+// position row's value box and name label, the cam number's and the track's boxes. Shown while
+// editing, and the choice boxes enabled while editing.
+inline constexpr const char* kCamPositionBoxName = "ComboBoxName";
+inline constexpr const char* kCamPositionLabelName = "ComboBoxLabel";
+inline constexpr const char* kCamNumberBoxName = "ComboBoxNumber";
+inline constexpr const char* kCamTrackBoxName = "ComboBoxBahn";
+inline constexpr const char* kCamEditingRowControls[] = {kCamPositionBoxName,
+                                                         kCamPositionLabelName};
+inline constexpr const char* kCamChoiceRowBoxes[] = {kCamTrackBoxName, kCamNumberBoxName};
+
 // Shows the editing controls of the cam page (online with a parameter list) or its list, update
 // and graph controls (otherwise); the chart is hidden.
 void ShowCamControls(bool editing);
 
 // The first page of kind 1, or none.
 QWidget* CamPage();
+// The controls of that page, or none.
+struct TCamPageControls* CamPageControls();

@@ -484,18 +484,9 @@ bool WriteCamEnd(TPrmCombo* row, int nameMessage, int number, int track, bool en
     return true;
 }
 
-QWidget* CamNumberList() {
-    if (!PrmTabList)
-        return nullptr;
-    for (const TPrmTabSheet* sheet : *PrmTabList) {
-        if (sheet->Kind != kCamPage)
-            continue;
-        if (!sheet->TabSheet)
-            return nullptr;
-        auto* group = sheet->TabSheet->findChild<QGroupBox*>(QStringLiteral("GroupBox"));
-        return group ? group->findChild<QComboBox*>(QStringLiteral("NockenNumberList")) : nullptr;
-    }
-    return nullptr;
+QComboBox* CamNumberList() {
+    const TCamPageControls* cam = CamPageControls();
+    return cam ? cam->NockenNumberList.data() : nullptr;
 }
 
 QString GroupedDecimal(std::int64_t value) {
@@ -603,7 +594,7 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
     SizeToText(NameLabel, sizer);
     if (camRow == kCamPositionPrm) {
         NameLabel->move(240, 80);
-        NameLabel->setObjectName(QStringLiteral("ComboBoxLabel"));
+        NameLabel->setObjectName(QLatin1String(kCamPositionLabelName));
         SetShown(NameLabel, false);
     } else {
         NameLabel->move(left, top);
@@ -631,14 +622,14 @@ TPrmCombo::TPrmCombo(int x, QWidget* page, TPrmItem* item, std::uint8_t kind, in
             palette.setColor(role, Qt::black);
         ValueBox->setPalette(palette);
         ValueBox->setAutoFillBackground(true);
-        ValueBox->setObjectName(QStringLiteral("ComboBoxName"));
+        ValueBox->setObjectName(QLatin1String(kCamPositionBoxName));
         SetShown(ValueBox, false);
     } else if (camRow >= kCamStartPrm && camRow <= kCamTrackPrm) {
         ValueBox->setGeometry(left + 181, top - 6, kBoxWidth, kBoxHeight);
         if (camRow == kCamNumberPrm)
-            ValueBox->setObjectName(QStringLiteral("ComboBoxNumber"));
+            ValueBox->setObjectName(QLatin1String(kCamNumberBoxName));
         else if (camRow == kCamTrackPrm)
-            ValueBox->setObjectName(QStringLiteral("ComboBoxBahn"));
+            ValueBox->setObjectName(QLatin1String(kCamTrackBoxName));
         SetShown(ValueBox, visible);
     } else if (camPage) {
         SetShown(ValueBox, visible);
@@ -981,7 +972,7 @@ void CamReadClick(TPrmComboList* rows) {
 
 void CamNumberChange(TPrmComboList* rows) {
     const CamRows cam(rows);
-    auto* list = qobject_cast<QComboBox*>(CamNumberList());
+    QComboBox* list = CamNumberList();
     if (!cam.HasSelection() || !list)
         return;
     const QString text = list->currentText();

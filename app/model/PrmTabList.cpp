@@ -149,8 +149,9 @@ QChartView* CamChart(QWidget* page) {
     return view;
 }
 
-void BuildCamPageWidgets(QWidget* page) {
+void BuildCamPageWidgets(QWidget* page, TCamPageControls& cam) {
     auto* bluePanel = new QFrame(page);
+    cam.BluePanel = bluePanel;
     bluePanel->setObjectName(QStringLiteral("BluePanel"));
     bluePanel->setGeometry(60, 100, 500, 100);
     bluePanel->setFrameShape(QFrame::NoFrame);
@@ -158,12 +159,14 @@ void BuildCamPageWidgets(QWidget* page) {
     bluePanel->hide();
 
     auto* groupBox = new QGroupBox(LanguageText(kCamUpdateText), page);
+    cam.GroupBox = groupBox;
     groupBox->setObjectName(QStringLiteral("GroupBox"));
     groupBox->setGeometry(460, 6, 150, 60);
     FillBackground(groupBox, Qt::yellow);
     groupBox->show();
 
     auto* numberList = new QComboBox(groupBox);
+    cam.NockenNumberList = numberList;
     numberList->setObjectName(QStringLiteral("NockenNumberList"));
     numberList->setGeometry(86, 28, 56, 12);
     numberList->setFont(PageFont(8, true));
@@ -190,31 +193,35 @@ void BuildCamPageWidgets(QWidget* page) {
     QPushButton* update =
         PageButton(page, QStringLiteral("UpdateButton"), QRect(460, 100, 100, 40), kImageUpdate,
                    QStringLiteral("OK"), LanguageText(kCamUpdateText), true);
+    cam.UpdateButton = update;
     QObject::connect(update, &QPushButton::clicked, update,
                      [] { CallMainHandler(&TCamPageHandlers::CamUpdateClick); });
 
     QPushButton* graph =
         PageButton(page, QStringLiteral("NockenGrafButton"), QRect(460, 160, 100, 40), kImageGraph,
                    QStringLiteral("Graph"), QStringLiteral("Nocken Graphic"), true);
+    cam.NockenGrafButton = graph;
     QObject::connect(graph, &QPushButton::clicked, graph,
                      [] { CallMainHandler(&TCamPageHandlers::CamGraphClick); });
 
     QPushButton* end =
         PageButton(page, QStringLiteral("EndButton"), QRect(430, 280, 100, 40), kImageWrite,
                    QStringLiteral("End"), QStringLiteral("Nocken-End"), false);
+    cam.EndButton = end;
     QObject::connect(end, &QPushButton::clicked, end,
                      [] { CallRowHandler(&TCamPageHandlers::CamEndClick); });
 
     QPushButton* start =
         PageButton(page, QStringLiteral("StartButton"), QRect(80, 280, 100, 40), kImageRead,
                    QStringLiteral("Start"), QStringLiteral("Nocken-Start"), false);
+    cam.StartButton = start;
     QObject::connect(start, &QPushButton::clicked, start,
                      [] { CallRowHandler(&TCamPageHandlers::CamStartClick); });
 
     PageLabel(page, QPoint(80, 220), LanguageText(kCamStartText));
     PageLabel(page, QPoint(440, 220), LanguageText(kCamEndText));
 
-    CamChart(page);
+    cam.NockenChart = CamChart(page);
 }
 
 } // namespace
@@ -233,5 +240,5 @@ void TPrmTabList::AddTabSheet(TPrmTabSheet* sheet, QWidget* tabSheet, std::uint8
     Add(sheet);
     sheet->Kind = kind;
     if (kind != kPlainPage && tabSheet)
-        BuildCamPageWidgets(tabSheet);
+        BuildCamPageWidgets(tabSheet, sheet->Cam);
 }

@@ -9,11 +9,31 @@
 #include <cstdint>
 #include <functional>
 
+class QChartView;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
 class TPrmComboList;
 
 // Page kinds.
 inline constexpr std::uint8_t kCamPage = 1;
 inline constexpr std::uint8_t kPlainPage = 2;
+
+// The controls a cam page is made with (see TPrmTabList::AddTabSheet), and the list box the cam
+// list makes on it; none on a plain page.
+struct TCamPageControls {
+    QPointer<QFrame> BluePanel;
+    QPointer<QGroupBox> GroupBox;
+    QPointer<QComboBox> NockenNumberList; // in GroupBox
+    QPointer<QPushButton> UpdateButton;
+    QPointer<QPushButton> NockenGrafButton;
+    QPointer<QPushButton> EndButton;
+    QPointer<QPushButton> StartButton;
+    QPointer<QChartView> NockenChart;
+    QPointer<QListWidget> ListBox; // made by BuildCamList
+};
 
 class TPrmTabSheet {
 public:
@@ -28,6 +48,7 @@ public:
     QPointer<QWidget> TabSheet;
     TPrmTabSheet* Next = nullptr;
     std::uint8_t Kind = 0; // kCamPage or kPlainPage
+    TCamPageControls Cam;
 };
 
 class TPrmTabList : private TLinkedList<TPrmTabSheet> {

@@ -4,6 +4,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
+#include "app/model/PrmTabList.h"
 #include "app/model/ValueArea.h"
 #include "app/model/ValueCheck.h"
 #include "app/program/Main.h"
@@ -15,6 +16,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QValueAxis>
@@ -24,10 +26,6 @@ namespace {
 constexpr int kMessageInvalidValue = 39;
 constexpr int kMessageCamStart = 152;
 constexpr int kMessageCamEnd = 153;
-
-template <class T> T* PageControl(QWidget* page, const char* name) {
-    return page ? page->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
-}
 
 // Value box and frame of a row, when the row was placed on a page.
 void ShowRowBox(TPrmCombo& row, bool shown) {
@@ -79,7 +77,8 @@ void TMain::BuildCamList() {
 }
 
 void TMain::CamListDblClick() {
-    auto* list = PageControl<QListWidget>(CamPage(), "ListBox");
+    const TCamPageControls* page = CamPageControls();
+    QListWidget* list = page ? page->ListBox.data() : nullptr;
     if (!list || !PrmComboList)
         return;
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -151,11 +150,11 @@ void TMain::CamUpdateClick() {
 }
 
 void TMain::CamGraphClick() {
-    QWidget* page = CamPage();
-    if (!page)
+    const TCamPageControls* cam = CamPageControls();
+    if (!cam)
         return;
-    auto* list = PageControl<QWidget>(page, "ListBox");
-    auto* chartView = PageControl<QChartView>(page, "NockenChart");
+    QListWidget* list = cam->ListBox;
+    QChartView* chartView = cam->NockenChart;
     bool listShown = chartView ? !chartView->isHidden() : true;
     if (list) {
         list->setVisible(list->isHidden());
@@ -189,8 +188,8 @@ void TMain::CamGraphClick() {
         }
     }
 
-    if (auto* update = PageControl<QWidget>(page, "UpdateButton"))
-        update->setVisible(listShown);
+    if (cam->UpdateButton)
+        cam->UpdateButton->setVisible(listShown);
     if (!chartView || !chartView->chart())
         return;
     chartView->setVisible(!listShown);

@@ -7,6 +7,7 @@
 #include "app/program/Trace.h"
 
 #include <QAction>
+#include <QToolButton>
 
 TMainLibraryHost* MainLibraryHost = nullptr;
 
@@ -14,10 +15,10 @@ void TMainLibraryHost::SetOnlineControlsEnabled(bool enabled) {
     // While the link is open they stay the user's way offline; going offline applies the state.
     if (Window.OnlineActive)
         enabled = true;
-    if (auto* item = Window.findChild<QAction*>(QStringLiteral("Online1")))
-        item->setEnabled(enabled);
-    if (auto* button = Window.findChild<QWidget*>(QStringLiteral("OnlineButton")))
-        button->setEnabled(enabled);
+    if (Window.Online1)
+        Window.Online1->setEnabled(enabled);
+    if (Window.OnlineButton)
+        Window.OnlineButton->setEnabled(enabled);
 }
 
 void TMainLibraryHost::TraceStep(const QString& text) {

@@ -31,6 +31,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -49,6 +51,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -74,9 +77,19 @@ constexpr uint8_t kCodeUsbHid = 11;
 // The one message the device-link library gives itself (its I2C board failed).
 constexpr const char* kLibraryOpenFailure = "CgosLibInitialize() failed!";
 
-void ShowFirstPage(QWidget& window) {
-    if (auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1")))
-        pages->setCurrentIndex(0);
+void ShowFirstPage(TMain& window) {
+    if (window.PageControl1)
+        window.PageControl1->setCurrentIndex(0);
+}
+
+// Enables or disables the window's controls, widgets or menu items, that exist.
+void SetEnabled(std::initializer_list<QObject*> controls, bool enabled) {
+    for (QObject* control : controls) {
+        if (auto* action = qobject_cast<QAction*>(control))
+            action->setEnabled(enabled);
+        else if (auto* widget = qobject_cast<QWidget*>(control))
+            widget->setEnabled(enabled);
+    }
 }
 
 void ShowOnlineButton(QToolButton* button, bool online) {
@@ -261,22 +274,9 @@ public:
     TWindowHooks OwnHooks;
     TOnlineMachine Machine;
 
-    template <class T> T* Find(const char* name) const {
-        return Window.findChild<T*>(QLatin1String(name));
-    }
-    QLabel* Label(const char* name) const { return Find<QLabel>(name); }
-    void SetLabel(const char* name, const QString& text) const {
-        if (QLabel* label = Label(name))
+    static void SetLabel(QLabel* label, const QString& text) {
+        if (label)
             label->setText(text);
-    }
-    // Enables the named control, widget or menu item, when it exists.
-    void Enable(const char* name, bool enabled) const {
-        if (auto* action = Find<QAction>(name))
-            action->setEnabled(enabled);
-        else if (auto* widget = Find<QWidget>(name))
-            widget->setEnabled(enabled);
-        else if (auto* menu = Find<QMenu>(name))
-            menu->menuAction()->setEnabled(enabled);
     }
 
     // TOnlineWindow
@@ -288,20 +288,23 @@ public:
     void ShowOnlineClock() override { Window.ShowOnlineClock(); }
     void GoOffline() override { Window.GoOffline(); }
     void ClearDeviceLabels() override {
-        for (const char* name : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
-            SetLabel(name, QStringLiteral("---"));
-        for (const char* name : {"Image1", "Label6", "ArtLabel", "Label7", "SerLabel"})
-            if (auto* widget = Find<QWidget>(name))
-                widget->hide();
+        for (QLabel* label :
+             {Window.DeviceLabel, Window.FirmwareLabel, Window.FirmwareDateLabel, Window.Label4})
+            SetLabel(label, QStringLiteral("---"));
+        for (QLabel* label :
+             {Window.Image1, Window.Label6, Window.ArtLabel, Window.Label7, Window.SerLabel})
+            if (label)
+                label->hide();
     }
-    void ShowFirmware(const QString& text) override { SetLabel("FirmwareLabel", text); }
-    void ShowFirmwareDate(const QString& text) override { SetLabel("FirmwareDateLabel", text); }
-    void ShowBaudrate(const QString& text) override { SetLabel("Label4", text); }
+    void ShowFirmware(const QString& text) override { SetLabel(Window.FirmwareLabel, text); }
+    void ShowFirmwareDate(const QString& text) override {
+        SetLabel(Window.FirmwareDateLabel, text);
+    }
+    void ShowBaudrate(const QString& text) override { SetLabel(Window.Label4, text); }
     QString DeviceLabelText() const override {
-        const QLabel* label = Label("DeviceLabel");
-        return label ? label->text() : QString();
+        return Window.DeviceLabel ? Window.DeviceLabel->text() : QString();
     }
-    void SetDeviceLabel(const QString& text) override { SetLabel("DeviceLabel", text); }
+    void SetDeviceLabel(const QString& text) override { SetLabel(Window.DeviceLabel, text); }
     void ShowArticleNumber(const QString& text) override { Window.ShowArticleNumber(text); }
     void ShowSerialNumber(const QString& text) override {
         Window.NoteDeviceSerialNo(text);
@@ -329,8 +332,8 @@ public:
     }
     void StopLoadingLastFile() override {
         Config.LoadLastFile = false;
-        if (auto* box = Find<QWidget>("AutoLoadCheckBox"))
-            box->setProperty("checked", false);
+        if (Global && Global->AutoLoadCheckBox)
+            Global->AutoLoadCheckBox->setChecked(false);
     }
     void DisableDeviceChoice() override {
         if (Window.ComboBox1)
@@ -355,11 +358,11 @@ public:
         return Window.LoadTypeFile(deviceName);
     }
     void ShowDevicePictureIfPresent() override {
-        if (auto* picture = Find<QWidget>("Image1"); picture && picture->property("Tag") == 1)
+        if (QLabel* picture = Window.Image1; picture && picture->property("Tag") == 1)
             picture->show();
     }
     void EnableFirmwareButtonIfVisible() override {
-        if (auto* button = Find<QWidget>("FirmwareButton"); button && !button->isHidden())
+        if (QToolButton* button = Window.FirmwareButton; button && !button->isHidden())
             button->setEnabled(true);
     }
     void RefreshRow(TPrmCombo& row) override { ::RefreshRow(row, true, false); }
@@ -529,8 +532,8 @@ void TMain::FormCreate() {
     CreateGraphMode();
     OnlineOf(*this);
     CreateFileControls();
-    if (auto* remote = findChild<QWidget*>(QStringLiteral("RemoteFrmButton")))
-        remote->hide();
+    if (RemoteFrmButton)
+        RemoteFrmButton->hide();
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     HashProgrammingAllowed = false;
     CycleReached = false;
@@ -595,7 +598,7 @@ void TMain::StartRemoteFromCommandLine() {
 bool TMain::FormClose() {
     TOnlineHooks& hooks = OnlineMachine().Hooks();
     const bool changed = ParameterState == kParameterStateChanged || hooks.ProjectTextChanged();
-    auto* logReady = findChild<QObject*>(QStringLiteral("LogFileReadyButton"));
+    QToolButton* logReady = LogFileReadyButton;
     if (changed) {
         if (!AskContinueWithChanges())
             return false;
@@ -633,8 +636,8 @@ void TMain::Global1Click() {
 }
 
 bool TMain::FindHidDevice() {
-    const QWidget* edit = findChild<QWidget*>(QStringLiteral("EditTCPIP"));
-    const QString text = edit ? edit->property("text").toString() : Config.PortName;
+    // The product id the settings dialog saved (its port field).
+    const QString& text = Config.PortName;
     bool ok = false;
     const int32_t product = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
                                 ? text.mid(2).toInt(&ok, 16)
@@ -660,7 +663,7 @@ void LeaveOnline(TMain& window) {
     if (window.TypeFileView)
         window.TypeFileView->RefreshRowsAfterLoad();
     window.ShowParameterState(0);
-    if (auto* chart = window.findChild<QWidget*>(QStringLiteral("Chart1"));
+    if (QWidget* chart = window.GraphMode ? window.GraphMode->Chart1 : nullptr;
         chart && chart->isVisible())
         chart->hide();
     window.OnlineMachine().Hooks().EndValueDisplay();
@@ -717,12 +720,11 @@ void TMain::OnlineButtonClick() {
         return;
     }
     // 6.
-    for (const char* name :
-         {"OpenFileButton", "SaveFileButton", "PrintButton", "ZQICButton", "Graphic1", "Optionen1",
-          "Global1", "LogFile1", "LogFile2", "DeviceListAct1", "Oeffnen1", "Speichern1", "Drucken1",
-          "Betriebsanleitung1", "Steckerbelegung1", "DeviceReset1", "Werkseinstellung1",
-          "FehlerSpeicher1"})
-        Online->Enable(name, false);
+    SetEnabled({OpenFileButton, SaveFileButton, PrintButton, ZQICButton, Graphic1, Optionen1,
+                Global1, LogFile1, LogFile2, DeviceListAct1, Oeffnen1, Speichern1, Drucken1,
+                Betriebsanleitung1, Steckerbelegung1, DeviceReset1, Werkseinstellung1,
+                FehlerSpeicher1},
+               false);
     if (RecentFiles)
         RecentFiles->menuAction()->setEnabled(false);
     ShowOnlineState(0);
@@ -778,9 +780,9 @@ void TMain::OnlineButtonClick() {
     Online1->setChecked(true);
     if (StatusPanels[0])
         StatusPanels[0]->setText(LanguageText(kMsgCommunicationStarted));
-    for (const char* name : {"ReadAllButton", "WriteAllButton", "DeviceReset1", "FehlerSpeicher1",
-                             "Werkseinstellung1", "Empfangen1", "Senden1"})
-        Online->Enable(name, true);
+    SetEnabled({ReadAllButton, WriteAllButton, DeviceReset1, FehlerSpeicher1, Werkseinstellung1,
+                Empfangen1, Senden1},
+               true);
     machine.Hooks().SetCamPageButtons(true, false);
     ShowOnlineButton(OnlineButton, true);
     ReadAllRequest = true;
@@ -794,8 +796,7 @@ void TMain::GoOffline() {
     TOnlineMachine& machine = OnlineMachine();
     // 1. The log is fetched from the library before the link is closed, so that it holds the
     // telegrams of the whole online period.
-    if (auto* logFile = findChild<QAction*>(QStringLiteral("LogFile1"));
-        logFile && logFile->isChecked())
+    if (LogFile1 && LogFile1->isChecked())
         machine.Hooks().WriteLogFile();
     // 2. Always, also when a type file without cyclic parameters disabled the online functions
     // while the link was open; only a library that is not bound has nothing to close.
@@ -812,28 +813,24 @@ void TMain::GoOffline() {
     ReadAllRequest = false;
     machine.ClearWriteRequests();
     // 4.
-    for (const char* name : {"OpenFileButton", "SaveFileButton", "Optionen1", "Global1", "LogFile1",
-                             "LogFile2", "DeviceListAct1", "Oeffnen1", "Speichern1"})
-        Online->Enable(name, true);
-    Online->Enable("PrintButton", PrinterAvailable);
-    Online->Enable("Drucken1", PrinterAvailable);
+    SetEnabled({OpenFileButton, SaveFileButton, Optionen1, Global1, LogFile1, LogFile2,
+                DeviceListAct1, Oeffnen1, Speichern1},
+               true);
+    SetEnabled({PrintButton, Drucken1}, PrinterAvailable);
     if (RecentFiles)
         RecentFiles->menuAction()->setEnabled(true);
-    for (const char* name : {"DeviceReset1", "FehlerSpeicher1", "Werkseinstellung1"})
-        Online->Enable(name, false);
+    SetEnabled({DeviceReset1, FehlerSpeicher1, Werkseinstellung1}, false);
     // 5.
     if (ZQICButton)
         ZQICButton->setEnabled(ZQICValue && ZQICValue->text() != QLatin1String("---"));
-    Online->Enable("Betriebsanleitung1", !TypeFileSettings.DeviceManualFile.isEmpty());
-    Online->Enable("Steckerbelegung1", !TypeFileSettings.PinAssignmentFile.isEmpty());
+    SetEnabled({Betriebsanleitung1}, !TypeFileSettings.DeviceManualFile.isEmpty());
+    SetEnabled({Steckerbelegung1}, !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.
     // The read-all and write-all buttons are disabled before the cam page saves their state.
-    for (const char* name : {"ReadAllButton", "WriteAllButton"})
-        Online->Enable(name, false);
+    SetEnabled({ReadAllButton, WriteAllButton}, false);
     machine.Hooks().SetCamPageButtons(true, false);
     machine.Hooks().SetCamPageButtons(false, false);
-    for (const char* name : {"Empfangen1", "Senden1"})
-        Online->Enable(name, false);
+    SetEnabled({Empfangen1, Senden1}, false);
     if (ComboBox1)
         ComboBox1->setEnabled(true);
     ShowOnlineButton(OnlineButton, false);
@@ -844,9 +841,8 @@ void TMain::GoOffline() {
     if (StatusPanels[0])
         StatusPanels[0]->setText(LanguageText(kMsgCommunicationStopped));
     // 8.
-    if (auto* button = findChild<QWidget*>(QStringLiteral("FirmwareButton"));
-        button && !button->isHidden())
-        button->setEnabled(false);
+    if (FirmwareButton && !FirmwareButton->isHidden())
+        FirmwareButton->setEnabled(false);
     if (Graphic1 && Graphic1->isVisible())
         Graphic1->setEnabled(true);
 }

@@ -21,10 +21,10 @@
 namespace {
 constexpr int kMessageFactorySettings = 204;
 
-void SetLabelsVisible(TMain& window, QLabel* value, const char* captionName, bool visible) {
+void SetLabelsVisible(QLabel* value, QLabel* caption, bool visible) {
     if (value)
         value->setVisible(visible);
-    if (auto* caption = window.findChild<QLabel*>(QLatin1String(captionName)))
+    if (caption)
         caption->setVisible(visible);
 }
 template <class Handler> void OnClick(QToolButton* button, QObject* context, Handler handler) {
@@ -104,12 +104,10 @@ public:
         return !Window.HashDevice || Window.HashProgrammingAllowed;
     }
     QString FirmwareText() const override {
-        const auto* label = Window.findChild<QLabel*>(QStringLiteral("FirmwareLabel"));
-        return label ? label->text() : QString();
+        return Window.FirmwareLabel ? Window.FirmwareLabel->text() : QString();
     }
     bool FirmwareButtonOffered() const override {
-        const auto* button = Window.findChild<QWidget*>(QStringLiteral("FirmwareButton"));
-        return button && !button->isHidden();
+        return Window.FirmwareButton && !Window.FirmwareButton->isHidden();
     }
     bool JoystickParametersComplete() const override {
         return Window.OnlineMachine().Hooks().JoystickParametersComplete();
@@ -184,14 +182,14 @@ void TMain::ShowArticleNumber(const QString& text) {
     const auto shown = ArticleNumberText(text);
     if (shown && ArtLabel)
         ArtLabel->setText(*shown);
-    SetLabelsVisible(*this, ArtLabel, "Label6", shown.has_value());
+    SetLabelsVisible(ArtLabel, Label6, shown.has_value());
 }
 
 void TMain::ShowSerialNumber(const QString& text) {
     const auto shown = SerialNumberText(text);
     if (shown && SerLabel)
         SerLabel->setText(*shown);
-    SetLabelsVisible(*this, SerLabel, "Label7", shown.has_value());
+    SetLabelsVisible(SerLabel, Label7, shown.has_value());
 }
 
 QString TMain::CheckZQICText(const QString& text) {

@@ -75,7 +75,8 @@ void TMain::CreateControls() {
     // The toolbar carries one panel so that its controls can be shown and hidden one by one.
     ToolBar1 = Named(addToolBar(QStringLiteral("Toolbar")), "ToolBar1");
     ToolBar1->setMovable(false);
-    auto* toolPanel = Named(new QWidget(ToolBar1), "ToolPanel");
+    ToolPanel = Named(new QWidget(ToolBar1), "ToolPanel");
+    QWidget* toolPanel = ToolPanel;
     auto* toolLayout = new QHBoxLayout(toolPanel);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     HelpButton = Named(new QToolButton(toolPanel), "HelpButton");
@@ -90,16 +91,23 @@ void TMain::CreateControls() {
     toolLayout->addStretch();
     ToolBar1->addWidget(toolPanel);
 
-    auto* view = Named(new QWidget(this), "DeviceView");
+    DeviceView = Named(new QWidget(this), "DeviceView");
+    QWidget* view = DeviceView;
     auto* viewLayout = new QVBoxLayout(view);
     DevFileDate = Named(new QLabel(view), "DevFileDate");
     ArtLabel = Named(new QLabel(view), "ArtLabel");
     SerLabel = Named(new QLabel(view), "SerLabel");
+    DeviceLabel = Named(new QLabel(QStringLiteral("---"), view), "DeviceLabel");
+    FirmwareLabel = Named(new QLabel(QStringLiteral("---"), view), "FirmwareLabel");
+    FirmwareDateLabel = Named(new QLabel(QStringLiteral("---"), view), "FirmwareDateLabel");
+    Label4 = Named(new QLabel(QStringLiteral("---"), view), "Label4");
     CreateDeviceComboBox(view);
     viewLayout->addWidget(ComboBox1);
     viewLayout->addWidget(DevFileDate);
     viewLayout->addWidget(ArtLabel);
     viewLayout->addWidget(SerLabel);
+    for (QLabel* label : {DeviceLabel, FirmwareLabel, FirmwareDateLabel, Label4})
+        viewLayout->addWidget(label);
     viewLayout->addStretch();
     for (QLabel* label : {DevFileDate, ArtLabel, SerLabel})
         ElideLongText(label);

@@ -66,14 +66,21 @@ public:
 
     // Toolbar
     QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolPanel = nullptr; // the toolbar's one panel, which carries its controls
     QToolButton* HelpButton = nullptr;
     QToolButton* ZQICButton = nullptr;
     QLabel* ZQICValue = nullptr;
 
     // Device view
+    QWidget* DeviceView = nullptr; // the central widget, which the general page takes
     QLabel* DevFileDate = nullptr;
     QLabel* ArtLabel = nullptr;
     QLabel* SerLabel = nullptr;
+    // What the device said about itself at its identification; "---" before.
+    QLabel* DeviceLabel = nullptr;
+    QLabel* FirmwareLabel = nullptr;
+    QLabel* FirmwareDateLabel = nullptr;
+    QLabel* Label4 = nullptr; // the baud rate
 
     // Status bar: panel 0 link texts, 1 parameter state and progress, 2 online state and clock
     QStatusBar* StatusBar1 = nullptr;
@@ -205,9 +212,12 @@ public:
     void ShowJoystickCurveImage(QWidget* sheet, int32_t n);
     class QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
-    QLabel* Image1 = nullptr; // device picture; its "Tag" property is 1 while one is shown
-    QLabel* Label5 = nullptr; // caption of DevFileDate
-    QLabel* Bez1 = nullptr;   // in front of the device combo box; hint: the loaded type file
+    QLabel* Image1 = nullptr;        // device picture; its "Tag" property is 1 while one is shown
+    QLabel* Label5 = nullptr;        // caption of DevFileDate
+    QLabel* Label6 = nullptr;        // caption of ArtLabel
+    QLabel* Label7 = nullptr;        // caption of SerLabel
+    QLabel* Bez1 = nullptr;          // in front of the device combo box; hint: the loaded type file
+    QWidget* ProjectPanel = nullptr; // the general page's project, owner and memo form
     // What the parameter-file open dialog offers (set by the load when Graphic1 is visible).
     QString OpenDialog1Filter;
     QString OpenDialog1DefaultExt;
@@ -402,6 +412,8 @@ public:
     // The recorded graphics of the program.
     GraphicBuffers Graphics;
     class TGraphMode* GraphMode = nullptr; // a child object
+    // The states SaveAndDisableControls saved; a child object, made at its first use.
+    class TSavedControls* SavedControls = nullptr;
 
     // ---- Printing (app/files) -----------------------------------------------------------------
     // The print button after the save button and the print menu item after the save item.
@@ -434,6 +446,7 @@ public:
     // The ready button `LogFileReadyButton` that ends the views in the pages' place (the type-file
     // viewer, the difference-failure list): on the tool panel, made there at its first use.
     class QAbstractButton* LogFileReadyButtonOnPanel();
+    QToolButton* LogFileReadyButton = nullptr; // none before its first use
     QAction* LogFile1 = nullptr;
     QAction* LogFile2 = nullptr;
     QToolButton* SearchButton = nullptr;

@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
@@ -102,42 +101,32 @@ private:
     int Stepping = 0;
 };
 
-template <class T> void SetEnabled(QWidget* window, const char* name, bool enabled) {
-    if (auto* object = window->findChild<T*>(QLatin1String(name)))
-        object->setEnabled(enabled);
-}
-
-void SetVisible(QWidget* window, const char* name, bool visible) {
-    if (auto* widget = window->findChild<QWidget*>(QLatin1String(name)))
-        widget->setVisible(visible);
-}
-
-void SetText(QWidget* window, const char* name, const QString& text) {
-    if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
-        label->setText(text);
+template <class T> void SetEnabled(T* control, bool enabled) {
+    if (control)
+        control->setEnabled(enabled);
 }
 
 } // namespace
 
 void TMain::ClearDeviceTexts() {
-    for (const char* label : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"})
-        SetText(this, label, QStringLiteral("---"));
-    for (const char* hidden :
-         {"Label6", "ArtLabel", "Label7", "SerLabel", "DevFileDate", "Label5", "Image1"})
-        SetVisible(this, hidden, false);
+    for (QLabel* label : {DeviceLabel, FirmwareLabel, FirmwareDateLabel, Label4})
+        if (label)
+            label->setText(QStringLiteral("---"));
+    for (QLabel* hidden : {Label6, ArtLabel, Label7, SerLabel, DevFileDate, Label5, Image1})
+        if (hidden)
+            hidden->hide();
     // Programmatic changes: the texts' change marks stay as they are.
-    for (const char* edit : {"EditProjectText", "EditOwnerText", "Memo1"}) {
-        QWidget* widget = findChild<QWidget*>(QLatin1String(edit));
-        const QSignalBlocker quiet(widget);
-        if (auto* line = qobject_cast<QLineEdit*>(widget))
+    for (QLineEdit* line : {EditProjectText, EditOwnerText}) {
+        const QSignalBlocker quiet(line);
+        if (line)
             line->clear();
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            memo->clear();
-        else if (auto* text = qobject_cast<QTextEdit*>(widget))
-            text->clear();
     }
-    if (auto* label = findChild<QWidget*>(QStringLiteral("Bez1")))
-        label->setToolTip({});
+    if (Memo1) {
+        const QSignalBlocker quiet(Memo1);
+        Memo1->clear();
+    }
+    if (Bez1)
+        Bez1->setToolTip({});
 }
 
 void TMain::CreateDeviceComboBox(QWidget* parent) {
@@ -169,22 +158,21 @@ TDeviceListConfig DeviceListConfig() {
 
 namespace {
 
-// The device view as before any device was chosen. Controls are found by name: each belongs to
-// the part of the program that creates it, and one not created yet is passed over.
+// The device view as before any device was chosen. A control not created yet is passed over.
 void ResetDeviceView(TMain* window) {
     window->CycleReached = false;
     window->TypeFileLoaded = false;
-    SetEnabled<QWidget>(window, "OpenFileButton", true);
-    SetEnabled<QWidget>(window, "SaveFileButton", true);
+    SetEnabled(window->OpenFileButton, true);
+    SetEnabled(window->SaveFileButton, true);
     if (window->ZQICValue)
         window->ZQICValue->setText(QStringLiteral("---"));
     if (window->ZQICButton)
         window->ZQICButton->setEnabled(false);
-    SetEnabled<QWidget>(window, "FirmwareButton", false);
+    SetEnabled(window->FirmwareButton, false);
     TypeFileSettings.FirmwareLoadState = 0;
-    SetEnabled<QAction>(window, "Optionen1", true);
-    SetEnabled<QAction>(window, "Oeffnen1", true);
-    SetEnabled<QAction>(window, "Speichern1", true);
+    SetEnabled(window->Optionen1, true);
+    SetEnabled(window->Oeffnen1, true);
+    SetEnabled(window->Speichern1, true);
     window->ClearDeviceTexts();
 }
 

@@ -58,13 +58,6 @@ constexpr TableCaption kGeneralPageCaptions[] = {
 constexpr QRect kJoystickImagePlace(20, 8, 552, 327);
 const QString kJoystickImageName = QStringLiteral("JoystickImage");
 
-// A control of the device view made elsewhere, or made here when it is not there yet.
-QLabel* FindOrCreateLabel(QWidget& view, const char* name, const QString& text) {
-    if (auto* label = view.findChild<QLabel*>(QLatin1String(name)))
-        return label;
-    return Named(new QLabel(text), name);
-}
-
 bool ExplicitlyHidden(const QWidget* widget) {
     return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
@@ -110,12 +103,15 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
     auto* column = new QVBoxLayout(&view);
 
     auto* fileForm = NewForm();
-    if (window.ComboBox1)
-        AddFormLine(fileForm, TableCaptionLabel("Bez1"), window.ComboBox1);
+    if (window.ComboBox1) {
+        window.Bez1 = TableCaptionLabel("Bez1");
+        AddFormLine(fileForm, window.Bez1, window.ComboBox1);
+    }
     if (window.DevFileDate) {
         ShowAsValue(window.DevFileDate);
         ElideLongText(window.DevFileDate);
-        AddFormLine(fileForm, TableCaptionLabel("Label5"), window.DevFileDate);
+        window.Label5 = TableCaptionLabel("Label5");
+        AddFormLine(fileForm, window.Label5, window.DevFileDate);
     }
     column->addLayout(fileForm);
 
@@ -123,19 +119,24 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
     auto* infoForm = NewForm(deviceInfo);
     const struct {
         const char* Caption;
-        const char* Value;
-    } infoLines[] = {{"Bez5", "DeviceLabel"},       {"Bez6", "FirmwareLabel"},
-                     {"Bez7", "FirmwareDateLabel"}, {"BaudRateCaption", "Label4"},
-                     {"Label6", "ArtLabel"},        {"Label7", "SerLabel"}};
+        QLabel* Value;
+    } infoLines[] = {{"Bez5", window.DeviceLabel},       {"Bez6", window.FirmwareLabel},
+                     {"Bez7", window.FirmwareDateLabel}, {"BaudRateCaption", window.Label4},
+                     {"Label6", window.ArtLabel},        {"Label7", window.SerLabel}};
     for (const auto& line : infoLines) {
-        QLabel* value = FindOrCreateLabel(view, line.Value, QStringLiteral("---"));
+        QLabel* value = line.Value;
+        if (!value)
+            continue;
         QLabel* caption = TableCaptionLabel(line.Caption);
-        if (qstrcmp(line.Caption, "BaudRateCaption") == 0)
+        if (qstrcmp(line.Caption, "BaudRateCaption") == 0) {
             caption->setText(kBaudRateCaption);
-        else if (qstrcmp(line.Caption, "Label6") == 0)
+        } else if (qstrcmp(line.Caption, "Label6") == 0) {
             caption->setText(kArticleCaption);
-        else if (qstrcmp(line.Caption, "Label7") == 0)
+            window.Label6 = caption;
+        } else if (qstrcmp(line.Caption, "Label7") == 0) {
             caption->setText(kSerialCaption);
+            window.Label7 = caption;
+        }
         ShowAsValue(value);
         // The device's texts and those of a parameter file may be long.
         ElideLongText(value);
@@ -147,6 +148,7 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
     column->addWidget(deviceInfo);
 
     auto* project = Named(new QWidget, "ProjectPanel");
+    window.ProjectPanel = project;
     auto* projectForm = NewForm(project);
     projectForm->setContentsMargins(0, 0, 0, 0);
     const char* const projectCaptions[] = {"Bez2", "Bez3", "Bez4"};
@@ -236,7 +238,6 @@ private:
 void TMain::CreatePageControl() {
     if (Pages)
         return;
-    PageControl1 = findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     if (!PageControl1) {
         // The device texts of going online join the device view, which then becomes the general
         // page, the first page of the page control.
@@ -262,7 +263,6 @@ void TMain::CreatePageControl() {
         UseLegibleDisabledColours(TabSheet1);
     }
 
-    Image1 = findChild<QLabel*>(QStringLiteral("Image1"));
     if (!Image1 && TabSheet1) {
         Image1 = new QLabel(TabSheet1);
         Image1->setObjectName(QStringLiteral("Image1"));
@@ -274,11 +274,6 @@ void TMain::CreatePageControl() {
         Image1->setProperty("Tag", 0);
         Image1->hide();
     }
-    if (TabSheet1) {
-        Bez1 = TabSheet1->findChild<QLabel*>(QStringLiteral("Bez1"));
-        Label5 = TabSheet1->findChild<QLabel*>(QStringLiteral("Label5"));
-    }
-
     Pages = new TPageBuilder(*this);
     TypeFileView = Pages;
     InstallValueDisplay();

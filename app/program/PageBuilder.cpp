@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr int kImageFirmwareButton = 28;
 constexpr std::uint16_t kJoystickSheetPrm = 0x5000;
 constexpr std::uint16_t kJoystickCurvesHigh = 0x51; // high byte of the curve numbers
 constexpr std::uint16_t kJoystickPrmsHigh = 0x5;    // high nibble of every joystick number
-
-// Controls that belong to other parts of the window are found by name; one not created yet is
-// passed over.
-template <class T> T* Named(const TMain& window, const char* name) {
-    return window.findChild<T*>(QLatin1String(name));
-}
 
 void SetShown(QWidget* widget, bool shown) {
     if (widget)
@@ -154,8 +149,8 @@ void TPageBuilder::Trace(const QString& step) {
 }
 
 void TPageBuilder::FindToolButtons() {
-    InfoButton = Named<QAbstractButton>(Window, "InfoButton");
-    FirmwareButton = Named<QAbstractButton>(Window, "FirmwareButton");
+    InfoButton = Window.InfoButton;
+    FirmwareButton = Window.FirmwareButton;
 }
 
 void TPageBuilder::HideInfoAndFirmwareButtons() {
@@ -204,8 +199,7 @@ void TPageBuilder::ResetJoystickParameters() {
 }
 
 void TPageBuilder::ShowManualMenus(const TTypeFileSettings& settings) {
-    const auto show = [this](const char* name, const QString& file) {
-        auto* menu = Named<QAction>(Window, name);
+    const auto show = [](QAction* menu, const QString& file) {
         if (!menu)
             return;
         if (file.isEmpty()) {
@@ -215,8 +209,8 @@ void TPageBuilder::ShowManualMenus(const TTypeFileSettings& settings) {
         menu->setEnabled(true);
         menu->setVisible(true);
     };
-    show("Betriebsanleitung1", settings.DeviceManualFile);
-    show("Steckerbelegung1", settings.PinAssignmentFile);
+    show(Window.Betriebsanleitung1, settings.DeviceManualFile);
+    show(Window.Steckerbelegung1, settings.PinAssignmentFile);
 }
 
 void TPageBuilder::ShowFileDate(const QString& date) {
@@ -324,9 +318,9 @@ void TPageBuilder::ShowHelpButtons(const TTypeFileSettings& settings) {
 }
 
 void TPageBuilder::ShowDeviceCommands(const TTypeFileSettings& settings) {
-    SetShown(Named<QAction>(Window, "DeviceReset1"), settings.DeviceResetEnabled);
-    SetShown(Named<QAction>(Window, "Werkseinstellung1"), settings.SetDefaultValuesEnabled);
-    SetShown(Named<QAction>(Window, "FehlerSpeicher1"), settings.ReadDiagMemoryEnabled);
+    SetShown(Window.DeviceReset1, settings.DeviceResetEnabled);
+    SetShown(Window.Werkseinstellung1, settings.SetDefaultValuesEnabled);
+    SetShown(Window.FehlerSpeicher1, settings.ReadDiagMemoryEnabled);
     if (Config.ZQICReadingEnable) {
         SetShown(Window.ZQICButton, settings.ReadZQICEnabled);
         SetShown(Window.ZQICValue, settings.ReadZQICEnabled);

@@ -110,13 +110,13 @@ std::optional<std::int32_t> StrToInt(const QString& text) {
     return value.Value;
 }
 
-QString MainLabelText(const char* name) {
-    const auto* label = Main ? Main->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+QString MainFirmwareText() {
+    const QLabel* label = Main ? Main->FirmwareLabel : nullptr;
     return label ? label->text() : QString();
 }
 
 bool MainArticleCaptionHidden() {
-    const auto* label = Main ? Main->findChild<QLabel*>(QStringLiteral("Label6")) : nullptr;
+    const QLabel* label = Main ? Main->Label6 : nullptr;
     return !label || label->isHidden();
 }
 
@@ -695,8 +695,7 @@ void TFirmUpdForm::WriteFWButtonClick() {
 
     const bool switches = (StartPrmFlags & (kSwitchTab | kSwitchHex)) != 0;
     if (!switches && TypeFileSettings.SecurityCopyOn &&
-        MainLabelText("FirmwareLabel") != QLatin1String("Boot") &&
-        !UseSecCopyCheckBox->isChecked()) {
+        MainFirmwareText() != QLatin1String("Boot") && !UseSecCopyCheckBox->isChecked()) {
         FirmwareState = FirmwareStep::DeviceBlockBeforeWrite;
         StartDeviceBlockRead();
         return;

@@ -592,9 +592,9 @@ TEST(MainFilesPlacement, TheTextsGoIntoTheProjectPanelsGridWhereThePageHasOne) {
     ResetStartupGlobals({QStringLiteral("/opt/zq/Quantrel")});
     TMain window;
     window.CreatePageControl();
-    auto* panel = new QWidget(window.TabSheet1);
-    panel->setObjectName("ProjectPanel");
-    auto* grid = new QGridLayout(panel);
+    ASSERT_NE(window.ProjectPanel, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(window.ProjectPanel->layout());
+    ASSERT_NE(grid, nullptr);
     window.CreateFileControls();
     ASSERT_NE(grid->itemAtPosition(2, 1), nullptr);
     EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), window.EditProjectText);

@@ -599,8 +599,7 @@ TEST_F(MainOnlineTest, ClosingAsksAndClosesTheLink) {
     EXPECT_FALSE(Window->OnlineActive);
 
     Window->ShowParameterState(0);
-    auto* logReady = new QObject(Window.get());
-    logReady->setObjectName("LogFileReadyButton");
+    QAbstractButton* logReady = Window->LogFileReadyButtonOnPanel();
     logReady->setProperty("Tag", 2);
     Dialogs.History.clear();
     EXPECT_TRUE(Window->FormClose());

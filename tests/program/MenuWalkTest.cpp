@@ -6,6 +6,8 @@
 #include "app/dialogs/DesktopLauncher.h"
 #include "app/dialogs/ProgInfo.h"
 #include "app/files/GraphMode.h"
+#include "app/files/LogView.h"
+#include "app/model/CamList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
@@ -642,3 +644,45 @@ TEST_F(MenuWalkTest, AfterGoingOfflineNoPageTurnEnablesReadAndWrite) {
 }
 
 } // namespace
+
+// Every name the program's own name lists look up (the controls graph mode and the log view
+// disable and restore, the cam rows' controls) names exactly one control of the main window
+// (dialogs the window owns may reuse a name) in the whole program,
+// built as start-up builds it with the service, graph and firmware switches, of the type the code
+// expects.
+TEST_F(MenuWalkTest, EveryListedControlNameResolvesToExactlyOneControl) {
+    const auto controlsNamed = [](const QWidget& root, const char* name,
+                                  Qt::FindChildOptions options) {
+        int count = 0;
+        for (const QObject* object : root.findChildren<QObject*>(QLatin1String(name), options))
+            // A menu is a window of its own: it counts as the menu bar's item.
+            if (qobject_cast<const QMenu*>(object) || qobject_cast<const QAction*>(object))
+                ++count;
+            else if (const auto* widget = qobject_cast<const QWidget*>(object))
+                count += widget->window() == root.window() ? 1 : 0;
+        return count;
+    };
+    std::vector<const char*> windowNames(kSavedControlNames.begin(), kSavedControlNames.end());
+    windowNames.insert(windowNames.end(), std::begin(kDisabledWhileViewing),
+                       std::end(kDisabledWhileViewing));
+    windowNames.insert(windowNames.end(), std::begin(kGraphicButtons), std::end(kGraphicButtons));
+    for (const char* name : windowNames)
+        EXPECT_EQ(controlsNamed(*Main, name, Qt::FindChildrenRecursively), 1) << name;
+    for (const char* name : kGraphicButtons)
+        EXPECT_NE(Main->findChild<QAbstractButton*>(QLatin1String(name)), nullptr) << name;
+
+    Restore(Phase::Online);
+    ASSERT_FALSE(HasFatalFailure());
+    Restore(Phase::OfflineWithTypeFile);
+    ASSERT_TRUE(Main->TypeFileLoaded);
+    QWidget* page = CamPage();
+    ASSERT_NE(page, nullptr) << "the type file has a cam page";
+    for (const char* name : kCamEditingRowControls)
+        EXPECT_EQ(controlsNamed(*page, name, Qt::FindDirectChildrenOnly), 1) << name;
+    for (const char* name : kCamChoiceRowBoxes) {
+        EXPECT_EQ(controlsNamed(*page, name, Qt::FindDirectChildrenOnly), 1) << name;
+        EXPECT_NE(page->findChild<QComboBox*>(QLatin1String(name), Qt::FindDirectChildrenOnly),
+                  nullptr)
+            << name;
+    }
+}

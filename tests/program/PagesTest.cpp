@@ -149,20 +149,8 @@ protected:
 
         if (!Window->ComboBox1)
             Window->CreateDeviceComboBox(Window->centralWidget());
-        // The tool buttons of help and firmware and the manual menus are made by the window's
-        // other views; stand-ins take their place where they are missing.
-        auto* toolBar = Window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-        for (const char* name : {"InfoButton", "FirmwareButton"}) {
-            if (Window->findChild<QToolButton*>(QLatin1String(name)))
-                continue;
-            auto* button = new QToolButton(toolBar ? static_cast<QWidget*>(toolBar) : Window.get());
-            button->setObjectName(QLatin1String(name));
-            button->setCheckable(true);
-        }
-        for (const char* name : {"Betriebsanleitung1", "Steckerbelegung1"}) {
-            if (!Window->findChild<QAction*>(QLatin1String(name)))
-                Window->Hilfe1->addAction(QLatin1String(name))->setObjectName(QLatin1String(name));
-        }
+        // The window's own help and firmware buttons and manual menus: the help controls come
+        // with the window, the firmware button with the page control's online controls.
         Window->CreatePageControl();
         Window->Pages->AddViews(&Views);
         Window->RefreshDeviceList(true);
