@@ -141,23 +141,18 @@ void TMain::CreateHelpControls() {
     if (EditZQFile1)
         connect(EditZQFile1, &QAction::triggered, this, [this] { EditZQFile1Click(); });
 
-    auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-    QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
-    auto* row = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr);
-    InfoButton = Named(new QToolButton(owner), "InfoButton");
+    InfoButton = Named(new QToolButton(ToolPanel), "InfoButton");
     InfoButton->setText(QStringLiteral("i"));
     InfoButton->setCheckable(true);
     InfoButton->setToolTip(QStringLiteral("zusätzliche Hilfe aktivieren"));
     InfoButton->hide();
     connect(InfoButton, &QToolButton::clicked, this, [this] { InfoButtonClick(); });
-    SaveZQFileButton = Named(new QToolButton(owner), "SaveZQFileButton");
+    SaveZQFileButton = Named(new QToolButton(ToolPanel), "SaveZQFileButton");
     SaveZQFileButton->setText(QStringLiteral("Save ZQ-File"));
     SaveZQFileButton->hide();
     connect(SaveZQFileButton, &QToolButton::clicked, this, [this] { SaveZQFileButtonClick(); });
-    if (row && HelpButton) {
-        row->insertWidget(row->indexOf(HelpButton) + 1, InfoButton);
-        row->insertWidget(row->indexOf(InfoButton) + 1, SaveZQFileButton);
-    }
+    ToolRow->insertWidget(ToolRow->indexOf(HelpButton) + 1, InfoButton);
+    ToolRow->insertWidget(ToolRow->indexOf(InfoButton) + 1, SaveZQFileButton);
 
     if (ImageListIcon(kImageHelpButton).isNull())
         SetImageListProvider(RowButtonPicture);

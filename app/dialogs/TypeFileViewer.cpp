@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
+#include <initializer_list>
 
 namespace {
 
@@ -155,10 +156,11 @@ void TTypeFileViewer::Run(bool fromDialog) {
     Loop = nullptr;
     disconnect(ready);
     // 7.
-    for (const char* name :
-         {"LogFileReadyButton", "SaveZQFileButton", "SearchButton", "SearchNextButton"})
-        if (auto* widget = Window.findChild<QWidget*>(QLatin1String(name)))
-            widget->hide();
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{Window.LogFileReadyButton, Window.SaveZQFileButton,
+                                         Window.SearchButton, Window.SearchNextButton})
+        if (button)
+            button->hide();
     if (List)
         List->hide();
     if (TookCentralWidget && pages) {

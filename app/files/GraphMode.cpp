@@ -308,16 +308,13 @@ void TGraphMode::CreateControls() {
     GraphPanel->hide();
 
     // The graphic tool buttons join the toolbar's panel, before its closing stretch.
-    QWidget* toolPanel = Window.ToolPanel;
-    auto* toolLayout = toolPanel ? qobject_cast<QBoxLayout*>(toolPanel->layout()) : nullptr;
     for (int k = 0; k < kGraphicSlotCount; ++k) {
-        auto* button = new QToolButton(toolPanel ? toolPanel : &Window);
+        auto* button = new QToolButton(Window.ToolPanel);
         button->setObjectName(QStringLiteral("GrafikButton%1").arg(k + 1));
         button->setText(QString::number(k + 1));
         button->setToolTip(QStringLiteral("Graphic%1").arg(k + 1));
         button->hide();
-        if (toolLayout)
-            toolLayout->insertWidget(std::max(toolLayout->count() - 1, 0), button);
+        Window.ToolRow->insertWidget(Window.ToolRow->count() - 1, button);
         connect(button, &QToolButton::clicked, this, [this, k] { GrafikButtonClick(k + 1); });
         GrafikButtons[k] = button;
     }

@@ -269,22 +269,15 @@ void TMain::CreateFileControls() {
     CreatePageControl();
 
     // Toolbar: close, open and save before the online buttons.
-    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
-    CloseButton = Named(new QToolButton(owner), "CloseButton");
+    CloseButton = Named(new QToolButton(ToolPanel), "CloseButton");
     CloseButton->setText(QStringLiteral("X"));
-    OpenFileButton = Named(new QToolButton(owner), "OpenFileButton");
+    OpenFileButton = Named(new QToolButton(ToolPanel), "OpenFileButton");
     OpenFileButton->setText(LanguageText(kMsgOpen).remove(QLatin1Char('&')));
-    SaveFileButton = Named(new QToolButton(owner), "SaveFileButton");
+    SaveFileButton = Named(new QToolButton(ToolPanel), "SaveFileButton");
     SaveFileButton->setText(LanguageText(kMsgSave).remove(QLatin1Char('&')));
-    if (auto* layout = qobject_cast<QHBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
-        layout->insertWidget(0, SaveFileButton);
-        layout->insertWidget(0, OpenFileButton);
-        layout->insertWidget(0, CloseButton);
-    } else if (ToolBar1) {
-        ToolBar1->addWidget(CloseButton);
-        ToolBar1->addWidget(OpenFileButton);
-        ToolBar1->addWidget(SaveFileButton);
-    }
+    ToolRow->insertWidget(0, SaveFileButton);
+    ToolRow->insertWidget(0, OpenFileButton);
+    ToolRow->insertWidget(0, CloseButton);
 
     // File menu: open and save above the recent files.
     if (Datei1) {

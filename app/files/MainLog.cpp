@@ -193,20 +193,14 @@ void TMain::CreateLogControls() {
         handle(LogFile2, &TMain::LogFile2Click);
     }
 
-    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
-    SearchButton = Named(new QToolButton(owner), "SearchButton");
+    SearchButton = Named(new QToolButton(ToolPanel), "SearchButton");
     SearchButton->setText(QStringLiteral("Search"));
     SearchButton->setToolTip(QStringLiteral("Search"));
-    SearchNextButton = Named(new QToolButton(owner), "SearchNextButton");
+    SearchNextButton = Named(new QToolButton(ToolPanel), "SearchNextButton");
     SearchNextButton->setText(QStringLiteral("Next Line"));
     SearchNextButton->setToolTip(QStringLiteral("Next Line"));
-    if (auto* layout = qobject_cast<QHBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
-        layout->addWidget(SearchButton);
-        layout->addWidget(SearchNextButton);
-    } else if (ToolBar1) {
-        ToolBar1->addWidget(SearchButton);
-        ToolBar1->addWidget(SearchNextButton);
-    }
+    ToolRow->addWidget(SearchButton);
+    ToolRow->addWidget(SearchNextButton);
     SearchButton->hide();
     SearchNextButton->hide();
     connect(SearchButton, &QToolButton::clicked, Log, [this] { SearchButtonClick(); });
@@ -442,13 +436,9 @@ void TMain::SearchNextButtonClick() {
 QAbstractButton* TMain::LogFileReadyButtonOnPanel() {
     if (LogFileReadyButton)
         return LogFileReadyButton;
-    QWidget* bar = ToolPanel  ? ToolPanel
-                   : ToolBar1 ? static_cast<QWidget*>(ToolBar1)
-                              : static_cast<QWidget*>(this);
-    LogFileReadyButton = Named(new QToolButton(bar), "LogFileReadyButton");
+    LogFileReadyButton = Named(new QToolButton(ToolPanel), "LogFileReadyButton");
     LogFileReadyButton->setText(QStringLiteral("Ready"));
-    if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()))
-        row->insertWidget(0, LogFileReadyButton);
+    ToolRow->insertWidget(0, LogFileReadyButton);
     return LogFileReadyButton;
 }
 

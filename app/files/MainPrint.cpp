@@ -38,17 +38,11 @@ public:
 void TMain::CreatePrintControls() {
     if (PrintButton)
         return;
-    QWidget* owner = ToolPanel ? ToolPanel : static_cast<QWidget*>(ToolBar1);
-    PrintButton = new QToolButton(owner);
+    PrintButton = new QToolButton(ToolPanel);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     PrintButton->setText(LanguageText(kMsgPrintCaption).remove(QLatin1Char('&')));
     PrintButton->setToolTip(LanguageText(kMsgPrintHint));
-    if (auto* layout = qobject_cast<QBoxLayout*>(ToolPanel ? ToolPanel->layout() : nullptr)) {
-        const int save = SaveFileButton ? layout->indexOf(SaveFileButton) : -1;
-        layout->insertWidget(save + 1, PrintButton);
-    } else if (ToolBar1) {
-        ToolBar1->addWidget(PrintButton);
-    }
+    ToolRow->insertWidget(SaveFileButton ? ToolRow->indexOf(SaveFileButton) + 1 : 0, PrintButton);
     if (Datei1) {
         Drucken1 = new QAction(LanguageText(kMsgPrintCaption), Datei1);
         Drucken1->setObjectName(QStringLiteral("Drucken1"));

@@ -1,11 +1,10 @@
 // A control of the main window found by its name, as the views over the pages save, disable and
-// restore them: a menu item, a menu (its item in the menu bar) or a widget; and the text of a
-// label found by its name.
+// restore them: a menu item, a menu (its item in the menu bar) or a widget. Only the window's own
+// controls count: dialogs the window owns may use the same names.
 #pragma once
 
 #include <QAction>
 #include <QHash>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -27,17 +26,6 @@ struct NamedControl {
     }
 };
 
-inline NamedControl FindControl(QWidget& window, const char* name) {
-    const QString objectName = QLatin1String(name);
-    if (auto* action = window.findChild<QAction*>(objectName))
-        return {action, nullptr};
-    if (auto* menu = window.findChild<QMenu*>(objectName))
-        return {menu->menuAction(), nullptr};
-    if (auto* widget = window.findChild<QWidget*>(objectName))
-        return {nullptr, widget};
-    return {};
-}
-
 namespace NamedControlDetail {
 
 struct Candidates {
@@ -46,11 +34,21 @@ struct Candidates {
     QWidget* Widget = nullptr;
 };
 
+// A window of its own below the main window, such as a dialog it owns; a menu is not one, its items
+// are the window's.
+inline bool OwnWindow(const QObject& object) {
+    const auto* widget = qobject_cast<const QWidget*>(&object);
+    return widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget);
+}
+
 // Notes the objects below `parent` whose names are asked for, in the order findChild searches: an
-// object's children first, then below each of them in turn; the first of each kind counts.
+// object's children first, then below each of them in turn; the first of each kind counts. Other
+// windows and what they hold are passed over.
 inline void Collect(const QObject& parent, QHash<QString, Candidates>& found) {
     const QObjectList& children = parent.children();
     for (QObject* child : children) {
+        if (OwnWindow(*child))
+            continue;
         const auto entry = found.find(child->objectName());
         if (entry == found.end())
             continue;
@@ -62,13 +60,14 @@ inline void Collect(const QObject& parent, QHash<QString, Candidates>& found) {
             entry->Widget = qobject_cast<QWidget*>(child);
     }
     for (const QObject* child : children)
-        Collect(*child, found);
+        if (!OwnWindow(*child))
+            Collect(*child, found);
 }
 
 } // namespace NamedControlDetail
 
-// The controls of `names`, in their order, each as FindControl finds it, from one walk over the
-// window's objects.
+// The controls of `names`, in their order, from one walk over the window's objects: for each name
+// its menu item, else its menu, else its widget.
 inline std::vector<NamedControl> FindControls(QWidget& window, std::span<const char* const> names) {
     QHash<QString, NamedControlDetail::Candidates> found;
     for (const char* name : names)
@@ -88,8 +87,8 @@ inline std::vector<NamedControl> FindControls(QWidget& window, std::span<const c
     return controls;
 }
 
-// The text of the label `name` on `window`; `missing` when there is no such label.
-inline QString LabelText(const QWidget& window, const char* name, const QString& missing = {}) {
-    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : missing;
+// The control `name` of the window.
+inline NamedControl FindControl(QWidget& window, const char* name) {
+    const char* const names[] = {name};
+    return FindControls(window, names).front();
 }

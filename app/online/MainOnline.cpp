@@ -14,6 +14,7 @@
 #include "app/online/OnlineState.h"
 #include "app/program/Brands.h"
 #include "app/program/Configuration.h"
+#include "app/program/ControlTexts.h"
 #include "app/program/LoadDLL.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
@@ -436,8 +437,8 @@ void TMain::CreateOnlineControls() {
     if (!Online->ControlsCreated) {
         Online->ControlsCreated = true;
         installEventFilter(Online);
-        // Menu items and buttons of going online; the file and print controls belong to others
-        // and are found by name where they exist.
+        // Menu items and buttons of going online; the file and print controls are made beside
+        // their handlers.
         if (Datei1) {
             Empfangen1 = Named(Datei1->addAction(QStringLiteral("Empfangen")), "Empfangen1");
             Senden1 = Named(Datei1->addAction(QStringLiteral("Senden")), "Senden1");
@@ -456,38 +457,19 @@ void TMain::CreateOnlineControls() {
         if (Extra1)
             Global1 = Named(Extra1->addAction(QStringLiteral("Global")), "Global1");
 
-        auto* panel = findChild<QWidget*>(QStringLiteral("ToolPanel"));
-        QWidget* owner = panel ? panel : static_cast<QWidget*>(ToolBar1);
-        OnlineButton = Named(new QToolButton(owner), "OnlineButton");
+        OnlineButton = Named(new QToolButton(ToolPanel), "OnlineButton");
         OnlineButton->setText(QStringLiteral("Online"));
         OnlineButton->setCheckable(true);
         // Caption and hint of the read and write buttons are the message table's
         // (ApplyLanguageTexts).
-        ReadAllButton = Named(new QToolButton(owner), "ReadAllButton");
+        ReadAllButton = Named(new QToolButton(ToolPanel), "ReadAllButton");
         ReadAllButton->setText(LanguageText(kMsgReadAllHint));
-        WriteAllButton = Named(new QToolButton(owner), "WriteAllButton");
+        WriteAllButton = Named(new QToolButton(ToolPanel), "WriteAllButton");
         WriteAllButton->setText(LanguageText(kMsgWriteAllHint));
-        if (auto* layout = qobject_cast<QHBoxLayout*>(panel ? panel->layout() : nullptr)) {
-            layout->insertWidget(0, WriteAllButton);
-            layout->insertWidget(0, ReadAllButton);
-            layout->insertWidget(0, OnlineButton);
-        } else if (ToolBar1) {
-            ToolBar1->addWidget(OnlineButton);
-            ToolBar1->addWidget(ReadAllButton);
-            ToolBar1->addWidget(WriteAllButton);
-        }
-        CreateFirmwareButton(owner);
-        // The device texts the identification fills, where the device view has none yet.
-        QWidget* view = findChild<QWidget*>(QStringLiteral("DeviceView"));
-        auto* column = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;
-        for (const char* name : {"DeviceLabel", "FirmwareLabel", "FirmwareDateLabel", "Label4"}) {
-            if (!view || findChild<QLabel*>(QLatin1String(name)))
-                continue;
-            auto* label = Named(new QLabel(QStringLiteral("---"), view), name);
-            // Above the stretch that keeps the device texts together at the top.
-            if (column)
-                column->insertWidget(std::max(0, column->count() - 1), label);
-        }
+        ToolRow->insertWidget(0, WriteAllButton);
+        ToolRow->insertWidget(0, ReadAllButton);
+        ToolRow->insertWidget(0, OnlineButton);
+        CreateFirmwareButton();
 
         Timer1 = Named(new QTimer(this), "Timer1");
         Timer1->setInterval(kTimer1IntervalMs);
@@ -911,67 +893,24 @@ void TMain::ApplyLanguageTexts() {
     // Every activation comes here: the panel shows again what the online timer last drew, so it
     // says "Online!" only once cyclic reading has started.
     ShowOnlineState(kRedrawLastState);
-    static constexpr std::pair<const char*, int> kHints[] = {
-        {"CloseButton", 88},   {"OpenFileButton", 69}, {"SaveFileButton", 70}, {"PrintButton", 71},
-        {"ReadAllButton", 72}, {"WriteAllButton", 73}, {"HelpButton", 90},     {"InfoButton", 150},
-        {"ZQICButton", 211},   {"ZQICValue", 211},
-    };
-    // The general page's captions follow from its own table (ApplyGeneralPageCaptions).
-    static constexpr std::pair<const char*, int> kCaptions[] = {
-        {"TabSheet1", 65},
-        {"Beenden1", 74},
-        {"Datei1", 79},
-        {"Drucken1", 80},
-        {"Empfangen1", 81},
-        {"Geraet1", 82},
-        {"Hilfe1", 83},
-        {"Betriebsanleitung1", 160},
-        {"Steckerbelegung1", 161},
-        {"DeviceReset1", 165},
-        {"FehlerSpeicher1", 207},
-        {"Werkseinstellung1", 203},
-        {"Hilfedatei1", 84},
-        {"Oeffnen1", 85},
-        {"Senden1", 86},
-        {"Speichern1", 87},
-        {"OnlineHilfe1", 89},
-        {"Optionen1", 148},
-        {"RecentFiles", 174},
-        {"ClearList", 175},
-        {"LogFile1", 179},
-        {"LogFile2", 178},
-        {"DeviceListAct1", 184},
-        {"Aktualisieren1", 185},
-        {"Deviceimportieren1", 186},
-        {"Umrechnungaktiv1", 196},
-    };
     // Dialogs owned by the window have controls of the same names (`GroupBox1`, `Label5` ...):
-    // only the window's own controls are meant, the first of each name.
-    QHash<QString, QWidget*> ownWidgets;
-    for (QWidget* widget : findChildren<QWidget*>())
-        if (const QString name = widget->objectName();
-            !name.isEmpty() && !ownWidgets.contains(name) && widget->window() == this)
-            ownWidgets.insert(name, widget);
-    for (const auto& [name, message] : kHints)
-        if (QWidget* widget = ownWidgets.value(QLatin1String(name)))
-            widget->setToolTip(LanguageText(message));
+    // only the window's own controls are meant.
+    const std::vector<NamedControl> hinted = FindControls(*this, ControlNames(kControlHints));
+    for (size_t i = 0; i < hinted.size(); ++i)
+        if (hinted[i].Widget)
+            hinted[i].Widget->setToolTip(LanguageText(kControlHints[i].Message));
     // The read and write buttons have no picture: they show their hint as their caption.
     for (QToolButton* button : {ReadAllButton, WriteAllButton})
         if (button)
             button->setText(button->toolTip());
     // A menu item's or a menu's text, else the caption of the window's own control.
-    std::vector<const char*> captionNames;
-    captionNames.reserve(std::size(kCaptions));
-    for (const auto& [name, message] : kCaptions)
-        captionNames.push_back(name);
-    const std::vector<NamedControl> controls = FindControls(*this, captionNames);
+    const std::vector<NamedControl> controls = FindControls(*this, ControlNames(kControlCaptions));
     for (size_t i = 0; i < controls.size(); ++i) {
-        const auto& [name, message] = kCaptions[i];
+        const QString text = LanguageText(kControlCaptions[i].Message);
         if (controls[i].Action)
-            controls[i].Action->setText(LanguageText(message));
-        else if (QWidget* widget = ownWidgets.value(QLatin1String(name)))
-            widget->setProperty(widget->property("title").isValid() ? "title" : "text",
-                                LanguageText(message));
+            controls[i].Action->setText(text);
+        else if (QWidget* widget = controls[i].Widget)
+            widget->setProperty(widget->property("title").isValid() ? "title" : "text", text);
     }
     ApplyGeneralPageCaptions();
     ApplyBarCodeLanguageTexts();

@@ -66,7 +66,8 @@ public:
 
     // Toolbar
     QToolBar* ToolBar1 = nullptr;
-    QWidget* ToolPanel = nullptr; // the toolbar's one panel, which carries its controls
+    QWidget* ToolPanel = nullptr;         // the toolbar's one panel, which carries its controls
+    class QHBoxLayout* ToolRow = nullptr; // the panel's row of controls, ending in a stretch
     QToolButton* HelpButton = nullptr;
     QToolButton* ZQICButton = nullptr;
     QLabel* ZQICValue = nullptr;
@@ -278,8 +279,8 @@ public:
     bool CamReadAllEnabled = false;
     bool CamWriteAllEnabled = false;
     // ---- Firmware window (app/tools/MainFirmware.cpp) ----------------------------------------
-    // The toolbar's firmware button on `owner`, hidden until a type file offers an image.
-    void CreateFirmwareButton(QWidget* owner);
+    // The toolbar's firmware button, hidden until a type file offers an image.
+    void CreateFirmwareButton();
     // Hides this window, shows the firmware window modally, shows this window again.
     void FirmwareButtonClick();
     QToolButton* FirmwareButton = nullptr;

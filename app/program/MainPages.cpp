@@ -5,6 +5,7 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/program/Configuration.h"
+#include "app/program/ControlTexts.h"
 #include "app/program/ElidedText.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
@@ -27,32 +28,13 @@
 namespace {
 
 constexpr int kMsgGeneralPage = 65;
-constexpr int kMsgDevice = 66;
-constexpr int kMsgFirmwareVersion = 67;
-constexpr int kMsgFirmwareDate = 68;
-constexpr int kMsgDeviceFile = 75;
-constexpr int kMsgProject = 76;
-constexpr int kMsgOwner = 77;
-constexpr int kMsgComment = 78;
-constexpr int kMsgFileDateFrom = 127;
-constexpr int kMsgDeviceInfo = 172;
+using GeneralPage::kMsgDeviceInfo;
 
 // Captions the message table has no entry for: the words the program's own messages use for
 // these numbers, and the unit's name.
 const QString kArticleCaption = QStringLiteral("Art-No");
 const QString kSerialCaption = QStringLiteral("Ser-No");
 const QString kBaudRateCaption = QStringLiteral("Baudrate");
-
-// The general page's captions from the message table, by control name.
-struct TableCaption {
-    const char* Name;
-    int Message;
-};
-constexpr TableCaption kGeneralPageCaptions[] = {
-    {"Bez1", kMsgDeviceFile}, {"Label5", kMsgFileDateFrom},  {"GroupBox1", kMsgDeviceInfo},
-    {"Bez5", kMsgDevice},     {"Bez6", kMsgFirmwareVersion}, {"Bez7", kMsgFirmwareDate},
-    {"Bez2", kMsgProject},    {"Bez3", kMsgOwner},           {"Bez4", kMsgComment},
-};
 
 // Place and size of the joystick curve picture on its page.
 constexpr QRect kJoystickImagePlace(20, 8, 552, 327);
@@ -88,7 +70,7 @@ void ShowAsValue(QLabel* value) {
 }
 
 QLabel* TableCaptionLabel(const char* name) {
-    for (const TableCaption& caption : kGeneralPageCaptions)
+    for (const ControlText& caption : kGeneralPageCaptions)
         if (qstrcmp(caption.Name, name) == 0)
             return Named(new QLabel(LanguageText(caption.Message)), name);
     return Named(new QLabel, name);
@@ -164,7 +146,7 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
 // The general page's captions in the current language. Searched on the page itself: the same
 // names are used by dialogs that belong to the main window.
 void ShowGeneralPageCaptions(QWidget& page) {
-    for (const TableCaption& caption : kGeneralPageCaptions) {
+    for (const ControlText& caption : kGeneralPageCaptions) {
         QWidget* control = page.findChild<QWidget*>(QLatin1String(caption.Name));
         if (auto* label = qobject_cast<QLabel*>(control))
             label->setText(LanguageText(caption.Message));
@@ -177,30 +159,27 @@ void ShowGeneralPageCaptions(QWidget& page) {
 // one column, whose values start at one place: each caption is as wide as the widest, those
 // outside the group wider by the group's inset.
 void AlignCaptionColumns(QWidget& page) {
-    static const char* const kOutside[] = {"Bez1", "Label5", "Bez2", "Bez3", "Bez4"};
-    static const char* const kInside[] = {"Bez5",   "Bez6",  "Bez7", "BaudRateCaption",
-                                          "Label6", "Label7"};
     const auto caption = [&page](const char* name) {
         return page.findChild<QLabel*>(QLatin1String(name));
     };
-    QLabel* outsideFirst = caption(kOutside[0]);
-    QLabel* insideFirst = caption(kInside[0]);
+    QLabel* outsideFirst = caption(kCaptionsOutsideGroup[0]);
+    QLabel* insideFirst = caption(kCaptionsInsideGroup[0]);
     if (!outsideFirst || !insideFirst)
         return;
     int width = 0;
-    for (const char* name : kOutside)
+    for (const char* name : kCaptionsOutsideGroup)
         if (QLabel* label = caption(name))
             width = std::max(width, label->sizeHint().width());
-    for (const char* name : kInside)
+    for (const char* name : kCaptionsInsideGroup)
         if (QLabel* label = caption(name))
             width = std::max(width, label->sizeHint().width());
     // Known once the page has been laid out; until then the columns only share their width.
     const int inset = std::max(0, insideFirst->mapTo(&page, QPoint()).x() -
                                       outsideFirst->mapTo(&page, QPoint()).x());
-    for (const char* name : kInside)
+    for (const char* name : kCaptionsInsideGroup)
         if (QLabel* label = caption(name))
             label->setMinimumWidth(width);
-    for (const char* name : kOutside)
+    for (const char* name : kCaptionsOutsideGroup)
         if (QLabel* label = caption(name))
             label->setMinimumWidth(width + inset);
 }

@@ -4,23 +4,19 @@
 #include "app/tools/FirmUpdForm.h"
 
 #include <QBoxLayout>
-#include <QToolBar>
 #include <QToolButton>
 
-void TMain::CreateFirmwareButton(QWidget* owner) {
+void TMain::CreateFirmwareButton() {
     if (FirmwareButton)
         return;
-    FirmwareButton = new QToolButton(owner);
+    FirmwareButton = new QToolButton(ToolPanel);
     FirmwareButton->setObjectName(QStringLiteral("FirmwareButton"));
     // The window's caption names the button until the type file gives it its picture.
     FirmwareButton->setText(QStringLiteral("Firmware-Update"));
     FirmwareButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FirmwareButton->hide();
     FirmwareButton->setEnabled(false);
-    if (auto* layout = qobject_cast<QBoxLayout*>(owner ? owner->layout() : nullptr))
-        layout->insertWidget(layout->indexOf(WriteAllButton) + 1, FirmwareButton);
-    else if (ToolBar1)
-        ToolBar1->addWidget(FirmwareButton);
+    ToolRow->insertWidget(ToolRow->indexOf(WriteAllButton) + 1, FirmwareButton);
     connect(FirmwareButton, &QToolButton::clicked, this, [this] { FirmwareButtonClick(); });
 }
 

@@ -2,7 +2,6 @@
 // program, through the operations the user's buttons use.
 #include "app/dialogs/DesktopLauncher.h"
 #include "app/files/GraphicBuffers.h"
-#include "app/files/NamedControl.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmList.h"
 #include "app/online/DeviceLinkApi.h"
@@ -20,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -122,10 +122,10 @@ public:
         status.Online = Window.OnlineActive;
         status.LinkState = LinkState();
         status.OnlineSeconds = Window.OnlineMachine().OnlineSeconds;
-        status.DeviceName = LabelText(Window, "DeviceLabel");
-        status.FirmwareVersion = LabelText(Window, "FirmwareLabel");
-        status.FirmwareDate = LabelText(Window, "FirmwareDateLabel");
-        status.BaudRate = LabelText(Window, "Label4");
+        status.DeviceName = Window.DeviceLabel->text();
+        status.FirmwareVersion = Window.FirmwareLabel->text();
+        status.FirmwareDate = Window.FirmwareDateLabel->text();
+        status.BaudRate = Window.Label4->text();
         if (Window.ArtLabel && !Window.ArtLabel->isHidden())
             status.ArticleNumber = Window.ArtLabel->text();
         if (Window.SerLabel && !Window.SerLabel->isHidden())
@@ -215,14 +215,10 @@ TRemoteActions& TMain::RemoteActions() {
 
 void TMain::CreateRemoteForm(uint16_t port) {
     if (!RemoteFrmButton) {
-        RemoteFrmButton = findChild<QToolButton*>(QStringLiteral("RemoteFrmButton"));
-        if (!RemoteFrmButton) {
-            RemoteFrmButton = new QToolButton(ToolBar1 ? static_cast<QWidget*>(ToolBar1) : this);
-            RemoteFrmButton->setObjectName(QStringLiteral("RemoteFrmButton"));
-            RemoteFrmButton->setText(QStringLiteral("Remote"));
-            if (ToolBar1)
-                ToolBar1->addWidget(RemoteFrmButton);
-        }
+        RemoteFrmButton = new QToolButton(ToolBar1);
+        RemoteFrmButton->setObjectName(QStringLiteral("RemoteFrmButton"));
+        RemoteFrmButton->setText(QStringLiteral("Remote"));
+        ToolBar1->addWidget(RemoteFrmButton);
         connect(RemoteFrmButton, &QToolButton::clicked, this, [] {
             if (RemoteForm)
                 RemoteForm->exec();

@@ -325,32 +325,36 @@ TEST_F(LogViewTest, FillingCannotBeDisturbedAndClosingMeanwhileIsSafe) {
 
 } // namespace
 
-// The log view finds the controls it disables in one walk: each as the single search by name finds
-// it, a menu item before a menu before a widget, and of two widgets of one name the one nearer the
-// window.
-TEST(FindControlsTest, FindsEachNameAsTheSingleSearchDoes) {
+// The log view finds the controls it disables in one walk: a menu item before a menu before a
+// widget, and of two widgets of one name the one nearer the window. A dialog the window owns is
+// not the window's: its controls of the same names are passed over, even where it comes first.
+TEST(FindControlsTest, FindsTheWindowsOwnControlOfEachName) {
     QWidget window;
+    auto* dialog = new QDialog(&window);
+    Named(new QAction(dialog), "Menu");
+    Named(new QWidget(dialog), "Inner");
+    Named(new QWidget(dialog), "InDialogOnly");
     auto* item = Named(new QAction(&window), "Both");
     Named(new QWidget(&window), "Both");
     auto* menu = Named(new QMenu(&window), "Menu");
     Named(new QWidget(menu), "Menu");
+    auto* inMenu = Named(new QAction(menu), "InMenu");
     auto* outer = new QWidget(&window);
     auto* deep = Named(new QWidget(outer), "Twice");
     auto* near = Named(new QWidget(&window), "Twice");
     auto* inner = Named(new QWidget(deep), "Inner");
-    const char* const names[] = {"Both", "Menu", "Twice", "Inner", "None", "Twice"};
+    const char* const names[] = {"Both", "Menu",  "Twice",        "Inner",
+                                 "None", "Twice", "InDialogOnly", "InMenu"};
 
     const std::vector<NamedControl> controls = FindControls(window, names);
     ASSERT_EQ(controls.size(), std::size(names));
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const NamedControl single = FindControl(window, names[i]);
-        EXPECT_EQ(controls[i].Action, single.Action) << names[i];
-        EXPECT_EQ(controls[i].Widget, single.Widget) << names[i];
-    }
     EXPECT_EQ(controls[0].Action, item);
     EXPECT_EQ(controls[1].Action, menu->menuAction());
     EXPECT_EQ(controls[2].Widget, near);
     EXPECT_EQ(controls[3].Widget, inner);
     EXPECT_FALSE(controls[4].Exists());
     EXPECT_EQ(controls[5].Widget, near);
+    EXPECT_FALSE(controls[6].Exists());
+    EXPECT_EQ(controls[7].Action, inMenu);
+    EXPECT_EQ(FindControl(window, "Twice").Widget, near);
 }

@@ -7,6 +7,7 @@
 #include "app/dialogs/ProgInfo.h"
 #include "app/files/GraphMode.h"
 #include "app/files/LogView.h"
+#include "app/files/NamedControl.h"
 #include "app/model/CamList.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -15,9 +16,11 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
 #include "app/program/Configuration.h"
+#include "app/program/ControlTexts.h"
 #include "app/program/LoadDLL.h"
 #include "app/program/Main.h"
 #include "app/program/StartUp.h"
+#include "app/tools/BarCodeForm.h"
 #include "platform/Dialogs.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
@@ -29,6 +32,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +48,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -646,10 +651,11 @@ TEST_F(MenuWalkTest, AfterGoingOfflineNoPageTurnEnablesReadAndWrite) {
 } // namespace
 
 // Every name the program's own name lists look up (the controls graph mode and the log view
-// disable and restore, the cam rows' controls) names exactly one control of the main window
-// (dialogs the window owns may reuse a name) in the whole program,
+// disable and restore, the hints and captions of the language texts, the general page's captions,
+// the cam rows' controls) names exactly one control of the main window in the whole program,
 // built as start-up builds it with the service, graph and firmware switches, of the type the code
-// expects.
+// expects. Dialogs the window owns may reuse a name (the barcode form has a "PrintButton" too): the
+// window's lookups find its own control.
 TEST_F(MenuWalkTest, EveryListedControlNameResolvesToExactlyOneControl) {
     const auto controlsNamed = [](const QWidget& root, const char* name,
                                   Qt::FindChildOptions options) {
@@ -662,14 +668,44 @@ TEST_F(MenuWalkTest, EveryListedControlNameResolvesToExactlyOneControl) {
                 count += widget->window() == root.window() ? 1 : 0;
         return count;
     };
+    ASSERT_NE(BarCodeForm, nullptr);
+    EXPECT_EQ(BarCodeForm->parent(), Main);
+    EXPECT_NE(BarCodeForm->findChild<QWidget*>(QStringLiteral("PrintButton")), nullptr);
+
     std::vector<const char*> windowNames(kSavedControlNames.begin(), kSavedControlNames.end());
     windowNames.insert(windowNames.end(), std::begin(kDisabledWhileViewing),
                        std::end(kDisabledWhileViewing));
     windowNames.insert(windowNames.end(), std::begin(kGraphicButtons), std::end(kGraphicButtons));
-    for (const char* name : windowNames)
-        EXPECT_EQ(controlsNamed(*Main, name, Qt::FindChildrenRecursively), 1) << name;
+    for (const std::vector<const char*>& table :
+         {ControlNames(kControlHints), ControlNames(kControlCaptions)})
+        windowNames.insert(windowNames.end(), table.begin(), table.end());
+    const std::vector<NamedControl> found = FindControls(*Main, windowNames);
+    for (size_t i = 0; i < windowNames.size(); ++i) {
+        EXPECT_EQ(controlsNamed(*Main, windowNames[i], Qt::FindChildrenRecursively), 1)
+            << windowNames[i];
+        EXPECT_TRUE(found[i].Action || (found[i].Widget && found[i].Widget->window() == Main))
+            << windowNames[i];
+    }
     for (const char* name : kGraphicButtons)
         EXPECT_NE(Main->findChild<QAbstractButton*>(QLatin1String(name)), nullptr) << name;
+    // A hint is a widget's.
+    for (const ControlText& hint : kControlHints)
+        EXPECT_NE(FindControl(*Main, hint.Name).Widget, nullptr) << hint.Name;
+
+    // The general page's captions are labels, the device's group a group box, each once on the
+    // page.
+    QWidget* general = Main->TabSheet1;
+    ASSERT_NE(general, nullptr);
+    for (const ControlText& caption : kGeneralPageCaptions) {
+        const QList<QWidget*> named = general->findChildren<QWidget*>(QLatin1String(caption.Name));
+        ASSERT_EQ(named.size(), 1) << caption.Name;
+        EXPECT_TRUE(qobject_cast<QLabel*>(named[0]) || qobject_cast<QGroupBox*>(named[0]))
+            << caption.Name;
+    }
+    for (const auto& column : {std::span<const char* const>(kCaptionsOutsideGroup),
+                               std::span<const char* const>(kCaptionsInsideGroup)})
+        for (const char* name : column)
+            EXPECT_EQ(general->findChildren<QLabel*>(QLatin1String(name)).size(), 1) << name;
 
     Restore(Phase::Online);
     ASSERT_FALSE(HasFatalFailure());
