@@ -276,7 +276,7 @@ void TMain::ShowHelpInfoButtons(bool show) {
 }
 
 bool TMain::TypeFileViewerAvailable() const {
-    return DevFileDate && !DevFileDate->isHidden() && OnlineButton && OnlineButton->isEnabled() &&
+    return !DevFileDate->isHidden() && OnlineButton && OnlineButton->isEnabled() &&
            !OnlineButton->isChecked();
 }
 

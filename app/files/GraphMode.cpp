@@ -949,8 +949,9 @@ TSavedControls& SavedControlsOf(TMain& window) {
 
 void TMain::SaveAndDisableControls() {
     TSavedControls& saved = SavedControlsOf(*this);
+    const std::vector<NamedControl> found = FindControls(*this, kSavedControlNames);
     for (int i = 0; i < kSavedControlCount; ++i) {
-        saved.Controls[i] = FindControl(*this, kSavedControlNames[i]);
+        saved.Controls[i] = found[i];
         saved.Enabled[i] = saved.Controls[i].Enabled();
     }
     for (const NamedControl& control : saved.Controls)
@@ -965,7 +966,7 @@ void TMain::RestoreControls() {
                                          ? saved.Controls[i]
                                          : FindControl(*this, kSavedControlNames[i]);
         if (qstrcmp(kSavedControlNames[i], "ZQICButton") == 0)
-            control.SetEnabled(ZQICValue && ZQICValue->text() != kDashes);
+            control.SetEnabled(ZQICValue->text() != kDashes);
         else
             control.SetEnabled(saved.Enabled[i]);
     }

@@ -90,15 +90,6 @@ QString DialogFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-void SetLabelText(QLabel* label, const QString& text) {
-    if (label)
-        label->setText(text);
-}
-
-QString TextOf(const QLabel* label, const QString& missing) {
-    return label ? label->text() : missing;
-}
-
 bool Shown(const QWidget* widget) {
     return widget && !widget->isHidden();
 }
@@ -448,13 +439,13 @@ void TMain::Speichern1Click() {
     texts.Port = Config.PortName;
     texts.Project = EditProjectText->text();
     texts.Owner = EditOwnerText->text();
-    texts.Device = TextOf(DeviceLabel, kNone);
-    texts.Firmware = TextOf(FirmwareLabel, kNone);
-    texts.Datum = TextOf(FirmwareDateLabel, kNone);
+    texts.Device = DeviceLabel->text();
+    texts.Firmware = FirmwareLabel->text();
+    texts.Datum = FirmwareDateLabel->text();
     texts.NumbersShown = Shown(ArtLabel) && Shown(SerLabel);
-    texts.ArtNo = ArtLabel ? ArtLabel->text() : kNone;
-    texts.SerNo = SerLabel ? SerLabel->text() : kNone;
-    texts.IdentCode = ZQICValue ? ZQICValue->text() : kNone;
+    texts.ArtNo = ArtLabel->text();
+    texts.SerNo = SerLabel->text();
+    texts.IdentCode = ZQICValue->text();
     texts.Memo = MemoLines(Memo1);
     TSaveResult result;
     {
@@ -640,18 +631,15 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
         EditOwnerText->setText(texts.Owner);
     }
     if (interactive) {
-        SetLabelText(DeviceLabel, texts.Device);
-        SetLabelText(FirmwareLabel, texts.Firmware);
-        SetLabelText(FirmwareDateLabel, texts.Datum);
-        if (ArtLabel)
-            ArtLabel->setText(texts.ArtNo);
-        if (SerLabel)
-            SerLabel->setText(texts.SerNo);
+        DeviceLabel->setText(texts.Device);
+        FirmwareLabel->setText(texts.Firmware);
+        FirmwareDateLabel->setText(texts.Datum);
+        ArtLabel->setText(texts.ArtNo);
+        SerLabel->setText(texts.SerNo);
         for (QLabel* label : {ArtLabel, Label6, SerLabel, Label7})
             if (label)
                 label->setVisible(texts.NumbersShown);
-        if (ZQICValue)
-            ZQICValue->setText(texts.IdentCode);
+        ZQICValue->setText(texts.IdentCode);
     }
     {
         const QSignalBlocker quiet(Memo1);

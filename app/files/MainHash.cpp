@@ -58,10 +58,10 @@ bool TMain::WriteProgInfoLog(bool hashedFile) {
         record.Project = EditProjectText->text();
     if (Memo1 && !Memo1->toPlainText().isEmpty())
         record.Remarks = Memo1->toPlainText().split(QLatin1Char('\n'));
-    record.DeviceId = DeviceLabel ? DeviceLabel->text() : QString();
-    record.SerialNo = SerLabel ? SerLabel->text() : QString();
-    record.FirmwareVersion = FirmwareLabel ? FirmwareLabel->text() : QString();
-    record.FirmwareDate = FirmwareDateLabel ? FirmwareDateLabel->text() : QString();
+    record.DeviceId = DeviceLabel->text();
+    record.SerialNo = SerLabel->text();
+    record.FirmwareVersion = FirmwareLabel->text();
+    record.FirmwareDate = FirmwareDateLabel->text();
     return THashCalc::WriteProgInfoLog(hashedFile,
                                        Config.ProgramDir + QLatin1String(kProgInfoLogName), record);
 }

@@ -232,9 +232,9 @@ void TMain::WriteLogFile() {
     if (bound)
         content.LibraryLines = FetchLibraryLogLines(
             [&api](std::int32_t index) { return api.DLLReadLogFileLine(index); });
-    content.SerialText = SerLabel ? SerLabel->text() : QString();
-    content.ArticleText = ArtLabel ? ArtLabel->text() : QString();
-    content.ZqicText = ZQICValue ? ZQICValue->text() : QString();
+    content.SerialText = SerLabel->text();
+    content.ArticleText = ArtLabel->text();
+    content.ZqicText = ZQICValue->text();
     content.OsVersionText = OsVersionText;
     content.PortName = Config.PortName;
     content.LinkOption = Config.LinkOption;

@@ -296,20 +296,16 @@ TPrintTitleSource TQuickReport2::TitleSource() const {
         source.Project = w.EditProjectText->text();
     if (w.EditOwnerText)
         source.Owner = w.EditOwnerText->text();
-    source.ArtShown = w.ArtLabel && !w.ArtLabel->isHidden();
-    source.ArtText = w.ArtLabel ? w.ArtLabel->text() : QString();
-    source.SerShown = w.SerLabel && !w.SerLabel->isHidden();
-    source.SerText = w.SerLabel ? w.SerLabel->text() : QString();
+    source.ArtShown = !w.ArtLabel->isHidden();
+    source.ArtText = w.ArtLabel->text();
+    source.SerShown = !w.SerLabel->isHidden();
+    source.SerText = w.SerLabel->text();
     if (w.Memo1 && !w.Memo1->toPlainText().isEmpty())
         source.Memo = w.Memo1->toPlainText().split(QLatin1Char('\n'));
-    const auto text = [](const QLabel* label) {
-        return label ? label->text() : QStringLiteral("---");
-    };
-    source.Device = text(w.DeviceLabel);
-    source.Firmware = text(w.FirmwareLabel);
-    source.FirmwareDate = text(w.FirmwareDateLabel);
-    if (w.ZQICValue)
-        source.ZQICText = w.ZQICValue->text();
+    source.Device = w.DeviceLabel->text();
+    source.Firmware = w.FirmwareLabel->text();
+    source.FirmwareDate = w.FirmwareDateLabel->text();
+    source.ZQICText = w.ZQICValue->text();
     source.HashDevice = w.HashDevice;
     if (source.HashDevice && LogIn)
         source.LogIn = LogIn();
@@ -334,8 +330,7 @@ void TQuickReport2::BuildParameterPrint(bool toFile) {
         ReportPreview().Show(Prepared);
         return;
     }
-    const QString name = SavedReportName(Window.ArtLabel ? Window.ArtLabel->text() : QString(),
-                                         Window.SerLabel ? Window.SerLabel->text() : QString(),
+    const QString name = SavedReportName(Window.ArtLabel->text(), Window.SerLabel->text(),
                                          QLocale().toString(now.date(), QLocale::ShortFormat),
                                          now.time().toString(QStringLiteral("hh:mm:ss")));
     const QString folder = DataFolder();

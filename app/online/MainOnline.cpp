@@ -83,16 +83,6 @@ void ShowFirstPage(TMain& window) {
         window.PageControl1->setCurrentIndex(0);
 }
 
-// Enables or disables the window's controls, widgets or menu items, that exist.
-void SetEnabled(std::initializer_list<QObject*> controls, bool enabled) {
-    for (QObject* control : controls) {
-        if (auto* action = qobject_cast<QAction*>(control))
-            action->setEnabled(enabled);
-        else if (auto* widget = qobject_cast<QWidget*>(control))
-            widget->setEnabled(enabled);
-    }
-}
-
 void ShowOnlineButton(QToolButton* button, bool online) {
     const QSignalBlocker blocker(button);
     button->setChecked(online);
@@ -275,11 +265,6 @@ public:
     TWindowHooks OwnHooks;
     TOnlineMachine Machine;
 
-    static void SetLabel(QLabel* label, const QString& text) {
-        if (label)
-            label->setText(text);
-    }
-
     // TOnlineWindow
     void SetStatusText(int panel, const QString& text) override {
         if (panel == 0 && Window.StatusPanels[0])
@@ -288,48 +273,27 @@ public:
     void ShowOnlineState(uint8_t state) override { Window.ShowOnlineState(state); }
     void ShowOnlineClock() override { Window.ShowOnlineClock(); }
     void GoOffline() override { Window.GoOffline(); }
-    void ClearDeviceLabels() override {
-        for (QLabel* label :
-             {Window.DeviceLabel, Window.FirmwareLabel, Window.FirmwareDateLabel, Window.Label4})
-            SetLabel(label, QStringLiteral("---"));
-        for (QLabel* label :
-             {Window.Image1, Window.Label6, Window.ArtLabel, Window.Label7, Window.SerLabel})
-            if (label)
-                label->hide();
-    }
-    void ShowFirmware(const QString& text) override { SetLabel(Window.FirmwareLabel, text); }
-    void ShowFirmwareDate(const QString& text) override {
-        SetLabel(Window.FirmwareDateLabel, text);
-    }
-    void ShowBaudrate(const QString& text) override { SetLabel(Window.Label4, text); }
-    QString DeviceLabelText() const override {
-        return Window.DeviceLabel ? Window.DeviceLabel->text() : QString();
-    }
-    void SetDeviceLabel(const QString& text) override { SetLabel(Window.DeviceLabel, text); }
+    void ClearDeviceLabels() override { Window.ClearDeviceLabels(); }
+    void ShowFirmware(const QString& text) override { Window.FirmwareLabel->setText(text); }
+    void ShowFirmwareDate(const QString& text) override { Window.FirmwareDateLabel->setText(text); }
+    void ShowBaudrate(const QString& text) override { Window.Label4->setText(text); }
+    QString DeviceLabelText() const override { return Window.DeviceLabel->text(); }
+    void SetDeviceLabel(const QString& text) override { Window.DeviceLabel->setText(text); }
     void ShowArticleNumber(const QString& text) override { Window.ShowArticleNumber(text); }
     void ShowSerialNumber(const QString& text) override {
         Window.NoteDeviceSerialNo(text);
         Window.ShowSerialNumber(text);
     }
-    QString ArticleText() const override {
-        return Window.ArtLabel ? Window.ArtLabel->text() : QString();
-    }
-    QString SerialText() const override {
-        return Window.SerLabel ? Window.SerLabel->text() : QString();
-    }
+    QString ArticleText() const override { return Window.ArtLabel->text(); }
+    QString SerialText() const override { return Window.SerLabel->text(); }
     void ShowZQIC(const QString& deviceText) override {
         Window.ZQICText = Window.CheckZQICText(deviceText);
-        if (Window.ZQICValue)
-            Window.ZQICValue->setText(Window.ZQICText);
+        Window.ZQICValue->setText(Window.ZQICText);
     }
-    QString ZQICShown() const override {
-        return Window.ZQICValue ? Window.ZQICValue->text() : QString();
-    }
+    QString ZQICShown() const override { return Window.ZQICValue->text(); }
     void ShowZQICControls() override {
-        if (Window.ZQICButton)
-            Window.ZQICButton->setVisible(true);
-        if (Window.ZQICValue)
-            Window.ZQICValue->setVisible(true);
+        Window.ZQICButton->setVisible(true);
+        Window.ZQICValue->setVisible(true);
     }
     void StopLoadingLastFile() override {
         Config.LoadLastFile = false;
@@ -508,8 +472,7 @@ void TMain::CreateOnlineControls() {
 
 void TMain::FormCreate() {
     TraceStep(QStringLiteral("Create MainForm"));
-    // The device view becomes the general page of the page control that a type file fills; the
-    // online controls join it.
+    // The device view becomes the general page of the page control that a type file fills.
     CreatePageControl();
     CreateGraphMode();
     OnlineOf(*this);
@@ -804,7 +767,7 @@ void TMain::GoOffline() {
     SetEnabled({DeviceReset1, FehlerSpeicher1, Werkseinstellung1}, false);
     // 5.
     if (ZQICButton)
-        ZQICButton->setEnabled(ZQICValue && ZQICValue->text() != QLatin1String("---"));
+        ZQICButton->setEnabled(ZQICValue->text() != QLatin1String("---"));
     SetEnabled({Betriebsanleitung1}, !TypeFileSettings.DeviceManualFile.isEmpty());
     SetEnabled({Steckerbelegung1}, !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.

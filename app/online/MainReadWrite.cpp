@@ -103,9 +103,7 @@ public:
     bool ProgrammingAllowed() const override {
         return !Window.HashDevice || Window.HashProgrammingAllowed;
     }
-    QString FirmwareText() const override {
-        return Window.FirmwareLabel ? Window.FirmwareLabel->text() : QString();
-    }
+    QString FirmwareText() const override { return Window.FirmwareLabel->text(); }
     bool FirmwareButtonOffered() const override {
         return Window.FirmwareButton && !Window.FirmwareButton->isHidden();
     }

@@ -28,6 +28,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip)
+            return false;
         auto* label = qobject_cast<QLabel*>(watched);
         if (!label || label->text() == ShownText(*label))
             return false;
@@ -38,12 +40,9 @@ protected:
                                          label->foregroundRole());
             return true;
         }
-        if (event->type() == QEvent::ToolTip) {
-            const auto* help = static_cast<QHelpEvent*>(event);
-            QToolTip::showText(help->globalPos(), label->text(), label);
-            return true;
-        }
-        return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), label->text(), label);
+        return true;
     }
 };
 
@@ -64,14 +63,9 @@ private:
     QPointer<TElidingLineEdit> Edit;
 };
 
-constexpr char kElidesProperty[] = "ElidesLongText";
-
 } // namespace
 
 void ElideLongText(QLabel* label) {
-    if (!label || label->property(kElidesProperty).toBool())
-        return;
-    label->setProperty(kElidesProperty, true);
     label->installEventFilter(new LabelElider(label));
     // The text decides the label's height only; the layout gives it its width.
     QSizePolicy policy = label->sizePolicy();

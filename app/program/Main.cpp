@@ -108,7 +108,9 @@ void TMain::CreateControls() {
     for (QLabel* label : {DeviceLabel, FirmwareLabel, FirmwareDateLabel, Label4})
         viewLayout->addWidget(label);
     viewLayout->addStretch();
-    for (QLabel* label : {DevFileDate, ArtLabel, SerLabel})
+    // The device's texts and those of a parameter file may be long.
+    for (QLabel* label :
+         {DevFileDate, ArtLabel, SerLabel, DeviceLabel, FirmwareLabel, FirmwareDateLabel, Label4})
         ElideLongText(label);
     DevFileDate->hide();
     connect(DevFileDate, &QWidget::customContextMenuRequested, this,

@@ -98,8 +98,10 @@ public:
     void ComboBox1KeyPress(QChar key);
     void ComboBox1Change();
     bool LoadTypeFile(const QString& deviceName);
-    // The device texts show "---", the device's labels and picture are hidden, the project, owner
-    // and memo texts are emptied and `Bez1` loses its hint.
+    // The device texts show "---", the device's labels and picture are hidden.
+    void ClearDeviceLabels();
+    // ClearDeviceLabels, the type file's date is hidden as well, the project, owner and memo texts
+    // are emptied and `Bez1` loses its hint.
     void ClearDeviceTexts();
     class QComboBox* ComboBox1 = nullptr;
     int32_t ComboBox1Tag = 0;    // 0 idle, 1 a key is handled, 2 the user types, 13 Enter

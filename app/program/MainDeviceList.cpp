@@ -8,6 +8,7 @@
 #include "app/program/ElidedText.h"
 #include "app/program/IDSelect.h"
 #include "app/program/Main.h"
+#include "app/program/Named.h"
 #include "app/program/StartSwitches.h"
 #include "app/program/Trace.h"
 #include "platform/AtomicFile.h"
@@ -101,20 +102,22 @@ private:
     int Stepping = 0;
 };
 
-template <class T> void SetEnabled(T* control, bool enabled) {
-    if (control)
-        control->setEnabled(enabled);
-}
-
 } // namespace
 
-void TMain::ClearDeviceTexts() {
+void TMain::ClearDeviceLabels() {
     for (QLabel* label : {DeviceLabel, FirmwareLabel, FirmwareDateLabel, Label4})
-        if (label)
-            label->setText(QStringLiteral("---"));
-    for (QLabel* hidden : {Label6, ArtLabel, Label7, SerLabel, DevFileDate, Label5, Image1})
+        label->setText(QStringLiteral("---"));
+    // The device picture and the numbers' captions come with the general page.
+    for (QLabel* hidden : {Image1, Label6, ArtLabel, Label7, SerLabel})
         if (hidden)
             hidden->hide();
+}
+
+void TMain::ClearDeviceTexts() {
+    ClearDeviceLabels();
+    DevFileDate->hide();
+    if (Label5)
+        Label5->hide();
     // Programmatic changes: the texts' change marks stay as they are.
     for (QLineEdit* line : {EditProjectText, EditOwnerText}) {
         const QSignalBlocker quiet(line);
@@ -162,17 +165,12 @@ namespace {
 void ResetDeviceView(TMain* window) {
     window->CycleReached = false;
     window->TypeFileLoaded = false;
-    SetEnabled(window->OpenFileButton, true);
-    SetEnabled(window->SaveFileButton, true);
-    if (window->ZQICValue)
-        window->ZQICValue->setText(QStringLiteral("---"));
-    if (window->ZQICButton)
-        window->ZQICButton->setEnabled(false);
-    SetEnabled(window->FirmwareButton, false);
+    SetEnabled({window->OpenFileButton, window->SaveFileButton, window->Optionen1, window->Oeffnen1,
+                window->Speichern1},
+               true);
+    window->ZQICValue->setText(QStringLiteral("---"));
+    SetEnabled({window->ZQICButton, window->FirmwareButton}, false);
     TypeFileSettings.FirmwareLoadState = 0;
-    SetEnabled(window->Optionen1, true);
-    SetEnabled(window->Oeffnen1, true);
-    SetEnabled(window->Speichern1, true);
     window->ClearDeviceTexts();
 }
 

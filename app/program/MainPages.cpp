@@ -6,7 +6,6 @@
 #include "app/model/PrmList.h"
 #include "app/program/Configuration.h"
 #include "app/program/ControlTexts.h"
-#include "app/program/ElidedText.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
 #include "app/program/PageBuilder.h"
@@ -85,16 +84,11 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
     auto* column = new QVBoxLayout(&view);
 
     auto* fileForm = NewForm();
-    if (window.ComboBox1) {
-        window.Bez1 = TableCaptionLabel("Bez1");
-        AddFormLine(fileForm, window.Bez1, window.ComboBox1);
-    }
-    if (window.DevFileDate) {
-        ShowAsValue(window.DevFileDate);
-        ElideLongText(window.DevFileDate);
-        window.Label5 = TableCaptionLabel("Label5");
-        AddFormLine(fileForm, window.Label5, window.DevFileDate);
-    }
+    window.Bez1 = TableCaptionLabel("Bez1");
+    AddFormLine(fileForm, window.Bez1, window.ComboBox1);
+    ShowAsValue(window.DevFileDate);
+    window.Label5 = TableCaptionLabel("Label5");
+    AddFormLine(fileForm, window.Label5, window.DevFileDate);
     column->addLayout(fileForm);
 
     auto* deviceInfo = Named(new QGroupBox(LanguageText(kMsgDeviceInfo)), "GroupBox1");
@@ -107,8 +101,6 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
                      {"Label6", window.ArtLabel},        {"Label7", window.SerLabel}};
     for (const auto& line : infoLines) {
         QLabel* value = line.Value;
-        if (!value)
-            continue;
         QLabel* caption = TableCaptionLabel(line.Caption);
         if (qstrcmp(line.Caption, "BaudRateCaption") == 0) {
             caption->setText(kBaudRateCaption);
@@ -120,8 +112,6 @@ void LayOutGeneralPage(TMain& window, QWidget& view) {
             window.Label7 = caption;
         }
         ShowAsValue(value);
-        // The device's texts and those of a parameter file may be long.
-        ElideLongText(value);
         // Article and serial number are shown once the device has given them.
         if (value->text().isEmpty() && (value == window.ArtLabel || value == window.SerLabel))
             value->hide();
@@ -217,42 +207,30 @@ private:
 void TMain::CreatePageControl() {
     if (Pages)
         return;
-    if (!PageControl1) {
-        // The device texts of going online join the device view, which then becomes the general
-        // page, the first page of the page control.
-        CreateOnlineControls();
-        QWidget* deviceView = takeCentralWidget();
-        PageControl1 = new QTabWidget(this);
-        PageControl1->setObjectName(QStringLiteral("PageControl1"));
-        TabSheet1 = new QWidget;
-        TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-        auto* general = new QHBoxLayout(TabSheet1);
-        if (deviceView) {
-            LayOutGeneralPage(*this, *deviceView);
-            general->addWidget(deviceView, 1);
-        }
-        PageControl1->addTab(TabSheet1, LanguageText(kMsgGeneralPage));
-        setCentralWidget(PageControl1);
-    }
-    if (!TabSheet1)
-        TabSheet1 = PageControl1->widget(0);
-    if (TabSheet1) {
-        new TabCaptionFollower(TabSheet1, PageControl1);
-        // The device combo box is disabled while online; its text stays legible.
-        UseLegibleDisabledColours(TabSheet1);
-    }
+    // The controls of going online exist before the pages.
+    CreateOnlineControls();
+    // The device view leaves the window's centre and becomes the general page, the first page of
+    // the page control, with the device picture beside it.
+    takeCentralWidget();
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* general = new QHBoxLayout(TabSheet1);
+    LayOutGeneralPage(*this, *DeviceView);
+    general->addWidget(DeviceView, 1);
+    PageControl1->addTab(TabSheet1, LanguageText(kMsgGeneralPage));
+    setCentralWidget(PageControl1);
+    new TabCaptionFollower(TabSheet1, PageControl1);
+    // The device combo box is disabled while online; its text stays legible.
+    UseLegibleDisabledColours(TabSheet1);
 
-    if (!Image1 && TabSheet1) {
-        Image1 = new QLabel(TabSheet1);
-        Image1->setObjectName(QStringLiteral("Image1"));
-        Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (auto* layout = qobject_cast<QBoxLayout*>(TabSheet1->layout()))
-            layout->addWidget(Image1, 0, Qt::AlignTop);
-        else if (TabSheet1->layout())
-            TabSheet1->layout()->addWidget(Image1);
-        Image1->setProperty("Tag", 0);
-        Image1->hide();
-    }
+    Image1 = new QLabel(TabSheet1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    general->addWidget(Image1, 0, Qt::AlignTop);
+    Image1->setProperty("Tag", 0);
+    Image1->hide();
     Pages = new TPageBuilder(*this);
     TypeFileView = Pages;
     InstallValueDisplay();

@@ -111,8 +111,7 @@ std::optional<std::int32_t> StrToInt(const QString& text) {
 }
 
 QString MainFirmwareText() {
-    const QLabel* label = Main ? Main->FirmwareLabel : nullptr;
-    return label ? label->text() : QString();
+    return Main ? Main->FirmwareLabel->text() : QString();
 }
 
 bool MainArticleCaptionHidden() {
@@ -125,7 +124,7 @@ TSecurityCopyNaming CopyNaming() {
     naming.DevicePath = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
     naming.TypeFileBaseName = TypeFileSettings.TypeFileBaseName;
     naming.FirmFileName = FirmwareImage.FirmFileName;
-    if (Main && Main->SerLabel && !Main->SerLabel->isHidden() && !Main->SerLabel->text().isEmpty())
+    if (Main && !Main->SerLabel->isHidden() && !Main->SerLabel->text().isEmpty())
         naming.SerialNumber = Main->SerLabel->text();
     return naming;
 }
@@ -462,7 +461,7 @@ void TFirmUpdForm::FormActivate() {
     }
     const bool zqicWanted =
         Config.ZQICReadingEnable && TypeFileSettings.ReadZQICEnabled && !Panel2->isHidden();
-    if (zqicWanted && Main && Main->ZQICValue && Main->ZQICValue->text() == QLatin1String("---")) {
+    if (zqicWanted && Main && Main->ZQICValue->text() == QLatin1String("---")) {
         GroupBox1->show();
         EditZQIC->setFocus();
     } else if (!zqicWanted) {

@@ -126,12 +126,12 @@ public:
         status.FirmwareVersion = Window.FirmwareLabel->text();
         status.FirmwareDate = Window.FirmwareDateLabel->text();
         status.BaudRate = Window.Label4->text();
-        if (Window.ArtLabel && !Window.ArtLabel->isHidden())
+        if (!Window.ArtLabel->isHidden())
             status.ArticleNumber = Window.ArtLabel->text();
-        if (Window.SerLabel && !Window.SerLabel->isHidden())
+        if (!Window.SerLabel->isHidden())
             status.SerialNumber = Window.SerLabel->text();
         status.DeviceType = Window.ComboBox1 ? Window.ComboBox1->currentText() : QString();
-        status.TypeFileDate = Window.DevFileDate ? Window.DevFileDate->text() : QString();
+        status.TypeFileDate = Window.DevFileDate->text();
         status.ProgVersion = ProgVersion;
         status.LibraryName = Config.DllName;
         if (DllLoaded) {

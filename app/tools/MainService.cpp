@@ -14,7 +14,7 @@ void TMain::ZQICButtonClick() {
     {
         // The code text is set; the window draws it when it is shown.
         const QSignalBlocker quiet(BarCodeForm->ZQICVal);
-        BarCodeForm->ZQICVal->setText(ZQICValue ? ZQICValue->text() : QString());
+        BarCodeForm->ZQICVal->setText(ZQICValue->text());
     }
     BarCodeForm->exec();
 }
