@@ -197,10 +197,7 @@ int TSerialTransport::DiscardInput(uint8_t* seen, int room) {
             continue;
         if (n <= 0)
             break;
-        const int copy = std::max(0, std::min(static_cast<int>(n), room - discarded));
-        if (seen && copy > 0)
-            std::memcpy(seen + discarded, chunk, static_cast<size_t>(copy));
-        discarded += static_cast<int>(n);
+        discarded = NoteDiscarded(seen, room, discarded, chunk, static_cast<int>(n));
     }
     tcflush(m_Fd, TCIFLUSH);
     return discarded;

@@ -161,10 +161,7 @@ int TTcpTransport::DiscardInput(uint8_t* seen, int room) {
         }
         if (n < 0)
             break; // nothing more waiting (or an error the next receive reports)
-        const int copy = std::max(0, std::min(static_cast<int>(n), room - discarded));
-        if (seen && copy > 0)
-            std::memcpy(seen + discarded, chunk, static_cast<size_t>(copy));
-        discarded += static_cast<int>(n);
+        discarded = NoteDiscarded(seen, room, discarded, chunk, static_cast<int>(n));
     }
     return discarded;
 }

@@ -2,7 +2,9 @@
 // through this interface; nothing above it knows termios, sockets, hidraw or i2c-dev.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 class TTransport {
 public:
@@ -21,6 +23,15 @@ public:
     // about to go out. Returns how many bytes went; the first of them (up to room) are copied to
     // seen.
     virtual int DiscardInput(uint8_t* seen, int room) = 0;
+    // For DiscardInput: `count` more bytes went, `discarded` before them; those that still fit into
+    // seen's `room` are copied there. Returns the new number of bytes gone.
+    static int NoteDiscarded(uint8_t* seen, int room, int discarded, const uint8_t* bytes,
+                             int count) {
+        const int copy = std::max(0, std::min(count, room - discarded));
+        if (seen && copy > 0)
+            std::memcpy(seen + discarded, bytes, static_cast<size_t>(copy));
+        return discarded + count;
+    }
     // After an answer that belongs to another request: true when the answer to this one can still
     // come within timeoutMs, and the next read takes it (a byte stream just goes on; a HID link
     // reads the next input report); false when the link delivers no further answer to a request.

@@ -275,10 +275,7 @@ int TUSB_HID_Form::DiscardInput(uint8_t* seen, int room) {
         const int frame = std::min(static_cast<int>(report.size()),
                                    report.size() >= 4 ? report[3] + protocol::kRequestOverhead
                                                       : static_cast<int>(report.size()));
-        const int copy = std::max(0, std::min(frame, room - discarded));
-        if (seen && copy > 0)
-            std::memcpy(seen + discarded, report.data(), static_cast<size_t>(copy));
-        discarded += frame;
+        discarded = NoteDiscarded(seen, room, discarded, report.data(), frame);
     }
     return discarded;
 }
