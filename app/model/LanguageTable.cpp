@@ -5,14 +5,16 @@
 
 int CurrentLanguage = 0;
 
+int TextSlot() {
+    if (CurrentLanguage == 5 || CurrentLanguage == 6)
+        return -1;
+    return CurrentLanguage >= 0 && CurrentLanguage < kTextLanguageCount ? CurrentLanguage : 0;
+}
+
 QString LanguageText(int index) {
-    if (index < 0 || index >= kLanguageTextCount)
+    const int slot = TextSlot();
+    if (index < 0 || index >= kLanguageTextCount || slot < 0)
         return {};
-    int slot = CurrentLanguage;
-    if (slot == 5 || slot == 6)
-        return {};
-    if (slot < 0 || slot >= kTextLanguageCount)
-        slot = 0;
     return QString::fromUtf8(language_table_detail::StoredText(slot, index));
 }
 

@@ -18,6 +18,10 @@ inline constexpr int kTextLanguageCount = 5;
 // French, 4 Spanish, 5 and 6 without texts.
 extern int CurrentLanguage;
 
+// The slot whose texts the current language reads: the language's own, German for a number outside
+// 0..6; -1 for the languages without texts.
+int TextSlot();
+
 // The text of message `index` in the current language; an index outside 0..239 gives an empty text.
 // A language number outside 0..6 reads the German texts.
 QString LanguageText(int index);

@@ -333,13 +333,11 @@ void ShowError(const QString& text) {
 
 // A refusal text of the string check in the chosen language, in the language slots of the
 // message table: German, English, Italian, French, Spanish; the slots without texts stay empty.
-using LanguageTexts = std::array<const char*, 5>;
+using LanguageTexts = std::array<const char*, kTextLanguageCount>;
 
 QString CheckText(const LanguageTexts& texts) {
-    if (CurrentLanguage == 5 || CurrentLanguage == 6)
-        return {};
-    const bool known = CurrentLanguage >= 0 && CurrentLanguage < static_cast<int>(texts.size());
-    return QString::fromUtf8(texts[known ? CurrentLanguage : 0]);
+    const int slot = TextSlot();
+    return slot < 0 ? QString() : QString::fromUtf8(texts[slot]);
 }
 
 constexpr LanguageTexts kCharactersNotStorable = {
