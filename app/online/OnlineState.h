@@ -34,10 +34,12 @@ inline constexpr int32_t Cyclic = 6;
 inline constexpr int32_t Lost = 7;
 inline constexpr int32_t FirmwareWriteRunning = 11;
 inline constexpr int32_t FirmwareWriteDone = 13;
+inline constexpr int32_t ReadStarting = 14; // a memory read starts
 inline constexpr int32_t ReadRunning = 15;
 inline constexpr int32_t ReadDone = 16;
 inline constexpr int32_t ArticleWritten = 18;
 inline constexpr int32_t SerialWritten = 20;
+inline constexpr int32_t DeviceBlockReading = 21;
 inline constexpr int32_t ZqicWritten = 24;
 } // namespace LinkState
 

@@ -5,6 +5,7 @@
 #include "app/files/GraphicValueFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/online/DeviceLinkApi.h"
+#include "app/online/OnlineState.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
 #include "platform/Clock.h"
@@ -34,11 +35,6 @@ constexpr int kMsgLength = 208;
 constexpr int kMsgSuccessful = 209;
 constexpr int kMsgFailure = 210;
 
-// Link states of the library (low byte of its status).
-constexpr int kStateClosed = 0;
-constexpr int kStateReadStart = 14;
-constexpr int kStateReadData = 15;
-constexpr int kStateReadDone = 16;
 // Between two looks at the read's progress.
 constexpr std::chrono::milliseconds kReadPollPause{1};
 
@@ -155,11 +151,11 @@ void TDiagMemoForm::StartButtonClick() {
     // clears the counter, then reports 15); it counts only from the pass after that.
     bool started = false;
     bool allCounted = false;
-    int state = kStateReadStart;
+    int state = LinkState::ReadStarting;
     for (;;) {
         QApplication::processEvents(QEventLoop::AllEvents);
         if (!api.IsBound()) {
-            state = kStateClosed;
+            state = LinkState::Closed;
             break;
         }
         const std::int32_t counted = api.DLLGetFWStatus();
@@ -168,9 +164,9 @@ void TDiagMemoForm::StartButtonClick() {
             allCounted = counted >= blocksToRead;
         }
         state = api.DLLGetStatus() & 0xFF;
-        if (allCounted || (state != kStateReadStart && state != kStateReadData))
+        if (allCounted || (state != LinkState::ReadStarting && state != LinkState::ReadRunning))
             break;
-        started = started || state == kStateReadData;
+        started = started || state == LinkState::ReadRunning;
         // The library reads on its own thread; a short pause keeps this wait off the processor.
         AppClock().Sleep(kReadPollPause);
     }
@@ -179,7 +175,7 @@ void TDiagMemoForm::StartButtonClick() {
     ProgressBar->hide();
     ProgressBar->setValue(0);
     // 5. A link closed or lost before the last block is a failed read, whoever closed it.
-    Complete = state == kStateReadDone || allCounted;
+    Complete = state == LinkState::ReadDone || allCounted;
     if (Complete) {
         Label1->setText(LanguageText(kMsgReadDiagMemory) + LanguageText(kMsgSuccessful));
         DiagMemoLength->hide();

@@ -71,11 +71,6 @@ const QString kVerifyCaption = QStringLiteral("Verify Firmware");
 const QString kVerifyWithFileCaption = QStringLiteral("Read-Contents and verify with File");
 const QString kShowVerifyCaption = QStringLiteral("Show Verify Results");
 
-// The link status a read puts the library into when it starts: the device block read, the
-// memory read.
-constexpr std::int32_t kDeviceBlockReading = 21;
-constexpr std::int32_t kMemoryReadStarting = 14;
-
 // A read has just been started: its end (16) must count for the online timer even when the step
 // before it ended with 16 too.
 void ReadStarted(std::int32_t runningStatus) {
@@ -636,7 +631,7 @@ void TFirmUpdForm::EnableReadButtons(bool withFileVerify) {
 void TFirmUpdForm::StartDeviceBlockRead() {
     ShowProgress(1);
     DeviceLinkApi().DLLDeviceBlockRead(DeviceBlock.Data());
-    ReadStarted(kDeviceBlockReading);
+    ReadStarted(LinkState::DeviceBlockReading);
 }
 
 void TFirmUpdForm::StartBlockRead() {
@@ -652,7 +647,7 @@ void TFirmUpdForm::StartBlockRead() {
     // The library reads memory in 32-byte blocks on every link, TCP included.
     ShowProgress(count / kFirmwareBlockSize);
     DeviceLinkApi().DLLStartFWRead(*start, count, DeviceReadBuffer.Data());
-    ReadStarted(kMemoryReadStarting);
+    ReadStarted(LinkState::ReadStarting);
     Image4->move(kAnimationLeft, Image4->y());
     Image5->move(kAnimationRight, Image5->y());
     Image1->show();
