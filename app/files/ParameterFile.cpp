@@ -572,11 +572,15 @@ std::optional<TKeyFault> ReadFileParameters(const TPrmIni& ini, TPrmList& items,
         }
         KeyReader keys(ini, section);
         // A key the section lacks leaves the item's value of it and marks the section incomplete.
+        const auto present = [&](QLatin1String key) {
+            if (keys.Has(key))
+                return true;
+            p.Incomplete = true;
+            return false;
+        };
         const auto number = [&](QLatin1String key) -> std::optional<std::int32_t> {
-            if (!keys.Has(key)) {
-                p.Incomplete = true;
+            if (!present(key))
                 return std::nullopt;
-            }
             return keys.Int32(key, 0);
         };
         p.Min = number(kMin);
@@ -595,17 +599,11 @@ std::optional<TKeyFault> ReadFileParameters(const TPrmIni& ini, TPrmList& items,
                                                     : *length == PrmTypeLength(resulting)))
             p.Length = static_cast<std::uint16_t>(*length);
         p.Visible = number(kVisible);
-        if (keys.Has(kAccessType))
+        if (present(kAccessType))
             p.AccessType = keys.String(kAccessType, QString());
-        else
-            p.Incomplete = true;
         p.CycleTime = number(kCycleTime);
-        if (resulting != PrmType::String) {
-            if (keys.Has(kDefault))
-                p.Default = keys.Int64(kDefault, 0);
-            else
-                p.Incomplete = true;
-        }
+        if (resulting != PrmType::String && present(kDefault))
+            p.Default = keys.Int64(kDefault, 0);
         if (p.CycleTime.value_or(item->CycleTime) == kGraphCycleTime)
             p.Curve = ReadCurve(keys);
         // A type without a value text has no Value key; any other type has one.

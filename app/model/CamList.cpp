@@ -193,10 +193,11 @@ void BuildCamList() {
     CamCount = camItem->SelectCount;
     TrackCount = trackItem->SelectCount;
 
-    QWidget* page = CamPage();
-    TCamPageControls* cam = CamPageControls();
-    if (!page || !cam)
+    TPrmTabSheet* sheet = CamSheet();
+    if (!sheet || !sheet->TabSheet)
         return;
+    QWidget* page = sheet->TabSheet;
+    TCamPageControls* cam = &sheet->Cam;
     QGroupBox* groupBox = cam->GroupBox;
     if (!groupBox)
         return;
@@ -229,10 +230,11 @@ void BuildCamList() {
 }
 
 void ShowCamControls(bool editing) {
-    QWidget* page = CamPage();
-    const TCamPageControls* cam = CamPageControls();
-    if (!page || !cam)
+    const TPrmTabSheet* sheet = CamSheet();
+    if (!sheet || !sheet->TabSheet)
         return;
+    QWidget* page = sheet->TabSheet;
+    const TCamPageControls* cam = &sheet->Cam;
     for (QWidget* control : std::initializer_list<QWidget*>{cam->GroupBox, cam->StartButton,
                                                             cam->EndButton, cam->BluePanel})
         SetShown(control, editing);

@@ -85,8 +85,7 @@ int RowTopOf(int rowIndex) {
 // What the rows ask of the main window.
 class TPageBuilder::RowHost : public TPrmComboHost {
 public:
-    RowHost(TMain& window, const QPointer<QAbstractButton>& infoButton)
-        : Window(window), InfoButton(infoButton) {}
+    explicit RowHost(TMain& window) : Window(window) {}
 
     void ShowParameterState(std::uint8_t state) override { Window.ShowParameterState(state); }
     bool OnlineActive() const override { return Window.OnlineActive; }
@@ -108,20 +107,20 @@ public:
     bool ConversionMenuChecked() const override {
         return Window.Umrechnungaktiv1 && Window.Umrechnungaktiv1->isChecked();
     }
-    bool InfoButtonDown() const override { return InfoButton && InfoButton->isChecked(); }
+    bool InfoButtonDown() const override {
+        return Window.InfoButton && Window.InfoButton->isChecked();
+    }
     QColor WindowColour() const override { return Window.palette().color(QPalette::Window); }
     void RaiseCamWriteRequest() override { Window.CamWriteRequest = 8; }
     void SetConfirmDifferences(bool confirm) override { Window.ConfirmDifferences = confirm; }
 
 private:
     TMain& Window;
-    const QPointer<QAbstractButton>& InfoButton;
 };
 
 TPageBuilder::TPageBuilder(TMain& window)
-    : QObject(&window), Window(window), Host(std::make_unique<RowHost>(window, InfoButton)) {
+    : QObject(&window), Window(window), Host(std::make_unique<RowHost>(window)) {
     setObjectName(QStringLiteral("PageBuilder"));
-    FindToolButtons();
     SetPrmComboHost(Host.get());
 }
 
@@ -148,17 +147,11 @@ void TPageBuilder::Trace(const QString& step) {
     TraceStep(step);
 }
 
-void TPageBuilder::FindToolButtons() {
-    InfoButton = Window.InfoButton;
-    FirmwareButton = Window.FirmwareButton;
-}
-
 void TPageBuilder::HideInfoAndFirmwareButtons() {
-    FindToolButtons();
-    SetShown(InfoButton, false);
-    if (FirmwareButton) {
-        FirmwareButton->hide();
-        FirmwareButton->update();
+    SetShown(Window.InfoButton, false);
+    if (QAbstractButton* button = Window.FirmwareButton) {
+        button->hide();
+        button->update();
     }
 }
 
@@ -281,7 +274,7 @@ void TPageBuilder::OfferFirmwareImage(const TTypeFileSettings& settings) {
 }
 
 void TPageBuilder::ShowFirmwareButton() {
-    QAbstractButton* button = FirmwareButton;
+    QAbstractButton* button = Window.FirmwareButton;
     if (!button)
         return;
     button->setIcon(ImageListIcon(kImageFirmwareButton));
@@ -301,7 +294,7 @@ void TPageBuilder::SetupParameterFileDialog() {
 void TPageBuilder::ShowHelpButtons(const TTypeFileSettings& settings) {
     if (settings.HelpButtonCount <= 0)
         return;
-    QAbstractButton* button = InfoButton;
+    QAbstractButton* button = Window.InfoButton;
     if (!button)
         return;
     button->show();

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-class QAbstractButton;
 class QLabel;
 class QWidget;
 class TMain;
@@ -112,14 +111,8 @@ private:
     class RowHost;
 
     void ShowFirmwareButton();
-    // The tool buttons of the help and the firmware, looked up by name at the start of each load:
-    // every row asks for the help button's state, and a search of the whole window per row would
-    // grow with the rows already built.
-    void FindToolButtons();
 
     TMain& Window;
-    QPointer<QAbstractButton> InfoButton;
-    QPointer<QAbstractButton> FirmwareButton;
     QList<TPageViews*> Views;
     std::unique_ptr<RowHost> Host;
 };

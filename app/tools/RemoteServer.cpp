@@ -134,7 +134,7 @@ void TRemoteServer::Accept() {
 void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
     // A command under way may run a box of the program: what the client sends meanwhile waits in
     // the socket (TCP holds back the rest) and is read once the command has finished.
-    if (Reading_ > 0 || !socket || socket != Client_ || PauseTimer_.isActive())
+    if (Reading_ || !socket || socket != Client_ || PauseTimer_.isActive())
         return;
     if (socket->bytesToWrite() >= kRemoteUnsentMax) {
         OutputFull_ = true;
@@ -142,10 +142,10 @@ void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
     }
     if (socket->bytesAvailable() == 0 && !Session_.HasHeldBytes())
         return;
-    ++Reading_;
+    Reading_ = true;
     const QByteArray bytes = socket->readAll();
     const TRemoteOutput out = Session_.Feed(bytes, kRemoteUnsentMax - socket->bytesToWrite());
-    --Reading_;
+    Reading_ = false;
     // The client may have left during a box; its socket is deleted only now.
     for (const QPointer<QTcpSocket>& departed : std::exchange(Departed_, {}))
         if (departed)
@@ -219,7 +219,7 @@ void TRemoteServer::Drop(QTcpSocket* socket, bool flush) {
 }
 
 void TRemoteServer::Dispose(QTcpSocket* socket) {
-    if (Reading_ > 0)
+    if (Reading_)
         Departed_.append(socket);
     else
         socket->deleteLater();

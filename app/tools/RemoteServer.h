@@ -87,7 +87,7 @@ private:
     QPointer<QTcpSocket> Client_;
     // Reading is under way (it may run a box of the program): sockets dropped meanwhile are
     // deleted once it has returned.
-    int Reading_ = 0;
+    bool Reading_ = false;
     QList<QPointer<QTcpSocket>> Departed_;
     QTimer HandshakeTimer_;
     QTimer PauseTimer_;
