@@ -249,13 +249,6 @@ TPrmItem* TOptionsFrm::SelectedItem() const {
     return line ? FindOptionsItem(PrmList, ListBox1->row(line), line->text()) : nullptr;
 }
 
-QWidget* TOptionsFrm::FindRemoteForm() const {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget != this && widget->objectName() == QLatin1String("RemoteForm"))
-            return widget;
-    return nullptr;
-}
-
 void TOptionsFrm::showEvent(QShowEvent* event) {
     FormActivate();
     QDialog::showEvent(event);
@@ -272,7 +265,7 @@ void TOptionsFrm::FormActivate() {
     const bool service = StartPrmFlags & kSwitchHex;
     OptionsPanel->setVisible(service && !(Window.HashDevice && !Window.HashProgrammingAllowed));
     // The remote-control form is offered in service mode with the remote control configured.
-    RemoteButton->setVisible(service && Config.RemoteState != 0 && FindRemoteForm());
+    RemoteButton->setVisible(service && Config.RemoteState != 0 && Window.RemoteWindow());
     // 4.
     if (ListBox1->count() > 0) {
         {
@@ -412,11 +405,8 @@ void TOptionsFrm::Button2Click() {
 }
 
 void TOptionsFrm::RemoteButtonClick() {
-    QWidget* remote = FindRemoteForm();
-    if (auto* dialog = qobject_cast<QDialog*>(remote))
-        dialog->exec();
-    else if (remote)
-        remote->show();
+    if (QDialog* remote = Window.RemoteWindow())
+        remote->exec();
 }
 
 void TOptionsFrm::CheckBox1Click() {

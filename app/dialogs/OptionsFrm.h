@@ -84,7 +84,6 @@ private:
     // The parameter of the selected line; none when no parameter has its name.
     class TPrmItem* SelectedItem() const;
     TOptionsGraphics& Graphics();
-    QWidget* FindRemoteForm() const;
 
     TMain& Window;
     std::unique_ptr<TWindowGraphics> OwnGraphics;

@@ -115,7 +115,7 @@ QLabel* PageLabel(QWidget* page, const QPoint& place, const QString& caption) {
     return label;
 }
 
-QChartView* CamChart(QWidget* page) {
+QChartView* CamChart(QWidget* page, TCamPageControls& cam) {
     auto* chart = new QChart();
     chart->setBackgroundBrush(QColor(Qt::yellow));
     chart->legend()->hide();
@@ -124,6 +124,7 @@ QChartView* CamChart(QWidget* page) {
     series->setObjectName(QStringLiteral("NockenSeries"));
     series->setName(QStringLiteral("NockenSeries"));
     chart->addSeries(series);
+    cam.NockenSeries = series;
 
     auto* bottom = new QValueAxis(chart);
     // Cam positions are whole counts of the encoder; show them without exponent or padding.
@@ -221,7 +222,7 @@ void BuildCamPageWidgets(QWidget* page, TCamPageControls& cam) {
     PageLabel(page, QPoint(80, 220), LanguageText(kCamStartText));
     PageLabel(page, QPoint(440, 220), LanguageText(kCamEndText));
 
-    cam.NockenChart = CamChart(page);
+    cam.NockenChart = CamChart(page, cam);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ class QChartView;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QLineSeries;
 class QListWidget;
 class QPushButton;
 class TPrmComboList;
@@ -32,7 +33,8 @@ struct TCamPageControls {
     QPointer<QPushButton> EndButton;
     QPointer<QPushButton> StartButton;
     QPointer<QChartView> NockenChart;
-    QPointer<QListWidget> ListBox; // made by BuildCamList
+    QPointer<QLineSeries> NockenSeries; // the one curve of NockenChart
+    QPointer<QListWidget> ListBox;      // made by BuildCamList
 };
 
 class TPrmTabSheet {

@@ -200,10 +200,7 @@ void TMain::CamGraphClick() {
     const TCamChart graph = CamChartOfTrack(track, lo, hi);
     for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
         axis->setRange(graph.From, graph.To);
-    for (QAbstractSeries* series : chart->series()) {
-        auto* line = qobject_cast<QLineSeries*>(series);
-        if (!line || line->objectName() != QLatin1String("NockenSeries"))
-            continue;
+    if (QLineSeries* line = cam->NockenSeries) {
         QList<QPointF> points;
         points.reserve(graph.Points.size());
         for (const TCamChartPoint& point : graph.Points)

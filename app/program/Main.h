@@ -295,6 +295,8 @@ public:
     // The remote-control window `RemoteForm` with its server on `port`, and the remote tool
     // button; call once after the online controls exist.
     void CreateRemoteForm(uint16_t port = 1024);
+    // The remote-control window; none before CreateRemoteForm.
+    class QDialog* RemoteWindow() const;
     // The start switches "remote_lan" and "remote_inet": select the mode and switch the server.
     void StartRemote(bool overInternet);
     void CloseRemoteServer();

@@ -230,6 +230,10 @@ void TMain::CreateRemoteForm(uint16_t port) {
     RemoteForm->ShowRemoteButton();
 }
 
+QDialog* TMain::RemoteWindow() const {
+    return RemoteForm;
+}
+
 void TMain::StartRemote(bool overInternet) {
     if (!RemoteForm)
         return;

@@ -290,50 +290,6 @@ TEST_F(HelpTest, ShellOpenRecordsItsResult) {
     EXPECT_EQ(Window->ShellResultText, "Error-No 31");
 }
 
-TEST_F(HelpTest, InfoButtonShowsTheEnabledRowHelpButtons) {
-    Window->CreatePageControl();
-    auto* sheet = new QWidget;
-    Window->PageControl1->addTab(sheet, "Page");
-    QList<QToolButton*> buttons;
-    for (const char* name : {"HelpInfo0", "HelpInfo1", "HelpInfo2", "HelpInfo7", "HelpInfoX"}) {
-        auto* button = new QToolButton(sheet);
-        button->setObjectName(QLatin1String(name));
-        button->hide();
-        buttons << button;
-    }
-    buttons[1]->setEnabled(false);
-    TypeFileSettings.HelpButtonCount = 3;
-    Window->InfoButton->show();
-    Window->InfoButton->click();
-    EXPECT_TRUE(Window->InfoButton->isChecked());
-    const bool shown[] = {true, false, true, false, false};
-    for (int i = 0; i < buttons.size(); ++i)
-        EXPECT_EQ(!buttons[i]->isHidden(), shown[i]) << buttons[i]->objectName().toStdString();
-    Window->InfoButton->click();
-    for (QToolButton* button : buttons)
-        EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString();
-}
-
-TEST_F(HelpTest, RowHelpHintsShowInAquaAndOtherHintsKeepTheDefaults) {
-    QWidget page;
-    auto* help = new QToolButton(&page);
-    help->setObjectName("HelpInfo0");
-    help->setToolTip("Speed of the shaft");
-    auto* other = new QToolButton(&page);
-    other->setObjectName("OnlineButton");
-    other->setToolTip("Online");
-    page.show();
-    const QColor before = QToolTip::palette().color(QPalette::ToolTipBase);
-    QHelpEvent onHelp(QEvent::ToolTip, QPoint(2, 2), help->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(help, &onHelp);
-    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x00, 0xFF, 0xFF));
-    EXPECT_EQ(QToolTip::text(), "Speed of the shaft");
-    QHelpEvent onOther(QEvent::ToolTip, QPoint(2, 2), other->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(other, &onOther);
-    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), before);
-    QToolTip::hideText();
-}
-
 class DirFormTest : public HelpTest {
 protected:
     void SetUp() override {

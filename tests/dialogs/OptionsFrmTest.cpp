@@ -504,8 +504,10 @@ TEST_F(OptionsFrmTest, MenuListsEveryParameterAndShowsTheFirstOnesData) {
 }
 
 TEST_F(OptionsFrmTest, RemoteButtonOpensTheRemoteFormInServiceModeWithRemoteOn) {
-    QDialog remote;
-    remote.setObjectName(QStringLiteral("RemoteForm"));
+    // The remote-control window as start-up makes it; its server stays off.
+    Window->CreateRemoteForm(0);
+    QDialog* remote = Window->RemoteWindow();
+    ASSERT_NE(remote, nullptr);
     struct Case {
         std::uint16_t Switches;
         std::int32_t RemoteState;
@@ -519,9 +521,9 @@ TEST_F(OptionsFrmTest, RemoteButtonOpensTheRemoteFormInServiceModeWithRemoteOn) 
         WithDialog([&](TOptionsFrm& form) {
             EXPECT_EQ(form.RemoteButton->isVisible(), c.Offered) << c.Switches << c.RemoteState;
             if (c.Offered) {
-                QTimer::singleShot(0, &remote, [&] {
-                    remoteShown = remote.isVisible();
-                    remote.reject();
+                QTimer::singleShot(0, remote, [&] {
+                    remoteShown = remote->isVisible();
+                    remote->reject();
                 });
                 form.RemoteButton->click();
                 EXPECT_TRUE(remoteShown);

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,6 +334,45 @@ TEST_F(PagesTest, ALoadWithTheInfoButtonDownLeavesButtonAndRowsUp) {
     EXPECT_TRUE(Row("Device label")->HelpButton->isHidden());
     info->click();
     EXPECT_FALSE(Row("Device label")->HelpButton->isHidden()) << "the first click shows them";
+}
+
+// The info button shows the rows' help buttons that are enabled and hides them all again; the
+// button of a row the options made invisible stays hidden.
+TEST_F(PagesTest, InfoButtonShowsTheEnabledRowHelpButtons) {
+    Choose(kSingleTurn);
+    const QList<QWidget*> buttons = Window->HelpInfoButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    const TPrmCombo* invisible = Row("Resolution");
+    Window->EnableHelpInfoButton(invisible->Item->PrmNo, false);
+    QToolButton* info = Window->InfoButton;
+    info->click();
+    ASSERT_TRUE(info->isChecked());
+    for (const QWidget* button : buttons)
+        EXPECT_EQ(!button->isHidden(), button != invisible->HelpButton)
+            << button->objectName().toStdString();
+    info->click();
+    for (const QWidget* button : buttons)
+        EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString();
+}
+
+// A row help button's hint shows in aqua; the hints of other controls keep the default colours.
+TEST_F(PagesTest, RowHelpHintsShowInAquaAndOtherHintsKeepTheDefaults) {
+    Choose(kSingleTurn);
+    Window->show();
+    Window->InfoButton->click();
+    QToolButton* help = Row("Device label")->HelpButton;
+    ASSERT_FALSE(help->isHidden());
+    QToolButton* other = Window->InfoButton;
+    ASSERT_FALSE(other->toolTip().isEmpty());
+    const QColor before = QToolTip::palette().color(QPalette::ToolTipBase);
+    QHelpEvent onHelp(QEvent::ToolTip, QPoint(2, 2), help->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(help, &onHelp);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(QToolTip::text(), "Free text stored in the device.\nAt most 32 characters.");
+    QHelpEvent onOther(QEvent::ToolTip, QPoint(2, 2), other->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(other, &onOther);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), before);
+    QToolTip::hideText();
 }
 
 TEST_F(PagesTest, HelpOnCamPageGivesNoHelpButton) {
