@@ -50,7 +50,8 @@ public:
     void SetListColor(const QColor& color);
 };
 
-// The controls the log view disables while it is open; the graphic buttons only when shown.
+// The controls the log view disables while it is open; graph mode's graphic buttons as well, those
+// that are shown.
 inline constexpr const char* kDisabledWhileViewing[] = {
     "OpenFileButton",   "SaveFileButton", "OnlineButton",
     "PrintButton",      "Graphic1",       "Optionen1",
@@ -59,5 +60,3 @@ inline constexpr const char* kDisabledWhileViewing[] = {
     "Online1",          "RecentFiles",    "Betriebsanleitung1",
     "Steckerbelegung1", "DeviceReset1",   "FehlerSpeicher1",
     "Werkseinstellung1"};
-inline constexpr const char* kGraphicButtons[] = {"GrafikButton1", "GrafikButton2", "GrafikButton3",
-                                                  "GrafikButton4", "GrafikButton5"};

@@ -5,6 +5,7 @@
 #include "app/dialogs/SettingsSummary.h"
 #include "app/files/BusyCursor.h"
 #include "app/files/GrafProgFrm.h"
+#include "app/files/GraphMode.h"
 #include "app/files/HashCalc.h"
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
@@ -130,10 +131,10 @@ public:
         };
         for (const NamedControl& control : FindControls(Window, kDisabledWhileViewing))
             disable(control);
-        for (const char* name : kGraphicButtons)
-            if (auto* button = Window.findChild<QWidget*>(QLatin1String(name));
-                button && !button->isHidden())
-                disable({nullptr, button});
+        if (Window.GraphMode)
+            for (QToolButton* button : Window.GraphMode->GrafikButtons)
+                if (button && !button->isHidden())
+                    disable({nullptr, button});
     }
 
     void RestoreControls() {

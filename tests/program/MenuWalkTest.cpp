@@ -6,6 +6,7 @@
 #include "app/dialogs/DesktopLauncher.h"
 #include "app/dialogs/ProgInfo.h"
 #include "app/files/GraphMode.h"
+#include "app/files/LogFile.h"
 #include "app/files/LogView.h"
 #include "app/files/NamedControl.h"
 #include "app/model/CamList.h"
@@ -635,6 +636,29 @@ TEST_F(MenuWalkTest, AboutBoxLibraryNameAndLogoClicksAct) {
 
 // Going offline takes the read and write buttons with it; turning to another page afterwards must
 // not give them back.
+// The log view disables graph mode's shown graphic buttons while it is open and gives each its
+// state back.
+TEST_F(MenuWalkTest, LogViewDisablesTheShownGraphicButtonsAndGivesThemBack) {
+    Restore(Phase::Online);
+    ASSERT_FALSE(HasFatalFailure());
+    Restore(Phase::OfflineWithTypeFile);
+    ASSERT_TRUE(Main->TypeFileLoaded);
+    const auto& buttons = Main->GraphMode->GrafikButtons;
+    ASSERT_FALSE(buttons[0]->isHidden()) << "the marked position has its graphic button";
+    ASSERT_TRUE(buttons[0]->isEnabled());
+    QFile log(Config.ProgramDir + QLatin1String(kLogFileName));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(" LogFile Quantrel.log\r\n Device : 01 PC-Cmd : FF0140028000 OK\r\n");
+    log.close();
+
+    Main->LogFile2Click();
+    ASSERT_TRUE(Main->LogFile2->isChecked()) << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(buttons[0]->isEnabled());
+    Main->LogFile2Click();
+    ASSERT_FALSE(Main->LogFile2->isChecked());
+    EXPECT_TRUE(buttons[0]->isEnabled());
+}
+
 TEST_F(MenuWalkTest, AfterGoingOfflineNoPageTurnEnablesReadAndWrite) {
     GoOnline();
     ASSERT_FALSE(HasFatalFailure());
@@ -675,7 +699,6 @@ TEST_F(MenuWalkTest, EveryListedControlNameResolvesToExactlyOneControl) {
     std::vector<const char*> windowNames(kSavedControlNames.begin(), kSavedControlNames.end());
     windowNames.insert(windowNames.end(), std::begin(kDisabledWhileViewing),
                        std::end(kDisabledWhileViewing));
-    windowNames.insert(windowNames.end(), std::begin(kGraphicButtons), std::end(kGraphicButtons));
     for (const std::vector<const char*>& table :
          {ControlNames(kControlHints), ControlNames(kControlCaptions)})
         windowNames.insert(windowNames.end(), table.begin(), table.end());
@@ -686,8 +709,6 @@ TEST_F(MenuWalkTest, EveryListedControlNameResolvesToExactlyOneControl) {
         EXPECT_TRUE(found[i].Action || (found[i].Widget && found[i].Widget->window() == Main))
             << windowNames[i];
     }
-    for (const char* name : kGraphicButtons)
-        EXPECT_NE(Main->findChild<QAbstractButton*>(QLatin1String(name)), nullptr) << name;
     // A hint is a widget's.
     for (const ControlText& hint : kControlHints)
         EXPECT_NE(FindControl(*Main, hint.Name).Widget, nullptr) << hint.Name;
