@@ -38,7 +38,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -54,6 +53,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -766,8 +766,7 @@ void TMain::GoOffline() {
         RecentFiles->menuAction()->setEnabled(true);
     SetEnabled({DeviceReset1, FehlerSpeicher1, Werkseinstellung1}, false);
     // 5.
-    if (ZQICButton)
-        ZQICButton->setEnabled(ZQICValue->text() != QLatin1String("---"));
+    ZQICButton->setEnabled(ZQICValue->text() != QLatin1String("---"));
     SetEnabled({Betriebsanleitung1}, !TypeFileSettings.DeviceManualFile.isEmpty());
     SetEnabled({Steckerbelegung1}, !TypeFileSettings.PinAssignmentFile.isEmpty());
     // 6.
@@ -857,8 +856,14 @@ void TMain::ApplyLanguageTexts() {
     // says "Online!" only once cyclic reading has started.
     ShowOnlineState(kRedrawLastState);
     // Dialogs owned by the window have controls of the same names (`GroupBox1`, `Label5` ...):
-    // only the window's own controls are meant.
-    const std::vector<NamedControl> hinted = FindControls(*this, ControlNames(kControlHints));
+    // only the window's own controls are meant. One walk finds the hinted controls, then the
+    // captioned ones.
+    std::vector<const char*> names = ControlNames(kControlHints);
+    const std::vector<const char*> captionNames = ControlNames(kControlCaptions);
+    names.insert(names.end(), captionNames.begin(), captionNames.end());
+    const std::vector<NamedControl> found = FindControls(*this, names);
+    const std::span<const NamedControl> hinted(found.data(), std::size(kControlHints));
+    const std::span<const NamedControl> controls = std::span(found).subspan(hinted.size());
     for (size_t i = 0; i < hinted.size(); ++i)
         if (hinted[i].Widget)
             hinted[i].Widget->setToolTip(LanguageText(kControlHints[i].Message));
@@ -867,7 +872,6 @@ void TMain::ApplyLanguageTexts() {
         if (button)
             button->setText(button->toolTip());
     // A menu item's or a menu's text, else the caption of the window's own control.
-    const std::vector<NamedControl> controls = FindControls(*this, ControlNames(kControlCaptions));
     for (size_t i = 0; i < controls.size(); ++i) {
         const QString text = LanguageText(kControlCaptions[i].Message);
         if (controls[i].Action)

@@ -2,7 +2,7 @@
 // each control by its name, in the window or on the general page.
 #pragma once
 
-#include <iterator>
+#include <cstddef>
 #include <vector>
 
 // A text from the message table for the control `Name`.
