@@ -1,7 +1,7 @@
 #include "app/files/GraphMode.h"
 
 #include "app/files/BusyCursor.h"
-#include "app/files/NamedControl.h"
+#include "app/program/NamedControl.h"
 
 #include "app/files/ChartReport.h"
 #include "app/files/GrafProgFrm.h"

@@ -2,7 +2,6 @@
 // OnlineState; these members read the controls, call the machine and show what it decided.
 #include "app/dialogs/Global.h"
 #include "app/files/GraphMode.h"
-#include "app/files/NamedControl.h"
 #include "app/model/CamList.h"
 #include "app/model/ImageList.h"
 #include "app/model/LanguageTable.h"
@@ -18,6 +17,7 @@
 #include "app/program/LoadDLL.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
+#include "app/program/NamedControl.h"
 #include "app/program/OsInfo.h"
 #include "app/program/ProgramVersion.h"
 #include "app/program/StartSwitches.h"

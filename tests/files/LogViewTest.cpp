@@ -3,12 +3,12 @@
 // mode, hints and search; filling the view cannot be disturbed.
 #include "app/files/LogExplainer.h"
 #include "app/files/LogFile.h"
-#include "app/files/NamedControl.h"
 #include "app/files/SearchComand.h"
 #include "app/model/ModelLists.h"
 #include "app/program/Named.h"
+#include "app/program/NamedControl.h"
 #include "app/program/OsInfo.h"
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Parameter files on the whole road: the real window, the real device-link library and the device
 // simulator over TCP. A device's parameters are saved, changed, loaded back and written to the
 // device; "autoprog" with a file programs the device and closes the window.
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include "app/files/ParameterFile.h"
 #include "app/model/LanguageTable.h"

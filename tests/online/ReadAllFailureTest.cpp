@@ -7,7 +7,7 @@
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

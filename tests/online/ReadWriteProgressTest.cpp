@@ -6,7 +6,7 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/program/StatusPanels.h"
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // the device simulator: a text the device cannot hold whole (characters outside Windows-1252, more
 // characters than the parameter's length) is refused at entry with a message naming the parameter
 // and the limit; the row keeps the text for correction and nothing is stored or sent.
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
