@@ -152,6 +152,10 @@ QPixmap BrandLogo(int row, qreal scale) {
     return logo;
 }
 
+QPixmap SettingsBrandLogo() {
+    return Global ? Global->ImageList3.value(BrandIndex) : QPixmap();
+}
+
 TGlobal::TGlobal(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Global"));
     setWindowTitle(QStringLiteral("Global"));

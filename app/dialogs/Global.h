@@ -129,6 +129,10 @@ extern TGlobal* Global;
 // device pixels per pixel (a print wants more than a screen).
 QPixmap BrandLogo(int row, qreal scale = 1);
 
+// Logo `BrandIndex` of the dialog's brand logos (`ImageList3`), which the program-information box
+// and the firmware window show; an empty picture without the dialog.
+QPixmap SettingsBrandLogo();
+
 // What going online and the main window's menu ask of the dialog. Without a dialog the adapter
 // check still runs against the configuration.
 bool CheckUsbAdapterPortForOnline();
