@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,7 @@ private:
 
     QString OptionFileFullName; // empty while the field shows "---" or nothing
     int OptionFileMargin = 0;
+    QSize SettingsViewSize; // the settings view's size when the lists last replaced it
 };
 
 // The dialog, created with the forms at start-up.
