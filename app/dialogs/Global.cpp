@@ -152,6 +152,10 @@ QPixmap BrandLogo(int row, qreal scale) {
     return logo;
 }
 
+QPixmap SettingsBrandLogo() {
+    return Global ? Global->ImageList3.value(BrandIndex) : QPixmap();
+}
+
 TGlobal::TGlobal(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Global"));
     setWindowTitle(QStringLiteral("Global"));
@@ -641,12 +645,20 @@ bool TGlobal::InSettingsView() const {
 }
 
 void TGlobal::ShowSettingsView() {
+    const bool fromLists = !InSettingsView();
+    // The lists go first: a child shown in a visible dialog lays the dialog out at once, and with
+    // the lists still there it would grow to hold both views.
+    ListBox1->hide();
+    CheckListBox1->hide();
     for (QWidget* widget : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3,
                                                            GroupBox4, Speichern, BitBtn1, BitBtn3})
         widget->show();
     BitBtn1->setVisible(bool(ShowDirectories));
-    ListBox1->hide();
-    CheckListBox1->hide();
+    // The lists may have made the dialog taller; the settings view returns at its own size.
+    if (fromLists && SettingsViewSize.isValid()) {
+        layout()->activate();
+        resize(SettingsViewSize);
+    }
 }
 
 void TGlobal::ToggleInfoView() {
@@ -654,6 +666,7 @@ void TGlobal::ToggleInfoView() {
         ShowSettingsView();
         return;
     }
+    SettingsViewSize = size();
     for (QWidget* widget : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, GroupBox3,
                                                            GroupBox4, Speichern, BitBtn1, BitBtn3})
         widget->hide();

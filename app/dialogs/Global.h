@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,7 @@ private:
 
     QString OptionFileFullName; // empty while the field shows "---" or nothing
     int OptionFileMargin = 0;
+    QSize SettingsViewSize; // the settings view's size when the lists last replaced it
 };
 
 // The dialog, created with the forms at start-up.
@@ -128,6 +130,10 @@ extern TGlobal* Global;
 // Brand row `row`'s logo: its title in a coloured badge of 110 by 34 pixels, drawn with `scale`
 // device pixels per pixel (a print wants more than a screen).
 QPixmap BrandLogo(int row, qreal scale = 1);
+
+// Logo `BrandIndex` of the dialog's brand logos (`ImageList3`), which the program-information box
+// and the firmware window show; an empty picture without the dialog.
+QPixmap SettingsBrandLogo();
 
 // What going online and the main window's menu ask of the dialog. Without a dialog the adapter
 // check still runs against the configuration.

@@ -134,8 +134,7 @@ void TProgInfo::FormCreate() {
 
 void TProgInfo::FormShow() {
     Label3->setText(ProgVersion + QStringLiteral(" (") + BuildText + QStringLiteral(" )"));
-    if (Global && BrandIndex >= 0 && BrandIndex < Global->ImageList3.size())
-        Image1->setPixmap(Global->ImageList3.at(BrandIndex));
+    Image1->setPixmap(SettingsBrandLogo());
     const bool maker = BrandIndex != kBrandWithoutMaker;
     for (QLabel* label : {Label6, Label4, DLL_Label, Label9})
         label->setVisible(maker);

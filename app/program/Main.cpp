@@ -198,6 +198,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     LogExpertMode = false;
     ZQICText = QStringLiteral("---");
     ZQICValue->setText(ZQICText);
+    // No code to label yet: the button is off while the code reads "---", as wherever the code is
+    // reset.
+    ZQICButton->setEnabled(false);
     TypeFileSettings.SecurityCopyOn = true;
     ArtLabel->clear();
     SerLabel->clear();

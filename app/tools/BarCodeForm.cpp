@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 std::int32_t LabelClickCount = 0;
 TBarCodeForm* BarCodeForm = nullptr;
@@ -129,9 +130,9 @@ TBarCodeForm::TBarCodeForm(QWidget* owner)
     lblCode->installEventFilter(this);
 
     connect(ZQICVal, &QLineEdit::textEdited, this, [this] { ZQICValChange(); });
-    connect(editBarWidth, &QLineEdit::textEdited, this, [this] { DrawBarcode(); });
-    connect(rbPixel, &QRadioButton::clicked, this, [this] { DrawBarcode(); });
-    connect(rbMm, &QRadioButton::clicked, this, [this] { DrawBarcode(); });
+    connect(editBarWidth, &QLineEdit::textEdited, this, [this] { ScreenBarWidthChange(); });
+    connect(rbPixel, &QRadioButton::clicked, this, [this] { ScreenBarWidthChange(); });
+    connect(rbMm, &QRadioButton::clicked, this, [this] { ScreenBarWidthChange(); });
     connect(cmbEncoding, &QComboBox::activated, this, [this] { cmbEncodingChange(); });
     connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
     connect(ClipboardButton, &QPushButton::clicked, this, [this] { ClipboardButtonClick(); });
@@ -180,6 +181,30 @@ std::int32_t TBarCodeForm::ScreenBarWidth() const {
                           DecimalSeparator());
 }
 
+void TBarCodeForm::ScreenBarWidthChange() {
+    const double dotsPerInch = PictureDpi();
+    const std::int32_t limit =
+        BarWidthLimit(ZQICVal->text(), SelectedEncoding(), LabelWidthPixels(dotsPerInch));
+    // A code that cannot be drawn at all shows the failure whatever the width.
+    if (limit < 1 || ScreenBarWidth() <= limit) {
+        AcceptedBarWidth = editBarWidth->text();
+        AcceptedMm = rbMm->isChecked();
+        DrawBarcode();
+        return;
+    }
+    // The widest width in the unit the user chose.
+    const QString widest = rbMm->isChecked()
+                               ? MillimetreLimitText(limit, dotsPerInch, DecimalSeparator())
+                               : QString::number(limit) + QStringLiteral(" Pixel");
+    const QString refused = editBarWidth->text();
+    const int cursor = editBarWidth->cursorPosition() - (refused.size() - AcceptedBarWidth.size());
+    editBarWidth->setText(AcceptedBarWidth);
+    editBarWidth->setCursorPosition(std::clamp(cursor, 0, int(AcceptedBarWidth.size())));
+    (AcceptedMm ? rbMm : rbPixel)->setChecked(true);
+    AppDialogs().Message(DialogKind::Plain, LabelTooNarrowText(widest), Ok);
+    DrawBarcode();
+}
+
 void TBarCodeForm::DrawBarcode() {
     const BarcodePicture picture =
         ::DrawBarcode(ZQICVal->text(), SelectedEncoding(), ScrollBox->size(), ScreenBarWidth());
@@ -197,18 +222,27 @@ bool TBarCodeForm::PrintTo(QPrinter& printer) {
     // Coordinates from the paper's corner, so that the bars sit in the middle of the sheet and not
     // of its printable area.
     printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    painter.setBrush(Qt::black);
     const QRect page = printer.paperRect(QPrinter::DevicePixel).toRect();
     const std::int32_t W = page.width();
     const std::int32_t H = page.height();
     const QChar separator = DecimalSeparator();
     const QString code = ZQICVal->text();
     const std::int32_t encoding = SelectedEncoding();
-    const std::int32_t barWidth = BarWidthPixels(editPrnBarWidth->text(), kPrintDefaultMm, true,
-                                                 printer.logicalDpiX(), separator);
+    const double dotsPerInch = printer.logicalDpiX();
+    const std::int32_t barWidth =
+        BarWidthPixels(editPrnBarWidth->text(), kPrintDefaultMm, true, dotsPerInch, separator);
+    // The printed label is the page: bars wider than it are refused, nothing is printed.
+    const std::int32_t limit = BarWidthLimit(code, encoding, W);
+    if (limit >= 0 && barWidth > limit) {
+        AppDialogs().Message(DialogKind::Plain,
+                             LabelTooNarrowText(MillimetreLimitText(limit, dotsPerInch, separator)),
+                             Ok);
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    painter.setBrush(Qt::black);
     const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
     const double heightMm = ParseNumber(editBarcodeHeight->text(), kPrintDefaultMm, separator);
     const std::int32_t height = MmToPixelsY(printer, heightMm);
@@ -239,14 +273,18 @@ QImage TBarCodeForm::ClipboardPicture() {
     const QString code = ZQICVal->text();
     const std::int32_t encoding = SelectedEncoding();
     const std::int32_t barWidth = ScreenBarWidth();
-    const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    // Bars wider than a label are not drawn, as in the window's picture.
+    const bool fits = w + 1 <= LabelWidthPixels(PictureDpi());
+    if (!fits)
+        w = -1;
     // The first bar begins one pixel left of the x it is drawn at: drawn at 1 in a picture one
     // wider than the measure, every bar keeps all of its columns.
     QImage picture(std::max(w + 1, 1), kClipboardHeight, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QString codeText;
     std::int32_t drawn = -1;
-    {
+    if (fits) {
         QPainter painter(&picture);
         painter.setBrush(Qt::black);
         drawn = DrawBars(code, encoding, &painter, 1, 0, kClipboardHeight, barWidth, &codeText);

@@ -29,10 +29,15 @@ public:
     std::int32_t SelectedEncoding() const;
     // The width of the narrowest bar on screen in pixels, from `editBarWidth` and the unit.
     std::int32_t ScreenBarWidth() const;
+    // A new screen width or unit: refused with a message, and the last width and unit taken
+    // back, when the bars would be wider than a label; the picture is drawn either way.
+    void ScreenBarWidthChange();
     // Prints the bars centred on the page of `printer`, which must not be printing yet; message
-    // 216 when it is. False when nothing was printed.
+    // 216 when it is. Bars wider than the page are refused with a message naming the widest
+    // print width. False when nothing was printed.
     bool PrintTo(QPrinter& printer);
-    // The picture the clipboard takes: the bars only, 100 pixels high, as wide as the bars.
+    // The picture the clipboard takes: the bars only, 100 pixels high, as wide as the bars; bars
+    // wider than a label are not drawn.
     QImage ClipboardPicture();
     // The captions of the message table.
     void ApplyLanguageTexts();
@@ -64,6 +69,9 @@ public:
 
     // The picture `Image` shows.
     QImage Picture;
+    // The screen width and unit last taken, which a refused width returns to.
+    QString AcceptedBarWidth = QStringLiteral("1");
+    bool AcceptedMm = false;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -29,6 +29,16 @@ constexpr std::array<const char*, kBarcodeEncodingCount> kEncodingItemTexts = {
     "BARCODE_93    (Code 93)",
 };
 
+// The refusal of a bar width too wide for the label, in the language slots of the message table:
+// German, English, Italian, French, Spanish.
+constexpr std::array<const char*, kTextLanguageCount> kLabelTooNarrowTexts = {
+    "Der Code passt nicht auf das Etikett!\nEinzel-Linienbreite höchstens %1",
+    "The code does not fit on the label!\nSingle LineWidth at most %1",
+    "Il codice non entra nell'etichetta!\nLarghezza linea singola al massimo %1",
+    "Le code ne tient pas sur l'étiquette !\nLargeur de ligne simple au maximum %1",
+    "¡El código no cabe en la etiqueta!\nAncho de línea simple como máximo %1",
+};
+
 // How each encoding number is produced: the libzint symbology (0: none can express it) and the
 // name the label shows.
 struct EncodingRule {
@@ -271,7 +281,12 @@ BarcodePicture DrawBarcode(const QString& code, std::int32_t encoding, QSize box
     constexpr int kMargin = 10;
     constexpr int kBarsBelowHeight = 35;
 
-    const std::int32_t measured = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    const double dotsPerInch = QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+    std::int32_t measured = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
+    // Bars wider than a label are not drawn: their picture alone could take gigabytes.
+    const bool fits = measured + 1 <= LabelWidthPixels(dotsPerInch);
+    if (!fits)
+        measured = -1;
     const int height = std::max(1, boxSize.height() - kBoxInset);
     // The bars end at margin + measured; a picture only 4 wider than the measure would cut off
     // the last bars of a code wider than the box.
@@ -282,7 +297,7 @@ BarcodePicture DrawBarcode(const QString& code, std::int32_t encoding, QSize box
     picture.Image.fill(Qt::white);
     QString codeText;
     std::int32_t drawn = -1;
-    {
+    if (fits) {
         QPainter painter(&picture.Image);
         painter.setBrush(Qt::black);
         drawn = DrawBars(code, encoding, &painter, kMargin, kMargin, height - kBarsBelowHeight,
@@ -290,6 +305,33 @@ BarcodePicture DrawBarcode(const QString& code, std::int32_t encoding, QSize box
     }
     picture.Label = drawn < 1 ? LanguageText(210) : codeText;
     return picture;
+}
+
+std::int32_t LabelWidthPixels(double dotsPerInch) {
+    return MmToPixels(dotsPerInch, kLabelWidthMm);
+}
+
+std::int32_t BarWidthLimit(const QString& text, std::int32_t encoding, std::int32_t labelWidth) {
+    // Bars of one pixel end at modules - 1.
+    const std::int32_t modules = DrawBars(text, encoding, nullptr, 0, 0, 0, 1) + 1;
+    if (modules < 1)
+        return -1;
+    return std::max(labelWidth, 0) / modules;
+}
+
+QString LabelTooNarrowText(const QString& limit) {
+    const int slot = TextSlot();
+    if (slot < 0)
+        return {};
+    return QString::fromUtf8(kLabelTooNarrowTexts[slot]).arg(limit);
+}
+
+QString MillimetreLimitText(std::int32_t pixels, double dotsPerInch, QChar decimalSeparator) {
+    constexpr double kMmPerInch = 25.4;
+    const double hundredths = std::floor(pixels * kMmPerInch / dotsPerInch * 100.0);
+    QString number = QString::number(hundredths / 100.0, 'f', 2);
+    number.replace(u'.', decimalSeparator);
+    return number + QStringLiteral(" mm");
 }
 
 std::int32_t MmToPixels(double dotsPerInch, double mm) {

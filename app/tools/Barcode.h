@@ -92,9 +92,36 @@ struct BarcodePicture {
 
 // The window's picture of `code` for a scroll box of `boxSize`: as high as the box less 4, as wide
 // as the box less 4 or the bars with margins of 10 pixels, whichever is larger; white, with the
-// bars from (10, 10) and 35 pixels less than the picture's height.
+// bars from (10, 10) and 35 pixels less than the picture's height. Bars wider than a label
+// (LabelWidthPixels at the picture's density) are not drawn: the picture is then the empty one of
+// a failed encoding, with message 210.
 BarcodePicture DrawBarcode(const QString& code, std::int32_t encoding, QSize boxSize,
                            std::int32_t barWidth);
+
+// ---------------------------------------------------------------------------------------------
+// The label's width.
+
+// The widest label in millimetres: the long side of an A4 sheet. The bars of one code, side by
+// side, are never wider on screen, on the clipboard or in the parameter print's picture; a printed
+// label is bounded by its page instead.
+inline constexpr double kLabelWidthMm = 297.0;
+
+// kLabelWidthMm in pixels at `dotsPerInch`.
+std::int32_t LabelWidthPixels(double dotsPerInch);
+
+// The widest narrowest bar, in pixels, with which all bars of `text` in `encoding` fit in
+// `labelWidth` pixels: 0 when not even bars of one pixel fit, -1 when the text cannot be encoded.
+std::int32_t BarWidthLimit(const QString& text, std::int32_t encoding, std::int32_t labelWidth);
+
+// The refusal of a bar width whose bars would be wider than the label, in the chosen language:
+// `limit` is the widest width allowed with its unit, such as "9 Pixel" or "2,38 mm". Empty for
+// the languages without texts.
+QString LabelTooNarrowText(const QString& limit);
+
+// `pixels` as millimetres at `dotsPerInch`, rounded down to hundredths and written with
+// `decimalSeparator` and the unit: the widest millimetre width that still comes to at most
+// `pixels` whole pixels (MmToPixels rounds up).
+QString MillimetreLimitText(std::int32_t pixels, double dotsPerInch, QChar decimalSeparator);
 
 // ---------------------------------------------------------------------------------------------
 // Sizes and edits.

@@ -1,5 +1,6 @@
 #include "app/tools/FirmUpdForm.h"
 
+#include "app/dialogs/Global.h"
 #include "app/files/GrafProgFrm.h"
 #include "app/files/GraphMode.h"
 #include "app/files/GraphicValueFile.h"
@@ -377,6 +378,10 @@ void TFirmUpdForm::showEvent(QShowEvent* event) {
 void TFirmUpdForm::FormActivate() {
     TraceStep(QStringLiteral("Show FW-Update-Form"));
     FileCaption->setToolTip(QString());
+    // The brand's pictures: the window's own logo and the settings dialog's.
+    ZQPicture->setPixmap(BrandIndex >= 0 && BrandIndex < kBrandCount ? BrandLogo(BrandIndex)
+                                                                     : QPixmap());
+    Image2->setPixmap(SettingsBrandLogo());
     if (!FirmwareRemoteMode)
         FirmwareState = FirmwareStep::Idle;
     Timer1->stop();

@@ -289,6 +289,45 @@ TEST_F(GlobalTest, SummaryEditorStoresNumbersAndRefusesOthers) {
     EXPECT_FALSE(form.ListBox1->isVisible());
 }
 
+// Going between the settings view and the lists, however often and by whichever way, leaves each
+// view at its own size: the group boxes are not stretched by the room the lists took.
+TEST_F(GlobalTest, ViewsKeepTheirSizesAcrossToggles) {
+    TGlobal& form = Open();
+    QApplication::processEvents();
+    const QSize settingsSize = form.size();
+    const int boxHeight = form.GroupBox3->height();
+    form.BitBtn2->click();
+    QApplication::processEvents();
+    const QSize infoSize = form.size();
+    EXPECT_GE(form.CheckListBox1->height(), form.CheckListBox1->minimumHeight())
+        << "every flag in view";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        form.BitBtn2->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.GroupBox3->isVisible());
+        EXPECT_EQ(form.size(), settingsSize);
+        EXPECT_EQ(form.GroupBox3->height(), boxHeight);
+        form.BitBtn2->click();
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), infoSize);
+    }
+    // Closed in the list view: shown again at the settings view's size.
+    form.hide();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), settingsSize);
+    EXPECT_EQ(form.GroupBox3->height(), boxHeight);
+    // Back from the port survey.
+    form.SpeedButton1->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(form.GroupBox3->isVisible());
+    form.BitBtn2->click();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), settingsSize);
+    EXPECT_EQ(form.GroupBox3->height(), boxHeight);
+}
+
 TEST_F(GlobalTest, OptionFlagsFollowTheCheckListAndAreWrittenAtOnce) {
     TGlobal& form = Open();
     form.BitBtn2->click();

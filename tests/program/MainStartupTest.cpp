@@ -8,6 +8,7 @@
 #include "app/program/StartUp.h"
 #include "platform/Dialogs.h"
 
+#include "tests/common/ModalCloser.h"
 #include "tests/common/StartupTestSupport.h"
 
 #include <QAction>
@@ -194,6 +195,12 @@ TEST(MainStartup, IdentCodeControlsFollowTheSetting) {
     const Started s({QStringLiteral("Quantrel")}, "[Acknoledge]\r\nZQICReading=1\r\n");
     EXPECT_FALSE(s.Window->ZQICButton->isHidden());
     EXPECT_FALSE(s.Window->ZQICValue->isHidden());
+    // No code yet: the button is off and a click opens no label for "---".
+    EXPECT_EQ(s.Window->ZQICValue->text(), QStringLiteral("---"));
+    EXPECT_FALSE(s.Window->ZQICButton->isEnabled());
+    const TModalCloser closer(50);
+    s.Window->ZQICButton->click();
+    EXPECT_EQ(closer.Count(), 0);
 }
 
 TEST(MainStartup, ProgramVersionItemOnlyWithAPublishedVersion) {

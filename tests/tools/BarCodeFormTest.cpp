@@ -163,16 +163,22 @@ TEST_F(BarCodeFormTest, EncodingListAndLabel) {
 
 TEST_F(BarCodeFormTest, KeyFilterOfTheSizeEdits) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // Pixels: no decimal marks and no letters, in all three edits.
+    // Pixels: no decimal marks and no letters, in all three edits (each text a screen width that
+    // fits the label).
     for (QLineEdit* edit : {Form->editBarWidth, Form->editPrnBarWidth, Form->editBarcodeHeight}) {
         edit->clear();
-        Type(edit, "1.5,x-2");
-        EXPECT_EQ(edit->text(), "15-2") << edit->objectName().toStdString();
+        Type(edit, "0.5,x-2");
+        EXPECT_EQ(edit->text(), "05-2") << edit->objectName().toStdString();
         Type(edit, "\b\b");
-        EXPECT_EQ(edit->text(), "15");
+        EXPECT_EQ(edit->text(), "05");
     }
-    // Millimetres: '.' and ',' become the system's separator, once.
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    // Millimetres: '.' and ',' become the system's separator, once. (5 mm would not fit the
+    // label.)
+    Form->editBarWidth->clear();
+    Type(Form->editBarWidth, "1");
     Form->rbMm->click();
+    ASSERT_TRUE(Form->rbMm->isChecked());
     Form->editPrnBarWidth->clear();
     Type(Form->editPrnBarWidth, "0.2.5");
     EXPECT_EQ(Form->editPrnBarWidth->text(), "0,25");
@@ -191,6 +197,83 @@ TEST_F(BarCodeFormTest, KeyFilterOfTheSizeEdits) {
     const std::string line = ScanLine(Form->Picture, 20);
     EXPECT_EQ(line.substr(9, 2 * expected + 1), std::string(2 * expected, '1') + '0')
         << "one pixel: " << onePixel;
+}
+
+// The screen width is bounded by a label, an A4 sheet's long side: 1123 pixels at 96 dpi, which
+// "EB123456" in Code 128B (123 modules) fills with bars of at most 9 pixels.
+TEST_F(BarCodeFormTest, ScreenWidthWiderThanALabelIsRefused) {
+    ASSERT_EQ(QImage(1, 1, QImage::Format_RGB32).logicalDpiX(), 96);
+    const QString pixelRefusal = LabelTooNarrowText("9 Pixel");
+    const QString mmRefusal = LabelTooNarrowText("2.38 mm");
+    // The widest width is taken.
+    Form->editBarWidth->selectAll();
+    Type(Form->editBarWidth, "9");
+    EXPECT_EQ(Form->ScreenBarWidth(), 9);
+    EXPECT_EQ(Form->Picture.width(), 123 * 9 - 1 + 20);
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    // One more digit is refused with the widest width; the edit and the picture keep the 9.
+    Type(Form->editBarWidth, "0");
+    ASSERT_EQ(Dialogs.MessageTexts(), QStringList{pixelRefusal});
+    EXPECT_EQ(Dialogs.History[0].Kind, DialogKind::Plain);
+    EXPECT_EQ(Form->editBarWidth->text(), "9");
+    EXPECT_EQ(Form->editBarWidth->cursorPosition(), 1);
+    EXPECT_EQ(Form->Picture.width(), 123 * 9 - 1 + 20);
+    EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
+
+    // 9 millimetres are far wider: the unit stays pixels.
+    Form->rbMm->click();
+    EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{pixelRefusal, mmRefusal}));
+    EXPECT_TRUE(Form->rbPixel->isChecked());
+    EXPECT_EQ(Form->ScreenBarWidth(), 9);
+
+    // In millimetres: 2 fit (8 pixels), 2,5 do not (10 pixels).
+    Form->editBarWidth->selectAll();
+    Type(Form->editBarWidth, "1");
+    Form->rbMm->click();
+    EXPECT_TRUE(Form->rbMm->isChecked());
+    Form->editBarWidth->selectAll();
+    Type(Form->editBarWidth, "2.5");
+    EXPECT_EQ(Dialogs.MessageTexts(), (QStringList{pixelRefusal, mmRefusal, mmRefusal}));
+    EXPECT_EQ(Form->editBarWidth->text(), "2.");
+    EXPECT_EQ(Form->ScreenBarWidth(), 8);
+    EXPECT_EQ(Form->Picture.width(), 123 * 8 - 1 + 20);
+
+    // A pasted width of ten metres is refused before anything is drawn.
+    Form->editBarWidth->selectAll();
+    Form->editBarWidth->insert("9999");
+    EXPECT_EQ(Dialogs.MessageTexts().size(), 4);
+    EXPECT_EQ(Form->editBarWidth->text(), "2.");
+    EXPECT_EQ(Form->Picture.width(), 123 * 8 - 1 + 20);
+}
+
+// A width taken for one code can be too wide for another encoding or code: nothing is drawn then,
+// neither in the window, nor for the clipboard, nor for the parameter print.
+TEST_F(BarCodeFormTest, BarsThatNoLongerFitTheLabelAreNotDrawn) {
+    ASSERT_EQ(QImage(1, 1, QImage::Format_RGB32).logicalDpiX(), 96);
+    Form->editBarWidth->selectAll();
+    Type(Form->editBarWidth, "9");
+    ASSERT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
+    // Code 39 of the same text needs more modules.
+    ASSERT_LT(BarWidthLimit("EB123456", kBarcode39, 1123), 9);
+    Form->cmbEncoding->setCurrentIndex(Form->cmbEncoding->findData(kBarcode39));
+    Form->cmbEncodingChange();
+    EXPECT_EQ(Form->lblCode->text(), "Failure ");
+    EXPECT_EQ(Form->Picture.size(), Form->ScrollBox->size() - QSize(4, 4));
+    EXPECT_EQ(ScanLine(Form->Picture, 20).find('1'), std::string::npos);
+    const QImage clipboard = Form->ClipboardPicture();
+    EXPECT_EQ(clipboard.width(), 1);
+    EXPECT_EQ(ScanLine(clipboard, 50).find('1'), std::string::npos);
+    EXPECT_EQ(Form->lblCode->text(), "Failure ");
+
+    Form->cmbEncoding->setCurrentIndex(Form->cmbEncoding->findData(kBarcode128B));
+    Form->cmbEncodingChange();
+    EXPECT_EQ(Form->lblCode->text(), "CODE 128-B : EB123456");
+    BarCodeForm = Form.get();
+    const QImage longer = BarcodePictureForPrint("EB1234567890");
+    BarCodeForm = nullptr;
+    EXPECT_EQ(Form->lblCode->text(), "Failure ");
+    EXPECT_EQ(ScanLine(longer, 20).find('1'), std::string::npos);
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "no box opens in the middle of a print";
 }
 
 TEST_F(BarCodeFormTest, EleventhDoubleClickOnTheLabelUnlocksTheEncodingList) {
@@ -288,6 +371,29 @@ TEST_F(BarCodeFormTest, PrintIsCentredOnThePage) {
     EXPECT_NEAR(page->Bars.height(), 10.8 / 25.4 * kDpi, 2);
     EXPECT_NEAR(page->Bars.center().x(), page->Page.width() / 2.0, 2);
     EXPECT_NEAR(page->Bars.center().y(), page->Page.height() / 2.0, 2);
+}
+
+// The printed label is the page: "EB123456" (123 modules) on A4 (9921 pixels across at 1200 dpi)
+// takes bars of at most 80 pixels, 1,69 mm.
+TEST_F(BarCodeFormTest, PrintWiderThanThePageIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("wide.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_EQ(printer.logicalDpiX(), 1200);
+    Form->editPrnBarWidth->setText("10");
+    EXPECT_FALSE(Form->PrintTo(printer));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LabelTooNarrowText("1.69 mm")});
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing printed";
+
+    Dialogs.History.clear();
+    Form->editPrnBarWidth->setText("1.69");
+    EXPECT_TRUE(Form->PrintTo(printer));
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_TRUE(QFile::exists(pdf));
 }
 
 TEST_F(BarCodeFormTest, PrintButtonAndABusyPrinter) {

@@ -273,6 +273,54 @@ TEST(Barcode, BarWidthOfZeroOrBelowUsesTheDefault) {
             << '"' << c.text << "\" mm " << c.mm;
 }
 
+// A label is at most an A4 sheet's long side wide: 1123 pixels at 96 dpi. "EB123456" in Code 128B
+// has 123 modules, so bars of 9 pixels fit and bars of 10 do not.
+TEST(Barcode, BarsWiderThanALabelAreNotDrawn) {
+    SetLanguage("ENG");
+    EXPECT_EQ(LabelWidthPixels(96), 1123);
+    EXPECT_EQ(LabelWidthPixels(1200), 14032);
+    EXPECT_EQ(BarWidthLimit("EB123456", kBarcode128B, 1123), 9);
+    EXPECT_EQ(BarWidthLimit("EB123456", kBarcode128B, 123), 1);
+    EXPECT_EQ(BarWidthLimit("EB123456", kBarcode128B, 122), 0) << "not even one pixel fits";
+    EXPECT_EQ(BarWidthLimit("EB123456", kBarcode128C, 1123), -1) << "no encoding";
+
+    ASSERT_EQ(QImage(1, 1, QImage::Format_RGB32).logicalDpiX(), 96);
+    const BarcodePicture widest = DrawBarcode("EB123456", kBarcode128B, QSize(200, 100), 9);
+    EXPECT_EQ(widest.Label, "CODE 128-B : EB123456");
+    EXPECT_EQ(widest.Image.width(), 123 * 9 - 1 + 20);
+    EXPECT_EQ(ScanLine(widest.Image, 40),
+              ExpectedScanLine(ExpectedEB123456Widths(), 9, 9, widest.Image.width()));
+
+    const BarcodePicture tooWide = DrawBarcode("EB123456", kBarcode128B, QSize(200, 100), 10);
+    EXPECT_EQ(tooWide.Label, "Failure ");
+    EXPECT_EQ(tooWide.Image.size(), QSize(196, 96));
+    for (int y = 0; y < tooWide.Image.height(); ++y)
+        ASSERT_EQ(ScanLine(tooWide.Image, y), std::string(196, '0')) << "line " << y;
+}
+
+TEST(Barcode, RefusalNamesTheWidestWidth) {
+    // Hundredths of a millimetre rounded down, so that the width named still fits.
+    EXPECT_EQ(MillimetreLimitText(9, 96, u','), "2,38 mm");
+    EXPECT_EQ(MmToPixels(96, 2.38), 9);
+    EXPECT_EQ(MillimetreLimitText(80, 1200, u'.'), "1.69 mm");
+    EXPECT_EQ(MmToPixels(1200, 1.69), 80);
+    EXPECT_EQ(MillimetreLimitText(0, 96, u','), "0,00 mm");
+
+    SetLanguage("ENG");
+    EXPECT_EQ(LabelTooNarrowText("9 Pixel"),
+              "The code does not fit on the label!\nSingle LineWidth at most 9 Pixel");
+    SetLanguage("GER");
+    EXPECT_EQ(LabelTooNarrowText("2,38 mm"),
+              "Der Code passt nicht auf das Etikett!\nEinzel-Linienbreite höchstens 2,38 mm");
+    for (const char* code : {"ITA", "FRA", "ESP"}) {
+        SetLanguage(code);
+        EXPECT_TRUE(LabelTooNarrowText("1 Pixel").endsWith(" 1 Pixel")) << code;
+    }
+    SetLanguage("SWE");
+    EXPECT_TRUE(LabelTooNarrowText("1 Pixel").isEmpty()) << "no texts in this language";
+    SetLanguage("GER");
+}
+
 TEST(Barcode, KeyFilterOfTheSizeEdits) {
     const QChar dropped;
     const struct {

@@ -7,6 +7,7 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
+#include "app/program/Brands.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
 #include "app/program/PageBuilder.h"
@@ -322,6 +323,50 @@ TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
         QCoreApplication::processEvents();
         Form->grab().save(shots + QStringLiteral("/firmware-window.png"));
     }
+}
+
+// The band at the top shows the brand: the window's logo on the left, the settings dialog's on the
+// right, which is also what six clicks open the service view from.
+TEST_F(FirmUpdFormTest, BrandPicturesFillTheBandAtTheTop) {
+    TGlobal settings;
+    Global = &settings;
+    ImageClickCount = 0;
+    Open();
+    ASSERT_GE(BrandIndex, 0);
+    const QImage logo = BrandLogo(BrandIndex).toImage();
+    EXPECT_EQ(Form->ZQPicture->pixmap().size(), QSize(110, 34));
+    EXPECT_EQ(Form->ZQPicture->pixmap().toImage(), logo);
+    EXPECT_EQ(Form->Image2->pixmap().toImage(), settings.ImageList3.at(BrandIndex).toImage());
+
+    // On screen: each picture's place holds the badge's colour.
+    QCoreApplication::processEvents();
+    const QImage shot = Form->grab().toImage();
+    const QRgb badge = logo.pixel(5, 17);
+    for (QLabel* picture : {Form->ZQPicture, Form->Image2}) {
+        SCOPED_TRACE(picture->objectName().toStdString());
+        ASSERT_TRUE(picture->isVisible());
+        const QRect place(picture->mapTo(Form.get(), QPoint(0, 0)), picture->size());
+        ASSERT_GE(place.width(), 110);
+        ASSERT_GE(place.height(), 34);
+        int coloured = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                coloured += shot.pixel(x, y) == badge ? 1 : 0;
+        EXPECT_GT(coloured, 110 * 34 / 2);
+    }
+
+    // Six clicks on the right picture: the service view, without the left picture.
+    for (int click = 1; click <= 6; ++click) {
+        const QPointF centre = QRectF(Form->Image2->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, Form->Image2->mapToGlobal(centre),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form->Image2, &press);
+    }
+    EXPECT_TRUE(Form->Panel2->isVisible());
+    EXPECT_FALSE(Form->ZQPicture->isVisible());
+    EXPECT_TRUE(Form->Image2->isVisible());
+    ImageClickCount = 0;
+    Global = nullptr;
 }
 
 TEST_F(FirmUpdFormTest, HexViewWithoutImageOpensEmpty) {
