@@ -304,8 +304,12 @@ public:
         if (Window.ComboBox1)
             Window.ComboBox1->setEnabled(false);
     }
-    // The device chosen is the one loaded, whatever the box's edit field holds.
-    QString DeviceChoiceText() const override { return Window.LoadedDeviceName(); }
+    // The device chosen is the one loaded, whatever the box's edit field holds; with none
+    // loaded, the one the box names.
+    QString DeviceChoiceText() const override {
+        const QString loaded = Window.LoadedDeviceName();
+        return !loaded.isEmpty() || !Window.ComboBox1 ? loaded : Window.ComboBox1->currentText();
+    }
     void SetDeviceChoiceText(const QString& text) override {
         if (!Window.ComboBox1)
             return;

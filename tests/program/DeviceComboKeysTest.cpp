@@ -265,6 +265,13 @@ TEST_F(DeviceComboKeysTest, LeavingTheBoxWithoutEnterLoadsNothingAndShowsTheLoad
              QTest::mouseClick(w.EditOwnerText, Qt::LeftButton);
          },
          true},
+        // Going online disables the box.
+        {"the box disabled and enabled again",
+         [](TMain& w) {
+             w.ComboBox1->setEnabled(false);
+             w.ComboBox1->setEnabled(true);
+         },
+         true},
         // The menu takes the focus while it is open.
         {"the File menu opened from the menu bar and closed with Escape",
          [](TMain& w) {
