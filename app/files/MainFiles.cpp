@@ -18,6 +18,7 @@
 #include "app/online/ParaChangeForm.h"
 #include "app/program/Brands.h"
 #include "app/program/Configuration.h"
+#include "app/program/ControlTexts.h"
 #include "app/program/Main.h"
 #include "app/program/Named.h"
 #include "app/program/StartSwitches.h"
@@ -52,6 +53,7 @@ constexpr int kMsgNoParameters = 18;
 constexpr int kMsgOverwrite = 20;
 constexpr int kMsgWrongOptionFile = 21;
 constexpr int kMsgWrongDevice = 22;
+constexpr int kMsgInvalidValue = 39;
 constexpr int kMsgOpen = 85;
 constexpr int kMsgSave = 87;
 constexpr int kMsgDeviceFileMissing = 96;
@@ -96,6 +98,30 @@ bool Shown(const QWidget* widget) {
 
 void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
+}
+
+// The general page's texts are stored as Windows-1252 text, like a text parameter: one with a
+// character that has no form there is refused as a text parameter is (message 39, the field's
+// caption and the characters), and the field gets the focus. True when every text can be stored.
+bool PageTextsStorable(TMain& window) {
+    const struct {
+        QWidget* Field;
+        QString Text;
+        int Caption;
+    } texts[] = {
+        {window.EditProjectText, window.EditProjectText->text(), GeneralPage::kMsgProject},
+        {window.EditOwnerText, window.EditOwnerText->text(), GeneralPage::kMsgOwner},
+        {window.Memo1, window.Memo1->toPlainText(), GeneralPage::kMsgComment},
+    };
+    for (const auto& text : texts) {
+        const QString refused = UnstorableCharactersText(text.Text);
+        if (refused.isEmpty())
+            continue;
+        ShowError(LanguageText(kMsgInvalidValue) + LanguageText(text.Caption) + u'\n' + refused);
+        text.Field->setFocus();
+        return false;
+    }
+    return true;
 }
 
 QStringList MemoLines(const QPlainTextEdit* memo) {
@@ -384,11 +410,14 @@ void TMain::Speichern1Click() {
         AppDialogs().Message(DialogKind::Warning, LanguageText(kMsgNoParameters), Ok);
         return;
     }
+    // Before anything is asked or written.
+    if (!PageTextsStorable(*this))
+        return;
     // 3.
     const QString folder = DataFolder();
     QDir().mkpath(folder);
-    // 4.
-    const QString device = ComboBox1 ? ComboBox1->currentText() : QString();
+    // 4. The device is the loaded one, whatever the box's edit field holds.
+    const QString device = LoadedDeviceName();
     TParameterFileKind kind = TParameterFileKind::Graphic;
     QString filter;
     QString extension;
@@ -510,8 +539,8 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     if (interactive && !useStartPrmFile)
         QDir().mkpath(folder);
     const QString filter = Graphic1 && Graphic1->isVisible() ? BrandFileFilter : BrandPrmFilter;
-    // 3.
-    const QString device = ComboBox1 ? ComboBox1->currentText() : QString();
+    // 3. The device is the loaded one, whatever the box's edit field holds.
+    const QString device = LoadedDeviceName();
     QString fileName;
     if (!interactive) {
         const QString data = FindPathNoCase(Config.ProgramDir, QStringLiteral("data"));

@@ -10,7 +10,6 @@
 #include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,8 +287,7 @@ void TQuickReport2::PreviewSavedReport(const QString& fileName) {
 TPrintTitleSource TQuickReport2::TitleSource() const {
     TPrintTitleSource source;
     const TMain& w = Window;
-    if (w.ComboBox1)
-        source.DeviceComboText = w.ComboBox1->currentText();
+    source.DeviceComboText = w.LoadedDeviceName();
     if (w.DevFileDate)
         source.TypeFileDate = w.DevFileDate->text();
     if (w.EditProjectText)

@@ -703,6 +703,13 @@ int StringTextLimit(const TPrmItem& item) {
     return std::clamp(static_cast<int>(item.Length) - 1, 0, kRowTextMax);
 }
 
+QString UnstorableCharactersText(const QString& text) {
+    const QList<char32_t> unstorable = UnstorableCharacters(text);
+    return unstorable.isEmpty()
+               ? QString()
+               : CheckText(kCharactersNotStorable).arg(NamedCharacters(unstorable));
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());

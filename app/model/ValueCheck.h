@@ -20,6 +20,10 @@ inline constexpr int kValueNotChecked =
 // less the terminating zero, which the device is sent with the text.
 int StringTextLimit(const TPrmItem& item);
 
+// The line a STRING check adds to its refusal for the characters of `text` that have no
+// Windows-1252 form (or are the terminating zero), each named once; empty when there is none.
+QString UnstorableCharactersText(const QString& text);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 

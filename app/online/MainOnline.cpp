@@ -304,8 +304,11 @@ public:
         if (Window.ComboBox1)
             Window.ComboBox1->setEnabled(false);
     }
+    // The device chosen is the one loaded, whatever the box's edit field holds; with none
+    // loaded, the one the box names.
     QString DeviceChoiceText() const override {
-        return Window.ComboBox1 ? Window.ComboBox1->currentText() : QString();
+        const QString loaded = Window.LoadedDeviceName();
+        return !loaded.isEmpty() || !Window.ComboBox1 ? loaded : Window.ComboBox1->currentText();
     }
     void SetDeviceChoiceText(const QString& text) override {
         if (!Window.ComboBox1)
@@ -571,9 +574,9 @@ void TMain::Beenden1Click() {
 void TMain::Global1Click() {
     hide();
     OnlineMachine().Hooks().ShowSettingsDialog();
-    if (ComboBox1 && ComboBox1->currentText() != QLatin1String("???") &&
-        !ComboBox1->currentText().isEmpty())
-        TypeFileLoaded = LoadTypeFile(ComboBox1->currentText());
+    // The loaded device is loaded again; a name only typed into the box is not.
+    if (const QString device = LoadedDeviceName(); !device.isEmpty())
+        TypeFileLoaded = LoadTypeFile(device);
     ShowParameterState(0);
     if (StatusPanels[0])
         StatusPanels[0]->clear();

@@ -98,6 +98,10 @@ public:
     void ComboBox1KeyPress(QChar key);
     void ComboBox1Change();
     bool LoadTypeFile(const QString& deviceName);
+    // The device whose type file the model holds, in the device list's form; "" while the model
+    // is empty. What names the loaded device (a parameter file and its default name, the print's
+    // head line, the remote status, the online identification) takes it, never the box's text.
+    QString LoadedDeviceName() const;
     // The device texts show "---", the device's labels and picture are hidden.
     void ClearDeviceLabels();
     // ClearDeviceLabels, the type file's date is hidden as well, the project, owner and memo texts
@@ -483,6 +487,7 @@ public:
 private:
     void CreateControls();
     void ReadConfiguration();
+    QString LoadedDevice; // set by LoadTypeFile
 };
 
 extern TMain* Main;

@@ -3,6 +3,7 @@
 #include "app/model/DeviceListBuilder.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/model/PrmList.h"
 #include "app/model/TypeFileReader.h"
 #include "app/program/Configuration.h"
 #include "app/program/ElidedText.h"
@@ -15,11 +16,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,22 +59,30 @@ constexpr int kDeviceBoxCharacters = 30;
 // The device box. It takes the keyboard focus and hands the keys to its edit field itself, so
 // the key presses reach the main window's handler here, before the field takes them. Typing,
 // the keys that step through the list and a choice still open in the drop-down list only change
-// the text; the type file is loaded on Enter or when a name is picked from the list.
+// the text; the type file is loaded on Enter or when a name is picked from the list. The box
+// reports the end of its edit field's editing (the focus leaving it) as a choice as well: that
+// chooses nothing, and a box left with a text the user has not confirmed shows the loaded device
+// again. A load replaces pages and rows, so it runs from the event loop, never inside the key,
+// click or focus change that asked for it.
 class TDeviceComboBox : public QComboBox {
 public:
     TDeviceComboBox(TMain* main, QWidget* parent) : QComboBox(parent), Window(main) {
         auto* edit = new TElidingLineEdit(this);
+        // setLineEdit connects the box's own handler of the field's end of editing, which
+        // reports a listed text as a choice: it runs between these two.
+        connect(edit, &QLineEdit::editingFinished, this, [this] { ++EditingFinished; });
         setLineEdit(edit);
+        connect(edit, &QLineEdit::editingFinished, this, [this] { --EditingFinished; });
         setInsertPolicy(QComboBox::NoInsert);
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(kDeviceBoxCharacters);
         ShowWholeTextAsHint(this, edit);
         connect(this, &QComboBox::activated, this, [this] {
-            // The box steps through the list on some keys and reports that as a choice too.
-            if (Stepping > 0)
+            // The box steps through the list on some keys and ends the editing when the focus
+            // leaves, and reports both as a choice too.
+            if (Stepping > 0 || EditingFinished > 0)
                 return;
-            Window->ComboBox1Tag = kTagIdle;
-            Window->ComboBox1Change();
+            QueueLoad(kTagIdle);
         });
     }
 
@@ -84,8 +95,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            Window->ComboBox1KeyPress(QChar(kTagEnter));
             event->accept();
+            QueueLoad(kTagEnter);
             return;
         }
         Window->ComboBox1KeyPress(event->text().isEmpty() ? QChar() : event->text().front());
@@ -94,12 +105,67 @@ protected:
         --Stepping;
     }
 
+    void focusOutEvent(QFocusEvent* event) override {
+        // The box's own list takes the focus while it is open: the choice goes on there.
+        QWidget* list = view()->window();
+        if (!list->isVisible() || QApplication::activePopupWidget() != list)
+            ShowLoadedDevice();
+        QComboBox::focusOutEvent(event);
+    }
+
     // The wheel scrolls what is under the box, never the device.
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
 private:
+    // A text the user typed or stepped to and did not confirm gives way to the loaded device's
+    // name (empty when none is loaded); what the program has put into the box stays.
+    void ShowLoadedDevice() {
+        if (Window->ComboBox1Tag != kTagTyping && Window->ComboBox1Tag != kTagKeyHandled)
+            return;
+        const QString loaded = Window->LoadedDeviceName();
+        {
+            const QSignalBlocker quiet(this);
+            setCurrentIndex(loaded.isEmpty() ? -1 : findText(loaded));
+            setEditText(loaded);
+        }
+        Window->ComboBox1Tag = kTagIdle;
+    }
+
+    // Loads the text shown now, from the event loop, as Enter (`tag` kTagEnter) or a pick does.
+    // Asked again before it ran, the latest text is loaded, once. Dropped with the box, and while
+    // the box is disabled (online, where the identification chooses the device).
+    void QueueLoad(int tag) {
+        QueuedText = currentText();
+        QueuedTag = tag;
+        if (LoadQueued)
+            return;
+        LoadQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                LoadQueued = false;
+                if (!isEnabled())
+                    return;
+                {
+                    const QSignalBlocker quiet(this);
+                    setEditText(QueuedText);
+                }
+                if (QueuedTag == kTagEnter) {
+                    Window->ComboBox1KeyPress(QChar(kTagEnter));
+                } else {
+                    Window->ComboBox1Tag = kTagIdle;
+                    Window->ComboBox1Change();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     TMain* Window;
     int Stepping = 0;
+    int EditingFinished = 0;
+    bool LoadQueued = false;
+    QString QueuedText;
+    int QueuedTag = kTagIdle;
 };
 
 } // namespace
@@ -302,11 +368,21 @@ bool TMain::LoadTypeFile(const QString& deviceName) {
     TypeFileSink& sink = TypeFileView ? *TypeFileView : tracing;
     TTypeFileReader reader(context, TypeFileSettings, TTypeFileModel::Program(), sink);
     ChosenTypeIndex = 0;
-    return reader.LoadDevice(*DeviceList, deviceName,
-                             [this](const QList<TTypeFileCandidate>& candidates) {
-                                 if (!IDSelect)
-                                     IDSelect = new TIDSelect(this);
-                                 ChosenTypeIndex = IDSelect->Choose(candidates);
-                                 return ChosenTypeIndex;
-                             });
+    const bool loaded = reader.LoadDevice(*DeviceList, deviceName,
+                                          [this](const QList<TTypeFileCandidate>& candidates) {
+                                              if (!IDSelect)
+                                                  IDSelect = new TIDSelect(this);
+                                              ChosenTypeIndex = IDSelect->Choose(candidates);
+                                              return ChosenTypeIndex;
+                                          });
+    // A load that failed before reading a file leaves the model, and so its device, as it was.
+    if (loaded) {
+        const QString listed = FindDeviceName(deviceName);
+        LoadedDevice = listed.isEmpty() ? deviceName : listed;
+    }
+    return loaded;
+}
+
+QString TMain::LoadedDeviceName() const {
+    return PrmList && !PrmList->IsEmpty() ? LoadedDevice : QString();
 }

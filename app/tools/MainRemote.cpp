@@ -130,7 +130,7 @@ public:
             status.ArticleNumber = Window.ArtLabel->text();
         if (!Window.SerLabel->isHidden())
             status.SerialNumber = Window.SerLabel->text();
-        status.DeviceType = Window.ComboBox1 ? Window.ComboBox1->currentText() : QString();
+        status.DeviceType = Window.LoadedDeviceName();
         status.TypeFileDate = Window.DevFileDate->text();
         status.ProgVersion = ProgVersion;
         status.LibraryName = Config.DllName;

@@ -119,6 +119,17 @@ protected:
         Dialogs.History.clear();
     }
 
+    // Another device is loaded: a copy of the single-turn device's type file under another name,
+    // so that it has the same parameters.
+    void ChooseOtherDevice() {
+        QByteArray typeFile = Read(Dir.File("Server/SingleTurn.ZQ"));
+        ASSERT_TRUE(typeFile.contains("Name=QSE 58 Singleturn "));
+        typeFile.replace("Name=QSE 58 Singleturn ", "Name=QSE 58 Singleturn B ");
+        Dir.Write("Server/SingleTurnB.ZQ", typeFile);
+        Window->RefreshDeviceList(true);
+        Choose(QStringLiteral("QSE 58 Singleturn B"));
+    }
+
     // PC values of every type, the page texts typed in, then saved through the save button.
     void EditAndSave(const QString& file) {
         StoreValue32(Item(0x0202)->PcValue, 4711);
@@ -289,11 +300,8 @@ TEST_F(MainFilesTest, AFileOfAnotherDeviceIsLoadedOnlyWhenTheUserSaysYes) {
     EditAndSave(Dir.File("Data/A.PRM"));
     Window->ClearListClick();
     // After going online a file may no longer switch the device silently.
+    ChooseOtherDevice();
     Window->DeviceFromFile = false;
-    {
-        const QSignalBlocker quiet(Window->ComboBox1);
-        Window->ComboBox1->setEditText(QString());
-    }
     StoreValue32(Item(0x0202)->PcValue, 9);
     Dialogs.History.clear();
     Dialogs.AnswerFile(Dir.File("Data/A.PRM"));
@@ -341,11 +349,8 @@ TEST_F(MainFilesTest, TheSettingsDialogShowsTheCurrentFileShortenedWithItsFullNa
     EXPECT_TRUE(fitsTheField(field, 6)) << field->text().toStdString();
 
     // A file of another device, refused.
+    ChooseOtherDevice();
     Window->DeviceFromFile = false;
-    {
-        const QSignalBlocker quiet(Window->ComboBox1);
-        Window->ComboBox1->setEditText(QString());
-    }
     Dialogs.AnswerFile(file);
     Dialogs.AnswerMessage(No);
     Window->OpenFileButtonClick();

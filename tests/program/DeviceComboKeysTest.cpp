@@ -1,7 +1,9 @@
-// The device box of the real main window driven from the keyboard, as a user does it: the keys go
-// to the focused box. Typing, Backspace, Escape, the arrow keys and the wheel only change the
-// text; the type file is loaded on Enter or on a pick from the drop-down list. Long device names
-// are cut in the box and its labels and never widen the window.
+// The device box of the real main window driven from the keyboard and the mouse, as a user does
+// it: the keys go to the focused box. Typing, Backspace, Escape, the arrow keys and the wheel only
+// change the text; the type file is loaded on Enter or on a pick from the drop-down list, from the
+// event loop. Leaving the box by any other way (a click or the focus into another field, Tab, a
+// page change, a menu) loads nothing and shows the loaded device again. Long device names are cut
+// in the box and its labels and never widen the window.
 #include "tests/common/StartupTestSupport.h"
 
 #include "app/model/DeviceListBuilder.h"
@@ -19,12 +21,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -64,12 +71,35 @@ protected:
         Combo->lineEdit()->selectAll();
         QTest::keyClicks(Combo, device);
         QTest::keyClick(Combo, Qt::Key_Return);
+        Settle();
         ASSERT_TRUE(Window->TypeFileLoaded);
         ASSERT_EQ(Loaded(), device);
         Window->EditProjectText->setText(QStringLiteral("Line 4"));
         Window->EditOwnerText->setText(QStringLiteral("M. Keller"));
         Window->Memo1->setPlainText(QStringLiteral("unsaved notes"));
         Dialogs.History.clear();
+    }
+
+    // The window is the active one and the box has the focus.
+    void FocusBox() {
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Combo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), Combo);
+    }
+
+    // What the keys and clicks left for the event loop has run: the box loads from there.
+    static void Settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // The loads finished since the trace had `before` lines.
+    static int LoadsSince(qsizetype before) {
+        int loads = 0;
+        for (qsizetype i = before; i < TraceList().size(); ++i)
+            loads += TraceList().at(i).endsWith(QLatin1String("Load TypeFile Ready"));
+        return loads;
     }
 
     // The device whose type file the model holds.
@@ -127,6 +157,7 @@ TEST_F(DeviceComboKeysTest, KeysOnlyChangeTheTextUntilEnter) {
     QTest::keyClicks(Combo, QStringLiteral("qcs 24 cam SWITCH"));
     ExpectUntouched(kSingleTurn, "typing a whole name");
     QTest::keyClick(Combo, Qt::Key_Return);
+    Settle();
     EXPECT_EQ(Combo->currentText(), kCamSwitch);
     EXPECT_EQ(Loaded(), kCamSwitch);
     EXPECT_EQ(Window->ComboBox1Tag, 0);
@@ -138,6 +169,7 @@ TEST_F(DeviceComboKeysTest, KeysOnlyChangeTheTextUntilEnter) {
     QTest::keyClicks(Combo, QStringLiteral("no such device"));
     ExpectUntouched(kSingleTurn, "an unknown name typed");
     QTest::keyClick(Combo, Qt::Key_Enter);
+    Settle();
     EXPECT_EQ(Combo->currentText(), "");
     EXPECT_TRUE(PrmList->IsEmpty());
     EXPECT_FALSE(Window->TypeFileLoaded);
@@ -145,7 +177,6 @@ TEST_F(DeviceComboKeysTest, KeysOnlyChangeTheTextUntilEnter) {
 
 TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
     LoadedWithTexts(kSingleTurn);
-    int loads = 0;
     const qsizetype tracedBefore = TraceList().size();
 
     // Typing first, then the list opened with the keyboard and walked through: nothing yet.
@@ -162,12 +193,11 @@ TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
 
     // The pick loads the device, once.
     QTest::keyClick(list, Qt::Key_Return);
+    Settle();
     EXPECT_FALSE(Combo->view()->isVisible());
     EXPECT_EQ(Combo->currentText(), kCamSwitch);
     EXPECT_EQ(Loaded(), kCamSwitch);
-    for (qsizetype i = tracedBefore; i < TraceList().size(); ++i)
-        loads += TraceList().at(i).endsWith(QLatin1String("Load TypeFile Ready"));
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(LoadsSince(tracedBefore), 1);
 
     // The list opened and closed with Escape chooses nothing.
     LoadedWithTexts(kSingleTurn);
@@ -175,8 +205,163 @@ TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
     ASSERT_TRUE(Combo->view()->isVisible());
     QTest::keyClick(Combo->view(), Qt::Key_Down);
     QTest::keyClick(Combo->view(), Qt::Key_Escape);
+    Settle();
     EXPECT_FALSE(Combo->view()->isVisible());
     ExpectUntouched(kSingleTurn, "list closed with Escape");
+}
+
+// The list opened with the mouse after another device's name was typed: opening it takes the
+// focus from the box, which chooses nothing; the pick that follows loads once. And the list opened
+// from the keyboard takes a pick with the mouse.
+TEST_F(DeviceComboKeysTest, TheListOpenedWithTheMouseLoadsOnlyWhatIsPicked) {
+    LoadedWithTexts(kSingleTurn);
+    qsizetype tracedBefore = TraceList().size();
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("QC"));
+    ASSERT_EQ(Combo->currentText(), kCamSwitch) << "completed from the list";
+    // The arrow at the box's right end opens the list.
+    QTest::mouseClick(Combo, Qt::LeftButton, {}, QPoint(Combo->width() - 6, Combo->height() / 2));
+    ASSERT_TRUE(Combo->view()->isVisible()) << "the list is open";
+    Settle();
+    ExpectUntouched(kSingleTurn, "the list opened with the mouse");
+    QAbstractItemView* list = Combo->view();
+    list->setCurrentIndex(Combo->model()->index(Combo->findText(kHash), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Loaded(), kHash);
+    EXPECT_EQ(Combo->currentText(), kHash);
+    EXPECT_EQ(LoadsSince(tracedBefore), 1);
+
+    LoadedWithTexts(kSingleTurn);
+    tracedBefore = TraceList().size();
+    QTest::keyClick(Combo, Qt::Key_F4);
+    ASSERT_TRUE(Combo->view()->isVisible());
+    const QRect item = list->visualRect(Combo->model()->index(Combo->findText(kCamSwitch), 0));
+    // The list takes no click in the double-click time after it opened; then it is the user's.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    Settle();
+    EXPECT_FALSE(Combo->view()->isVisible());
+    EXPECT_EQ(Loaded(), kCamSwitch);
+    EXPECT_EQ(LoadsSince(tracedBefore), 1);
+}
+
+// Another device's name typed (no Enter), then the box left: no type file is loaded, the page's
+// texts stay, and the box shows the loaded device again, in the list's entry of it.
+TEST_F(DeviceComboKeysTest, LeavingTheBoxWithoutEnterLoadsNothingAndShowsTheLoadedDevice) {
+    struct Leave {
+        const char* Way;
+        std::function<void(TMain&)> Act;
+        bool FocusLeaves; // the box has not the focus afterwards
+    };
+    const Leave ways[] = {
+        {"a click into Project",
+         [](TMain& w) { QTest::mouseClick(w.EditProjectText, Qt::LeftButton); }, true},
+        {"the focus given to Owner", [](TMain& w) { w.EditOwnerText->setFocus(); }, true},
+        {"Tab", [](TMain& w) { QTest::keyClick(w.ComboBox1, Qt::Key_Tab); }, true},
+        {"Escape, then a click into Owner",
+         [](TMain& w) {
+             QTest::keyClick(w.ComboBox1, Qt::Key_Escape);
+             QTest::mouseClick(w.EditOwnerText, Qt::LeftButton);
+         },
+         true},
+        // Going online disables the box.
+        {"the box disabled and enabled again",
+         [](TMain& w) {
+             w.ComboBox1->setEnabled(false);
+             w.ComboBox1->setEnabled(true);
+         },
+         true},
+        // The menu takes the focus while it is open.
+        {"the File menu opened from the menu bar and closed with Escape",
+         [](TMain& w) {
+             QMenuBar* bar = w.menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(w.Datei1->menuAction()).center());
+             ASSERT_TRUE(w.Datei1->isVisible()) << "the menu is open";
+             QTest::keyClick(w.Datei1, Qt::Key_Escape);
+             ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Datei1->isVisible(); }));
+         },
+         false},
+    };
+    for (const Leave& way : ways) {
+        FocusBox();
+        LoadedWithTexts(kSingleTurn);
+        const qsizetype tracedBefore = TraceList().size();
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo, QStringLiteral("QH"));
+        ASSERT_EQ(Combo->currentText(), kHash) << way.Way << ": completed from the list";
+        way.Act(*Window);
+        Settle();
+        EXPECT_EQ(LoadsSince(tracedBefore), 0) << way.Way;
+        ExpectUntouched(kSingleTurn, way.Way);
+        EXPECT_EQ(Combo->currentText(), kSingleTurn) << way.Way;
+        EXPECT_EQ(Combo->currentIndex(), Combo->findText(kSingleTurn)) << way.Way;
+        if (way.FocusLeaves) {
+            EXPECT_NE(QApplication::focusWidget(), Combo) << way.Way;
+        }
+        EXPECT_TRUE(Dialogs.History.isEmpty())
+            << way.Way << ": " << Dialogs.MessageTexts().join('|').toStdString();
+    }
+
+    // With no device loaded the box is emptied again.
+    FocusBox();
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("no such device"));
+    QTest::keyClick(Combo, Qt::Key_Return);
+    Settle();
+    ASSERT_TRUE(PrmList->IsEmpty());
+    QTest::keyClicks(Combo, QStringLiteral("QH"));
+    ASSERT_EQ(Combo->currentText(), kHash);
+    QTest::mouseClick(Window->EditProjectText, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(PrmList->IsEmpty());
+    EXPECT_EQ(Combo->currentText(), "");
+}
+
+// A click on another page's tab, or Ctrl+Tab, while the box has the focus with a typed name: the
+// page changes, the page taking the focus from the box loads nothing (and deletes no page under
+// the page change), and the box shows the loaded device.
+TEST_F(DeviceComboKeysTest, APageChangeWithTheFocusInTheBoxLoadsNothing) {
+    struct Change {
+        const char* Way;
+        std::function<void(TMain&)> Act;
+    };
+    const Change changes[] = {
+        {"a click on the tab",
+         [](TMain& w) {
+             QTabBar* bar = w.PageControl1->tabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+         }},
+        {"Ctrl+Tab",
+         [](TMain& w) { QTest::keyClick(w.ComboBox1, Qt::Key_Tab, Qt::ControlModifier); }},
+    };
+    for (const Change& change : changes) {
+        FocusBox();
+        LoadedWithTexts(kSingleTurn);
+        ASSERT_GE(Window->PageControl1->count(), 2) << "the type file has pages";
+        Window->PageControl1->setCurrentIndex(0);
+        const qsizetype tracedBefore = TraceList().size();
+        Combo->setFocus();
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo, QStringLiteral("QH"));
+        change.Act(*Window);
+        Settle();
+        EXPECT_EQ(Window->PageControl1->currentIndex(), 1) << change.Way;
+        EXPECT_NE(QApplication::focusWidget(), Combo) << change.Way;
+        EXPECT_EQ(LoadsSince(tracedBefore), 0) << change.Way;
+        ExpectUntouched(kSingleTurn, change.Way);
+        EXPECT_EQ(Combo->currentText(), kSingleTurn) << change.Way;
+
+        // Back on the first page the box takes Enter as before.
+        Window->PageControl1->setCurrentIndex(0);
+        Combo->setFocus();
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo, QStringLiteral("QH"));
+        QTest::keyClick(Combo, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Loaded(), kHash) << change.Way;
+    }
 }
 
 // A window started on the device list `names` (DevList.lst, every name on the fixture's type

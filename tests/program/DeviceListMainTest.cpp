@@ -51,9 +51,11 @@ protected:
             QApplication::sendEvent(Combo, &press);
         }
     }
+    // The box loads from the event loop.
     void PressEnter() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(Combo, &press);
+        QCoreApplication::sendPostedEvents();
     }
     // A pick from the drop-down list.
     void Pick(const QString& name) {
