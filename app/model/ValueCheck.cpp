@@ -703,6 +703,11 @@ int StringTextLimit(const TPrmItem& item) {
     return std::clamp(static_cast<int>(item.Length) - 1, 0, kRowTextMax);
 }
 
+bool PcTextRefused(const TPrmItem& item) {
+    return item.PrmDataType == PrmType::String &&
+           ReadValueText(item.PcValue).size() > StringTextLimit(item);
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());

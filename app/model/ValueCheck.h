@@ -20,6 +20,10 @@ inline constexpr int kValueNotChecked =
 // less the terminating zero, which the device is sent with the text.
 int StringTextLimit(const TPrmItem& item);
 
+// A STRING item whose PC value holds more than StringTextLimit characters: a text the check
+// refuses, as a parameter file may put there. An edited row of it stays edited until corrected.
+bool PcTextRefused(const TPrmItem& item);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 
