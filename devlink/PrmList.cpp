@@ -67,17 +67,21 @@ bool TPrmList::SetValue(int16_t number, const uint8_t* source512, uint8_t writeP
     auto* item = const_cast<TPrmItem*>(Find(number));
     if (!item)
         return false;
-    size_t stored = item->Length;
     if (item->Type == kStringTypeCode) {
-        // The value keeps the whole text; a write sends it with its zero, cut to the registered
-        // length.
+        // A text goes out with its zero in at most the registered length (a text registered
+        // without a length in at most what a frame carries): a longer one is cut before its zero,
+        // never the zero cut off. The value holds exactly what a write sends.
+        const size_t room = item->RegisteredLength > 0
+                                ? item->RegisteredLength
+                                : static_cast<size_t>(protocol::kMaxValueLength);
         const auto* text = reinterpret_cast<const char*>(source512);
-        stored = strnlen(text, sizeof item->Value - 1) + 1;
-        item->Length = static_cast<uint16_t>(std::min<size_t>(stored, item->RegisteredLength));
+        const size_t kept = strnlen(text, room - 1);
+        std::memcpy(item->Value, source512, kept);
+        item->Value[kept] = 0;
+        item->Length = static_cast<uint16_t>(kept + 1);
+    } else {
+        std::memcpy(item->Value, source512, item->Length);
     }
-    std::memcpy(item->Value, source512, stored);
-    if (item->Type == kStringTypeCode)
-        item->Value[stored - 1] = 0; // a text without a zero in the area ends at its last byte
     item->WritePending = writePending;
     return true;
 }

@@ -13,7 +13,8 @@
 namespace QNTLDLLComm {
 
 // Type codes as the program registers them: FLOAT values always go out as their four bytes; a
-// STRING value goes out as its text with the terminating zero, cut to the registered length.
+// STRING value goes out as its text with the terminating zero, the text cut so that both fit the
+// registered length.
 constexpr int16_t kFloatTypeCode = 10;
 constexpr int16_t kStringTypeCode = 11;
 constexpr uint16_t kFloatLength = 4;
@@ -25,7 +26,7 @@ struct TPrmItem {
     uint16_t Length = 0; // value bytes sent by a write, expected by an I2C read
     uint8_t Value[protocol::kDataAreaSize] = {};
     uint8_t WritePending = 0;
-    uint16_t RegisteredLength = 0; // the most a text may take, its zero included
+    uint16_t RegisteredLength = 0; // the most a text may take, its zero included; 0: a frame's
 };
 
 class TPrmList {
@@ -42,8 +43,9 @@ public:
     // Copies the whole value area of the first item with that number.
     bool GetValue(int16_t number, uint8_t* destination512) const;
     uint16_t GetLength(int16_t number) const;
-    // Stores Length bytes of source. A text parameter stores its whole text and takes the text's
-    // length plus its zero as Length, at most its registered length.
+    // Stores Length bytes of source. A text parameter stores its text with its zero and takes
+    // their length as Length: a text longer than the registered length less one (than 249
+    // characters when registered without a length) is cut there, its zero always kept.
     bool SetValue(int16_t number, const uint8_t* source512, uint8_t writePending);
     // Empties the list; safe while the communication thread walks it. The list counts as cleared
     // once, however often it is emptied.

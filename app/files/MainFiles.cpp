@@ -725,6 +725,14 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     // 19.
     if (TypeFileView)
         TypeFileView->HideEmptySheets();
+    // The texts the file put into the PC values pass the check a typed text passes: one that the
+    // parameter cannot hold is refused with the check's message and its row stays edited, so
+    // that sending and saving refuse it too until it is corrected.
+    if (PrmComboList)
+        for (TPrmCombo* row : *PrmComboList)
+            if (row->Item && applied.TakenTexts.contains(row->Item) &&
+                ValidateRowValue(*row) == kValueRefused)
+                row->MarkEdited();
     if (otherDevice && !IsRecentFile(fileName))
         AddRecentFile(fileName);
     return true;

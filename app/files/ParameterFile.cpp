@@ -672,10 +672,15 @@ TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
         }
     }
     // When the file governs, all its values become the PC values.
-    if (result.Differs)
-        for (const TFileParameter& p : parameters)
-            if (p.HasSection && p.ValueText)
-                CopyFileValueToPc(*p.Item);
+    if (result.Differs) {
+        for (const TFileParameter& p : parameters) {
+            if (!p.HasSection || !p.ValueText)
+                continue;
+            CopyFileValueToPc(*p.Item);
+            if (p.Item->PrmDataType == PrmType::String && p.Item->Writable)
+                result.TakenTexts.append(p.Item);
+        }
+    }
     return result;
 }
 

@@ -189,6 +189,9 @@ struct TApplyResult {
     bool Differs = false;         // a "rw" value of the file differs from the PC value
     bool Missing = false;         // a parameter has no complete section
     QString MissingParameterList; // name + " (Prm-No = " + section + ")\n" per missing one
+    // The writable STRING items whose file text became the PC value, in list order: their texts
+    // still have to pass the check a typed text passes.
+    QList<TPrmItem*> TakenTexts;
 };
 
 // Puts the file's description into the items: attributes, the file's values into the device

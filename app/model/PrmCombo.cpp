@@ -876,7 +876,9 @@ void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
             ShowOnBar(row, text);
     }
     ShowVisibility(row);
-    if (clearChanged)
+    // An edited row whose text the value check refuses stays edited: sending and saving check
+    // the edited rows, so they go on refusing it until it is corrected.
+    if (clearChanged && !PcTextRefused(*item))
         row.ClearEdited();
 }
 

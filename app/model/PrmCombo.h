@@ -157,7 +157,7 @@ private:
 
 // Shows the item's PC value in the row and sets the visibility of the row's controls. A cyclic row
 // being edited keeps its text; the special rows (0x6000 and above) only lose their edited state
-// unless `includeSpecial`.
+// unless `includeSpecial`. An edited row whose PC text the value check refuses stays edited.
 void RefreshRow(TPrmCombo& row, bool clearChanged = true, bool includeSpecial = false);
 
 // A value box that cannot be written is disabled, and styles draw disabled text light grey on

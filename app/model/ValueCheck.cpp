@@ -710,6 +710,11 @@ QString UnstorableCharactersText(const QString& text) {
                : CheckText(kCharactersNotStorable).arg(NamedCharacters(unstorable));
 }
 
+bool PcTextRefused(const TPrmItem& item) {
+    return item.PrmDataType == PrmType::String &&
+           ReadValueText(item.PcValue).size() > StringTextLimit(item);
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());

@@ -24,6 +24,10 @@ int StringTextLimit(const TPrmItem& item);
 // Windows-1252 form (or are the terminating zero), each named once; empty when there is none.
 QString UnstorableCharactersText(const QString& text);
 
+// A STRING item whose PC value holds more than StringTextLimit characters: a text the check
+// refuses, as a parameter file may put there. An edited row of it stays edited until corrected.
+bool PcTextRefused(const TPrmItem& item);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 

@@ -4,6 +4,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
+#include "app/model/ValueCheck.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
 #include "app/program/Brands.h"
@@ -103,6 +104,17 @@ void ClearRedRows(const TPrmComboList* rows) {
         if (row->FrameIsRed())
             row->ClearEdited();
     }
+}
+
+// The check the send button runs over the edited rows (red frame), in list order: true at the
+// first refusal, whose message the check has shown.
+bool EditedRowRefused(const TPrmComboList* rows) {
+    if (!rows)
+        return false;
+    for (TPrmCombo* row : *rows)
+        if (row->Item && row->FrameIsRed() && ValidateRowValue(*row) == kValueRefused)
+            return true;
+    return false;
 }
 
 void ClearChanged(const TPrmComboList* rows) {
@@ -405,6 +417,13 @@ std::uint8_t ReadAllWait(TReadWriteHost& host) {
 }
 
 bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteHost& host) {
+    // The dialog's "store the PC data" and a cam write request this pass without the send
+    // button: the edited rows pass its check here as well, and a refused one ends the request
+    // before anything is written.
+    if (EditedRowRefused(rows)) {
+        state.WriteAllRequest = false;
+        return true;
+    }
     const TDeviceLinkApi& api = DeviceLinkApi();
     host.PassStarted();
     state.TickResult = kTickWritePass;

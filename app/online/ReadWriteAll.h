@@ -10,7 +10,8 @@
 //                                            ended (state 0 or 7) ends the tick: nothing of it
 //                                            is read or compared, the link is handled as lost
 //   WriteAllPass       with WriteAllRequest  false ends the tick at once; otherwise it raised
-//                                            ReadAllRequest, so the rest runs in read-all form
+//                                            ReadAllRequest, so the rest runs in read-all form,
+//                                            unless an edited row failed its check (no write)
 //   (rows)             with ReadAllRequest   every row whose item passes its read rule is read
 //                                            into `DeviceValue` (rows without a cycle time too)
 //   AfterReadAll       with ReadAllRequest   cams, boot-loader check, comparison and dialog;
@@ -186,7 +187,9 @@ std::uint8_t ReadAllWait(TReadWriteHost& host);
 
 // The write-all pass over the rows: edited parameters and changed cams to the library, the
 // library's write, save and read-back waited for (polls every 50 ms), `UpdateResult` decoded.
-// False when the tick ends here (lost link or device information, which goes offline).
+// False when the tick ends here (lost link or device information, which goes offline). An edited
+// row that fails its value check (message shown) ends the request first: nothing is written and
+// the tick goes on without a write.
 bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteHost& host);
 
 // After the rows were read in a read-all: cams read back, the boot-loader check and the

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using QNTLDLLComm::TPrmItem;
@@ -79,23 +81,33 @@ TEST(PrmList, TextParametersTakeTheLengthOfTheirText) {
     EXPECT_EQ(list.GetLength(0x0300), 11);
 }
 
-TEST(PrmList, ATextLongerThanItsRegisteredLengthIsSentCut) {
-    TPrmList list;
-    list.AddItem(0x0300, QNTLDLLComm::kStringTypeCode, 0, 8, 0);
-    ASSERT_TRUE(list.SetValue(0x0300, Value512("ABCDEFGHIJKLMNOP").Bytes, 1));
-    EXPECT_EQ(list.GetLength(0x0300), 8); // what a write sends
-    TPrmItem item;
-    ASSERT_TRUE(list.ItemAt(0, item));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(item.Value)), "ABCDEFGHIJKLMNOP");
-
-    const std::string longest(600, 'x'); // more than the value area: kept with its zero inside
-    Value512 source;
-    std::memcpy(source.Bytes, longest.data(), sizeof source.Bytes);
-    ASSERT_TRUE(list.SetValue(0x0300, source.Bytes, 1));
-    ASSERT_TRUE(list.ItemAt(0, item));
-    EXPECT_EQ(item.Value[510], 'x');
-    EXPECT_EQ(item.Value[511], 0);
-    EXPECT_EQ(item.Length, 8);
+TEST(PrmList, ATextLongerThanItsRoomIsCutBeforeItsZero) {
+    // What a write sends (Length bytes of the value) always ends with the text's zero.
+    struct Case {
+        uint16_t Registered;
+        size_t TextLength;
+        size_t Kept; // characters sent before the zero
+    };
+    const Case cases[] = {
+        {8, 7, 7},     {8, 8, 7},       {8, 16, 7}, {32, 40, 31},
+        {1, 5, 0},     {250, 600, 249}, // more than the value area: cut to the registered length
+        {0, 12, 12},                    // registered without a length: the text's own
+        {0, 600, 249},                  // ... never more than a frame carries
+    };
+    for (const Case& c : cases) {
+        TPrmList list;
+        ASSERT_TRUE(list.AddItem(0x0300, QNTLDLLComm::kStringTypeCode, 0, c.Registered, 0));
+        const std::string text(c.TextLength, 'x');
+        Value512 source;
+        std::memcpy(source.Bytes, text.data(), std::min(text.size(), sizeof source.Bytes));
+        ASSERT_TRUE(list.SetValue(0x0300, source.Bytes, 1));
+        TPrmItem item;
+        ASSERT_TRUE(list.ItemAt(0, item));
+        EXPECT_EQ(item.Length, c.Kept + 1) << c.Registered << " " << c.TextLength;
+        EXPECT_EQ(item.Value[item.Length - 1], 0) << c.Registered << " " << c.TextLength;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(item.Value)), std::string(c.Kept, 'x'))
+            << c.Registered << " " << c.TextLength;
+    }
 }
 
 TEST(PrmList, AFloatIsAlwaysItsFourBytes) {

@@ -211,6 +211,39 @@ TEST_F(ParameterFileTest, AFileValueEqualToThePcValueMarksNothingAndCopiesNothin
     EXPECT_EQ(ReadValueText(text->PcValue), "pc") << "texts are not compared";
 }
 
+TEST_F(ParameterFileTest, TheWritableTextsTheFileGovernsAreListedForTheValueCheck) {
+    // A text becomes the PC value only when the file governs (a writable value differs); then the
+    // writable texts are listed whole, so that the check a typed text passes sees them as written.
+    const QString overlong = QStringLiteral("Conveyor line 3, hall 7, north end 12345");
+    for (const bool governs : {true, false}) {
+        TPrmList items;
+        TPrmItem* preset = AddItem(items, 0x0202, PrmType::Long);
+        StoreValue32(preset->PcValue, governs ? 0 : 4711);
+        TPrmItem* label = AddItem(items, 0x0100, PrmType::String);
+        label->Writable = 1;
+        StoreValueText(label->PcValue, QStringLiteral("pc"));
+        TPrmItem* date = AddItem(items, 0x0104, PrmType::String, "ro");
+        TPrmIni ini;
+        ini.Parse("[0202]\r\nValue=4711\r\nTyp=7\r\nVisible=1\r\nAccessType=rw\r\n"
+                  "[0100]\r\nValue=" +
+                  overlong.toLatin1() +
+                  "\r\nTyp=11\r\nLength=32\r\nVisible=1\r\nAccessType=rw\r\n"
+                  "[0104]\r\nValue=01.02.2024\r\nTyp=11\r\nVisible=1\r\nAccessType=ro\r\n");
+        QList<TFileParameter> parameters;
+        ASSERT_FALSE(ReadFileParameters(ini, items, parameters));
+        const TApplyResult applied = ApplyFileParameters(parameters, Blocks);
+        EXPECT_EQ(applied.Differs, governs);
+        if (governs) {
+            EXPECT_EQ(applied.TakenTexts, QList<TPrmItem*>{label}) << "not the read-only date";
+            EXPECT_EQ(ReadValueText(label->PcValue), overlong);
+            EXPECT_EQ(ReadValueText(date->PcValue), QStringLiteral("01.02.2024"));
+        } else {
+            EXPECT_TRUE(applied.TakenTexts.isEmpty());
+            EXPECT_EQ(ReadValueText(label->PcValue), QStringLiteral("pc"));
+        }
+    }
+}
+
 TEST_F(ParameterFileTest, AFloatDifferenceAloneCountsLikeAnyOtherWritableType) {
     TPrmList items;
     TPrmItem* gain = AddItem(items, 0x0204, PrmType::Float);
