@@ -969,7 +969,11 @@ TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStray
         {"late answer", "late:400@0x1001#1", " Discarded "},
         {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed "},
         {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded "},
-        {"unsolicited answer after a pause", "stray:15@0x1001#1", " Discarded "},
+        // Comes once the right answer has been read, while the read-all waits before its next
+        // request: 10 ms after each answer, then 10 ms on a serial line (25 ms on TCP/IP) before
+        // it throws away what came meanwhile and sends. 3 ms after the answer leaves the stray
+        // 17 ms to arrive in time on a busy machine.
+        {"unsolicited answer after a pause", "stray:3@0x1001#1", " Discarded "},
     };
     for (const LinkKind& kind : kLinkKinds) {
         for (const Case& c : cases) {

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTcpSocket>
@@ -856,32 +857,65 @@ TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNoth
         const char* Name;
         QByteArray Bytes; // sent after the handshake; the last command opens a box
         QString Box;
+        // The box opens inside the read of the command, which goes on with the client's socket
+        // once the box is answered: the socket may go only after that read has returned, never
+        // while the box is open. Otherwise the box comes after the read and the socket may go
+        // at once.
+        bool BoxInsideTheRead;
+        bool ParametersChanged = false; // changed on the pages and not stored
     };
+    constexpr uint8_t kParametersChanged = 3; // the window's parameter state for it
     const Case cases[] = {
         {"memory read offline", Client::Command("SendMemory:StartAdr=0,Length=64"),
-         LanguageText(18)},
+         LanguageText(18), false},
         {"a frame longer than the receive buffer",
          QByteArray(kRemoteReceiveMax + 10, 'A') + char(kRemoteClientEnd),
-         QStringLiteral("BufferSize too small !!")},
+         QStringLiteral("BufferSize too small !!"), false},
         {"an upload completed offline",
          Client::Command("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10") +
              QByteArray("\x01\x02\x03\x04", 4),
-         LanguageText(18)},
+         LanguageText(18), false},
+        // Parameters changed and not stored: the online button asks before it goes on.
+        {"going online with changed parameters", Client::Command("GoOnline"), LanguageText(5), true,
+         true},
     };
     for (const Case& c : cases) {
+        Window->ShowParameterState(c.ParametersChanged ? kParametersChanged : 0);
         auto client = Connect(port);
+        // The server's end of this client's connection.
+        QPointer<QTcpSocket> served;
+        for (QTcpSocket* socket : RemoteForm->Server().findChildren<QTcpSocket*>())
+            if (socket->state() == QAbstractSocket::ConnectedState &&
+                socket->peerPort() == client->Socket.localPort())
+                served = socket;
+        ASSERT_TRUE(served) << c.Name;
+        bool boxOpen = false;
+        bool deletedWhileBoxOpen = false;
+        const QObject watch;
+        QObject::connect(served.data(), &QObject::destroyed, &watch,
+                         [&] { deletedWhileBoxOpen = boxOpen; });
         bool shown = false;
         // The client leaves while the box is open; the operator answers once it has gone.
         Dialogs.WhileShown = [&](const QString& text) {
             shown = true;
+            boxOpen = true;
             EXPECT_EQ(text, c.Box) << c.Name;
             client->Socket.abort();
             RunBoxLoop([] { return !RemoteForm->Server().HasClient(); });
+            boxOpen = false;
         };
+        if (c.BoxInsideTheRead)
+            Dialogs.AnswerMessage(No); // the changes stay; the program stays offline
         client->SendRaw(c.Bytes);
         ASSERT_TRUE(WaitFor([&] { return shown; })) << c.Name;
         EXPECT_FALSE(RemoteForm->Server().HasClient()) << c.Name;
+        // The socket of the client that left is deleted, and not under the read that uses it.
+        ASSERT_TRUE(WaitFor([&] { return served.isNull(); })) << c.Name;
+        if (c.BoxInsideTheRead) {
+            EXPECT_FALSE(deletedWhileBoxOpen) << c.Name;
+        }
         // The program goes on: the next client is served.
+        Window->ShowParameterState(0);
         auto next = Connect(port);
         next->Send("SendFWStatus");
         EXPECT_EQ(next->Reply().size(), 2u) << c.Name;
@@ -955,14 +989,18 @@ TEST_F(RemoteServerTest, AClientThatHasJustLeftDoesNotBlockTheNext) {
 
 TEST_F(RemoteServerTest, ASilentConnectionIsClosedAtItsDeadlineAndTheRealClientIsServed) {
     const quint16 port = StartServer();
-    RemoteForm->Server().SetTimes({std::chrono::milliseconds(300), std::chrono::seconds(1)});
+    constexpr int kDeadline = 300;
+    RemoteForm->Server().SetTimes({std::chrono::milliseconds(kDeadline), std::chrono::seconds(1)});
+    // The clock starts before the connection: the server's deadline starts only once it has
+    // taken the connection, so the close comes at least the whole deadline later, however slow
+    // the machine.
+    QElapsedTimer clock;
+    clock.start();
     Client silent(port);
     ASSERT_TRUE(silent.Connected());
     ASSERT_TRUE(WaitFor([] { return RemoteForm->Server().HasClient(); }));
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(silent.Closed());
-    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GE(clock.elapsed(), kDeadline);
     EXPECT_TRUE(silent.Pending().isEmpty());
     auto real = Connect(port);
     real->Send("SendFWStatus");
