@@ -4,7 +4,7 @@
 // the row red), no write sends it (neither the send button nor the changed-parameters dialog's
 // "store the PC data", also not in the "autoprog" start), and once corrected it is written with
 // the file's other values, after which the device and the PC agree.
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
