@@ -118,32 +118,39 @@ public:
     bool HashDevice = false;
     bool HashProgrammingAllowed = false;
 
-    // Going online and the online timer (MainOnline.cpp)
+    // The window's frame (MainFrame.cpp)
     // The create steps of the window, once after construction: the online controls, then the
     // library-loading form (when the library is not bound yet).
     void FormCreate();
-    // The online controls (toolbar buttons, menu items, Timer1, the owner-drawn status panels)
-    // and the window's show, activation and close handlers; every member of this block builds
-    // them first when they are missing.
-    void CreateOnlineControls();
+    // The show, activation and close handlers build the online controls first when they are
+    // missing.
     void FormShow();
     void FormActivate();
     // False keeps the window open.
     bool FormClose();
     void Beenden1Click();
     void Global1Click();
+    void StartRemoteFromCommandLine();
+    void ApplyLanguageTexts();
+    // The first page of the page control comes to the front.
+    void ShowFirstPage();
+    // Message 5, parameters changed but not stored: true when the user goes on.
+    static bool AskContinueWithChanges();
+
+    // Going online and the online timer (MainOnline.cpp)
+    // The online controls (toolbar buttons, menu items, Timer1, the owner-drawn status panels);
+    // every member of this block builds them first when they are missing.
+    void CreateOnlineControls();
     void OnlineButtonClick();
     void GoOffline();
     void DeviceReset1Click();
     bool FindHidDevice();
-    void StartRemoteFromCommandLine();
     void Timer1Timer();
     void ShowOnlineState(uint8_t state);
     void ShowParameterState(uint8_t state);
     void ShowStatusProgress(int32_t steps, bool clear);
     void ShowOnlineClock();
     void StatusLinesUpdate();
-    void ApplyLanguageTexts();
     // The views and the read-all and write-all passes plug in here (not owned; none: the
     // window's own, which sound the tone and do nothing else).
     void SetOnlineHooks(class TOnlineHooks* hooks);
