@@ -14,6 +14,12 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <ostream>
+
+// Texts in test failures as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Stands between the online timer and the window's passes while it lives: tells whether a pass
 // runs now (also to other threads), counts the passes and notes their beginnings and ends in
