@@ -14,12 +14,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
-#include <ostream>
-
-// Texts in test failures as texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include <string>
 
 // Stands between the online timer and the window's passes while it lives: tells whether a pass
 // runs now (also to other threads), counts the passes and notes their beginnings and ends in
@@ -70,6 +65,8 @@ public:
                 passes << line;
         return passes;
     }
+    // The same joined by " | ", as a test compares them.
+    std::string PassText() const { return Passes().join(QLatin1String(" | ")).toStdString(); }
 
     // Runs on the program's thread right before the next pass starts (once).
     std::function<void()> BeforeNextPass;

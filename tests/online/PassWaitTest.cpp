@@ -134,10 +134,8 @@ TEST_F(PassWaitTest, TimersPostedCallsAndBoxesOfTheProgramRunOnlyAfterThePass) {
         EXPECT_FALSE(postedInPass) << "the posted call ran inside the pass";
         EXPECT_TRUE(Boxes.InsidePass.isEmpty()) << Boxes.InsidePass.join('|').toStdString();
         EXPECT_TRUE(Boxes.MessageTexts().contains(timerBox));
-        EXPECT_EQ(recorder.Passes(),
-                  (QStringList{write ? QStringLiteral("write-all") : QStringLiteral("read-all"),
-                               write ? QStringLiteral("write-all ended")
-                                     : QStringLiteral("read-all ended in 6")}));
+        EXPECT_EQ(recorder.PassText(),
+                  write ? "write-all | write-all ended" : "read-all | read-all ended in 6");
         if (write) {
             EXPECT_FALSE(Boxes.MessageTexts().contains(LanguageText(17)));
             EXPECT_TRUE(Boxes.MessageTexts().contains(LanguageText(171)));
@@ -224,12 +222,13 @@ TEST_F(PassWaitTest, APassEndsWhenItsLinkIsClosedReplacedOrSwitchedToAnotherStep
 
         EXPECT_FALSE(rescued) << "the pass went on waiting for its link";
         const QStringList passes = recorder.Passes();
-        ASSERT_GE(passes.size(), 2);
+        ASSERT_GE(passes.size(), 2) << recorder.PassText();
         if (c.Write) {
-            EXPECT_EQ(passes[1], QStringLiteral("write-all failed"));
-            EXPECT_EQ(Boxes.MessageTexts(), QStringList{LanguageText(17)});
+            EXPECT_EQ(passes[1], QStringLiteral("write-all failed")) << recorder.PassText();
+            EXPECT_EQ(Boxes.MessageTexts(), QStringList{LanguageText(17)})
+                << Boxes.MessageTexts().join('|').toStdString();
         } else {
-            EXPECT_NE(passes[1], QStringLiteral("read-all ended in 6"));
+            EXPECT_NE(passes[1], QStringLiteral("read-all ended in 6")) << recorder.PassText();
         }
         if (c.Action == TUnderIt::Closed) {
             EXPECT_TRUE(RunUntil([&] { return !Window->OnlineActive; }, 30));
@@ -251,7 +250,8 @@ TEST_F(PassWaitTest, APassEndsWhenItsLinkIsClosedReplacedOrSwitchedToAnotherStep
             EXPECT_TRUE(RunUntil([&] { return Cyclic(); }, 60))
                 << "state " << Window->OnlineMachine().LinkStatus << " "
                 << Boxes.MessageTexts().join('|').toStdString();
-            EXPECT_EQ(recorder.Passes().last(), QStringLiteral("read-all ended in 6"));
+            EXPECT_EQ(recorder.Passes().last(), QStringLiteral("read-all ended in 6"))
+                << recorder.PassText();
         }
         ASSERT_TRUE(SetSimulatorFaults(Simulator, ""));
     }

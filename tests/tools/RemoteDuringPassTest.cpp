@@ -333,15 +333,16 @@ TEST_F(RemoteDuringPassTest, CommandsDuringASlowReadAllRunAfterItAndTheProgramCo
 
     EXPECT_FALSE(Rescued) << "the read of all parameters never ended";
     ASSERT_EQ(answers.size(), 3);
-    EXPECT_EQ(answers.mid(0, 2), (QStringList{kRemoteConnectionOk, "Offline"}));
+    EXPECT_EQ(answers.mid(0, 2), (QStringList{kRemoteConnectionOk, "Offline"}))
+        << answers.join('|').toStdString();
     EXPECT_NE(answers[2], "Offline") << "the new link was opened";
     // The read ran to its end; the client's commands ran after it; the new link was read.
     EXPECT_TRUE(
         Before(QStringLiteral("read-all ended in 6"), QStringLiteral("Press Button OFFLINE")));
     EXPECT_TRUE(
         Before(QStringLiteral("Press Button OFFLINE"), QStringLiteral("Press Button ONLINE")));
-    EXPECT_EQ(Recorder->Passes(),
-              (QStringList{"read-all", "read-all ended in 6", "read-all", "read-all ended in 6"}));
+    EXPECT_EQ(Recorder->PassText(),
+              "read-all | read-all ended in 6 | read-all | read-all ended in 6");
     EXPECT_EQ(Window->OnlineMachine().LinkChanges, links + 2);
     EXPECT_EQ(Config.CmdDelayUs, 1000);
     EXPECT_TRUE(Boxes.History.isEmpty()) << Boxes.MessageTexts().join('|').toStdString();
@@ -381,14 +382,15 @@ TEST_F(RemoteDuringPassTest, CommandsDuringASlowWriteOpenNoBoxInsideItAndDoNotBr
     EXPECT_FALSE(Rescued) << "the write never ended";
     EXPECT_TRUE(Boxes.InsidePass.isEmpty()) << Boxes.InsidePass.join('|').toStdString();
     EXPECT_EQ(Boxes.MessageTexts(), QStringList{LanguageText(171)})
-        << "the write was saved; going offline after it asks nothing";
+        << "the write was saved; going offline after it asks nothing: "
+        << Boxes.MessageTexts().join('|').toStdString();
     ASSERT_EQ(answers.size(), 3);
-    EXPECT_EQ(answers.mid(0, 2), (QStringList{kRemoteConnectionOk, "Offline"}));
+    EXPECT_EQ(answers.mid(0, 2), (QStringList{kRemoteConnectionOk, "Offline"}))
+        << answers.join('|').toStdString();
     EXPECT_NE(answers[2], "Offline") << "the new link was opened";
     EXPECT_TRUE(Before(QStringLiteral("write-all ended"), QStringLiteral("Press Button OFFLINE")));
     // The new link's first read of all parameters was not dropped by the tick that wrote.
-    EXPECT_EQ(Recorder->Passes(),
-              (QStringList{"write-all", "write-all ended", "read-all", "read-all ended in 6"}));
+    EXPECT_EQ(Recorder->PassText(), "write-all | write-all ended | read-all | read-all ended in 6");
     EXPECT_EQ(ReadIntegerValue(row->Item->DeviceValue, PrmType::Long), 4711);
     EXPECT_EQ(ReadIntegerValue(row->Item->PcValue, PrmType::Long), 4711);
     EXPECT_NE(Window->ParameterState, 3);
@@ -446,17 +448,59 @@ TEST_F(RemoteDuringPassTest, AFirmwareUpdateStartedDuringTheFirstReadAllWritesEv
 
     EXPECT_FALSE(Rescued) << "the read of all parameters never ended";
     EXPECT_TRUE(duringReadAll);
-    EXPECT_EQ(stream, QStringLiteral("StreamHeader"));
-    EXPECT_EQ(ready, QStringLiteral("StreamReady"));
+    EXPECT_EQ(stream, QStringLiteral("StreamHeader")) << stream.toStdString();
+    EXPECT_EQ(ready, QStringLiteral("StreamReady")) << ready.toStdString();
     ASSERT_TRUE(offline) << "the write did not end; last block " << lastBlock;
     EXPECT_GT(lastBlock, 0) << "the client saw the write go on";
     EXPECT_TRUE(SimulatorMemory(Simulator, kStart, static_cast<int>(image.size())) == image)
         << "the device did not get every block";
-    EXPECT_EQ(Recorder->Passes().mid(0, 2), (QStringList{"read-all", "read-all ended in 6"}));
+    EXPECT_TRUE(Recorder->PassText().starts_with("read-all | read-all ended in 6"))
+        << Recorder->PassText();
     EXPECT_FALSE(Boxes.MessageTexts().contains("Communication-Failure !!"))
         << Boxes.MessageTexts().join('|').toStdString();
     EXPECT_FALSE(FirmUpdForm->isVisible());
     EXPECT_TRUE(Window->isVisible());
+}
+
+// A parameter change and a memory read in one write of the client: the change raises a write for
+// the next tick. The firmware window and its read wait for that write, so the value reaches the
+// device before the read takes the link (and the window, once closed, the program offline).
+TEST_F(RemoteDuringPassTest, ATransferAskedWhileAWriteIsPendingWaitsForTheWrite) {
+    Start();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(GoOnline());
+    QString header;
+    bool offline = false;
+    const auto client = [&] {
+        WireClient client(RemoteForm->Server().Port());
+        ASSERT_TRUE(client.Connected);
+        client.Send(kHandshake);
+        ASSERT_EQ(client.Take(15), kRemoteConnectionOk);
+        Sent = true;
+        client.SendRaw(Command("PrmChange:514,4711") +
+                       Command("SendMemory:StartAdr=0x2000,Length=64") + Command("StartMemory"));
+        client.Reply();
+        header = TextOf(client.Reply(), RemoteTag::Memory);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!offline && std::chrono::steady_clock::now() < deadline) {
+            client.Send("SendStatus");
+            offline = TextOf(client.Reply(), RemoteTag::OnlineState) == "Offline";
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    RunClient(
+        client, [&] { return !Window->Timer1Busy && !Window->OnlineActive; }, 90);
+
+    EXPECT_FALSE(Rescued);
+    EXPECT_EQ(header, QStringLiteral("MemoryHeader")) << header.toStdString();
+    EXPECT_TRUE(offline) << "the read did not end";
+    EXPECT_TRUE(Before(QStringLiteral("write-all ended"), QStringLiteral("Show FW-Update-Form")));
+    const TPrmCombo* row = PrmComboList->FindByPrmNo(kPreset);
+    ASSERT_TRUE(row && row->Item);
+    EXPECT_EQ(ReadIntegerValue(row->Item->DeviceValue, PrmType::Long), 4711)
+        << "the device was read back with the new value";
+    EXPECT_FALSE(FirmUpdForm->isVisible());
 }
 
 } // namespace
