@@ -194,23 +194,21 @@ private:
     // A transfer may start: offline (it finds no link, as the client asked), or while the library
     // reads cyclically with no read-all or write-all pending, outside every tick of the online
     // timer (a tick that shows a box holds the link until it is answered). The link search, whose
-    // end nobody can tell, does not hold a transfer back.
+    // end nobody can tell, does not hold a transfer back; the identification, a read or write of
+    // the whole list and another transfer do.
     bool FreeForTransfer() const {
         if (!Window.OnlineActive)
             return true;
         if (Window.Timer1Busy)
             return false;
         switch (LinkState()) {
-        case ::LinkState::Identify:
-        case ::LinkState::Ready:
-        case ::LinkState::ListRead:
-        case ::LinkState::ListWrite:
-            return false;
+        case ::LinkState::Search:
+            return true;
         case ::LinkState::Cyclic:
             return !Window.ReadAllRequest && !Window.WriteAllRequest &&
                    Window.CamWriteRequest == 0 && Window.PendingCamWrite == 0;
         default:
-            return true;
+            return false;
         }
     }
 
