@@ -84,14 +84,13 @@ public:
             QApplication::restoreOverrideCursor();
     }
     void KeepWindowPainted() override {
-        // Paints and timers run; the user's input and the remote client's commands stay queued
-        // until the pass has ended. A tick of the online timer that fires meanwhile returns at
-        // once, also where a pass runs outside a tick.
-        const bool busy = Window.Timer1Busy;
-        Window.Timer1Busy = true;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::ExcludeSocketNotifiers);
-        Window.Timer1Busy = busy;
+        // Only the status bar's panels are painted, directly: no event is processed while a pass
+        // waits, so no timer, posted call, remote command, box or window of the program runs
+        // inside it. The user's input and the remote client's commands stay queued until the
+        // pass has ended.
+        for (QLabel* panel : Window.StatusPanels)
+            if (panel)
+                panel->repaint();
     }
     QString DeviceSuffix() const override { return Window.OnlineMachine().DeviceSuffix; }
     void PassStarted() override { Window.OnlineMachine().JoystickLastValue = -1; }

@@ -267,6 +267,7 @@ void TOnlineMachine::SetReadWriteAll(TReadWriteAllOps* ops) {
 }
 
 void TOnlineMachine::ClearWriteRequests() {
+    ++LinkChanges;
     Flags.WriteAllRequest = false;
     Flags.CamWriteRequest = 0;
     Flags.PendingCamWrite = 0;
@@ -277,6 +278,7 @@ void TOnlineMachine::Tick() {
     if (Flags.Timer1Busy)
         return;
     Flags.Timer1Busy = true;
+    TickLinkChanges = LinkChanges;
     ClockAndDots();
     const int32_t status = Api.DLLGetStatus();
     StatusProgressWord = static_cast<uint16_t>(status >> 8);
@@ -286,7 +288,8 @@ void TOnlineMachine::Tick() {
         LastLinkStatus = state;
         ChangeAction(state);
     }
-    PerTick(LinkStatus);
+    if (!LinkGoneInTick())
+        PerTick(LinkStatus);
     Flags.Timer1Busy = false;
 }
 
@@ -483,7 +486,10 @@ void TOnlineMachine::Identify() {
     // 3.
     DeviceSuffix.clear();
     if (Flags.HashDevice && !Flags.HashProgrammingAllowed && !HashLogInDone) {
-        if (!Hooks().HashLogIn()) {
+        const bool accepted = Hooks().HashLogIn();
+        if (LinkGoneInTick())
+            return;
+        if (!accepted) {
             FailIdentification(kMsgInputUserName);
             return;
         }
@@ -506,7 +512,7 @@ void TOnlineMachine::Identify() {
     if (!Flags.CycleReached)
         Window.SetDeviceLabel(id);
     // 8. to 12.
-    if (!CheckDevice(id))
+    if (!CheckDevice(id) || LinkGoneInTick())
         return;
     // 13. A type file loaded by this identification may ask for the build number, which the
     // library was not told to read when the link was opened: the first read-all reads it.
@@ -620,8 +626,12 @@ void TOnlineMachine::Cyclic() {
     if (Flags.ReadAllRequest) {
         JoystickLastValue = -1;
         const int32_t ended = Ops->ReadAllWait();
-        if (ended != LinkState::Cyclic) {
+        if (ended == LinkState::Closed || ended == LinkState::Lost) {
             ReadAllBroken(ended);
+            return;
+        }
+        if (ended != LinkState::Cyclic) {
+            ReadAllEndedUnderIt();
             return;
         }
         if (BuildNumberFromList) {
@@ -635,7 +645,7 @@ void TOnlineMachine::Cyclic() {
     // 4.
     if (Flags.WriteAllRequest) {
         JoystickLastValue = -1;
-        if (!Ops->WriteAllPass())
+        if (!Ops->WriteAllPass() || LinkGoneInTick())
             return;
     }
     // 5.
@@ -643,6 +653,8 @@ void TOnlineMachine::Cyclic() {
         !Hooks().GraphBufferFullShown()) {
         Hooks().SetGraphBufferFullShown();
         ShowError(LanguageText(kMsgGraphBufferFull));
+        if (LinkGoneInTick())
+            return;
     }
     // 6.
     if (Flags.CamWriteRequest == 8) {
@@ -674,8 +686,12 @@ void TOnlineMachine::Cyclic() {
         Ops->AfterReadAll();
     else
         Flags.WriteAllRequest = false;
+    if (LinkGoneInTick())
+        return;
     // 13.
     Ops->EndOfTick();
+    if (LinkGoneInTick())
+        return;
     // 14.
     Flags.ReadAllRequest = false;
 }
@@ -690,6 +706,13 @@ void TOnlineMachine::ReadAllBroken(int32_t state) {
     LinkStatus = lost;
     LastLinkStatus = lost;
     ChangeAction(lost);
+}
+
+// The library left its list read for another state than 0, 6 or 7: the link was replaced or
+// switched to another step under the wait. Nothing of the pass is read or compared and no write
+// follows; the read-all stays requested, and the next tick serves the link in the state it is in.
+void TOnlineMachine::ReadAllEndedUnderIt() {
+    ClearWriteRequests();
 }
 
 void TOnlineMachine::CyclicRows() {

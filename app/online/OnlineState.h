@@ -304,7 +304,8 @@ public:
     // One tick of `Timer1`.
     void Tick();
     // The link goes offline or comes up: write requests, pending cam writes and a pending change
-    // status are dropped, so nothing reaches the next device before it was compared.
+    // status are dropped, so nothing reaches the next device before it was compared. Counted in
+    // `LinkChanges`.
     void ClearWriteRequests();
     // A long device step (a block or memory read) has just been started and put the library into
     // `runningStatus`. The timer acts on a change of the link status, and a short step can end
@@ -314,6 +315,10 @@ public:
 
     int32_t LinkStatus = 0;
     int32_t LastLinkStatus = 0;
+    // How often the link went offline or came up. A box that a tick shows lets the user or the
+    // remote client take the link offline or open a new one meanwhile: the tick sees the count
+    // change and leaves the rest of its work, which belonged to the link that is gone.
+    uint32_t LinkChanges = 0;
     uint16_t StatusProgressWord = 0;
     TStallRule Stall;
     int32_t RetryDots = 0;
@@ -350,6 +355,9 @@ private:
     void RegisterItems();
     void Cyclic();
     void ReadAllBroken(int32_t state);
+    void ReadAllEndedUnderIt();
+    // The link went offline or came up since this tick began (in a box it showed).
+    bool LinkGoneInTick() const { return LinkChanges != TickLinkChanges; }
     void CyclicRows();
     void JoystickStep();
     void FailIdentification(int message);
@@ -361,4 +369,5 @@ private:
     TReadWriteAllOps DefaultOps;
     TOnlineHooks* HookSet = &DefaultHooks;
     TReadWriteAllOps* Ops = &DefaultOps;
+    uint32_t TickLinkChanges = 0;
 };

@@ -22,6 +22,8 @@ namespace {
 
 // Library states (the low byte of DLLGetStatus).
 constexpr std::uint8_t kStateClosed = 0;
+constexpr std::uint8_t kStateListRead = 4;
+constexpr std::uint8_t kStateListWrite = 5;
 constexpr std::uint8_t kStateCyclic = 6;
 constexpr std::uint8_t kStateLinkLost = 7;
 
@@ -395,9 +397,11 @@ std::uint8_t ReadAllWait(TReadWriteHost& host) {
     host.ShowStatusProgress(kStatusProgressMax, true);
     host.ShowStatusText(LanguageText(kMessageReadAll));
     host.KeepWindowPainted();
-    // No limit of its own: the library ends every pass with 6, or 0 when the link broke.
+    // No limit of its own: the library ends every pass with 6, or 0 when the link broke. Any
+    // other state ends the wait as well: the link was replaced or switched to another step under
+    // it, and the list read it waits for will never end in 6.
     std::uint8_t state = CurrentLinkState();
-    while (state != kStateCyclic) {
+    while (state == kStateListRead) {
         Pause(kReadAllPoll);
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
@@ -461,7 +465,9 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
         steps = std::min(steps + 1, kStatusProgressMax);
         host.ShowStatusProgress(steps, false);
         host.KeepWindowPainted();
-    } while (linkState != kStateClosed && linkState != kStateLinkLost && linkState != kStateCyclic);
+    } while (linkState == kStateListWrite);
+    // 6: the device answered the save. 0 or 7: the link failed. Any other state: the link was
+    // replaced or switched to another step under the wait, which counts as a failed link too.
     state.UpdateResult = linkState == kStateCyclic ? api.DLLUpdateDevice(0) : kLinkFailedResult;
 
     host.ShowStatusProgress(kStatusProgressMax, true);
@@ -478,9 +484,12 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
         host.RefreshAllRows(true);
         return true;
     case TUpdateOutcome::LinkFailed:
-        // The next tick sees the lost link and goes offline; no success is reported.
+        // The next tick sees the lost link and goes offline; no success is reported. A link that
+        // was replaced or switched to another step is not written again unasked.
         host.ShowParameterState(kParameterStateNotUpdated);
         state.UpdateResult = 0;
+        if (linkState != kStateClosed && linkState != kStateLinkLost)
+            state.WriteAllRequest = false;
         ClearRedRows(rows);
         AppDialogs().Message(DialogKind::Error, LanguageText(kMessageWriteFailed), Ok);
         return false;

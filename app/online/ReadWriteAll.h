@@ -8,7 +8,10 @@
 //   StartCyclicTick                        TickResult := 0
 //   ReadAllWait        with ReadAllRequest   the library reads the whole list; a pass the link
 //                                            ended (state 0 or 7) ends the tick: nothing of it
-//                                            is read or compared, the link is handled as lost
+//                                            is read or compared, the link is handled as lost;
+//                                            a pass ended by another link or another step of
+//                                            the library ends the tick the same way, and the
+//                                            next tick serves the link in the state it is in
 //   WriteAllPass       with WriteAllRequest  false ends the tick at once; otherwise it raised
 //                                            ReadAllRequest, so the rest runs in read-all form,
 //                                            unless an edited row failed its check (no write)
@@ -92,8 +95,9 @@ public:
     virtual void ShowParameterState(std::uint8_t state) { (void)state; }
     // The hourglass while a pass runs.
     virtual void SetBusyCursor(bool busy) { (void)busy; }
-    // Called on every poll of a wait, after the status bar was drawn: the window repaints, while
-    // the user's input waits until the pass has ended.
+    // Called on every poll of a wait, after the status bar was drawn: the status bar is painted.
+    // Nothing else of the program runs while a pass waits (no timer, posted call, socket, box or
+    // window); what arrives meanwhile runs once the pass has ended.
     virtual void KeepWindowPainted() {}
     // " (Hash-Device)" or empty, behind message 15.
     virtual QString DeviceSuffix() const { return {}; }
@@ -181,15 +185,17 @@ void CopyPcValuesToDevice();
 // ---- The passes -------------------------------------------------------------------------------
 
 // The read-all wait: the library reads every parameter and cam while the status bar's bar grows,
-// polling every 10 ms until state 6; state 0 or 7 ends it early. Returns the last state seen: 6
-// only when the library completed the pass.
+// polling every 10 ms while the library is in its list read (4). It ends with 6 when the library
+// completed the pass; state 0 or 7 (link closed or lost) and any other state (the link replaced or
+// switched to another step under the wait) end it early. Returns the last state seen.
 std::uint8_t ReadAllWait(TReadWriteHost& host);
 
 // The write-all pass over the rows: edited parameters and changed cams to the library, the
-// library's write, save and read-back waited for (polls every 50 ms), `UpdateResult` decoded.
-// False when the tick ends here (lost link or device information, which goes offline). An edited
-// row that fails its value check (message shown) ends the request first: nothing is written and
-// the tick goes on without a write.
+// library's write, save and read-back waited for (polls every 50 ms while the library is in its
+// list write, 5), `UpdateResult` decoded. Any state but 6 ends the wait as a failed link.
+// False when the tick ends here (failed link or device information, which goes offline). An
+// edited row that fails its value check (message shown) ends the request first: nothing is
+// written and the tick goes on without a write.
 bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteHost& host);
 
 // After the rows were read in a read-all: cams read back, the boot-loader check and the

@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -37,7 +38,10 @@ public:
 
     bool IsOnline() const override { return Window.OnlineActive; }
     int LinkState() const override { return DllLoaded ? DeviceLinkApi().DLLGetStatus() & 0xFF : 0; }
-    bool TransferRunning() const override { return RemoteFirmwareWindow().TransferRunning(); }
+    // A transfer the client started that waits for its turn counts as running.
+    bool TransferRunning() const override {
+        return StartWaiting() || RemoteFirmwareWindow().TransferRunning();
+    }
 
     void ShowStatus(const QString& text) override {
         if (Window.StatusPanels[0])
@@ -74,10 +78,10 @@ public:
         return LaunchErrorText(2);
     }
     void StartFirmwareWrite() override {
-        WhenWindowOpen([] { RemoteFirmwareWindow().StartWrite(); });
+        WhenFree({TStep::Start, [] { RemoteFirmwareWindow().StartWrite(); }});
     }
     void StartMemoryRead() override {
-        WhenWindowOpen([] { RemoteFirmwareWindow().StartRead(); });
+        WhenFree({TStep::Start, [] { RemoteFirmwareWindow().StartRead(); }});
     }
 
     void ReleaseFirmwareImage() override {
@@ -103,11 +107,11 @@ public:
     }
     void OpenFirmwareWindow() override {
         // The window runs its own modal loop, in which the client's next commands arrive: it is
-        // opened once the receive handler has returned.
-        if (OpenPending)
-            return;
-        OpenPending = true;
-        QTimer::singleShot(0, this, [this] { OpenWhenFree(); });
+        // opened once the receive handler has returned, never inside a tick of the online timer.
+        for (const TStep& step : Waiting)
+            if (step.Kind == TStep::Open)
+                return;
+        WhenFree({TStep::Open, {}});
     }
 
     std::vector<TRemoteParameter> Parameters() const override {
@@ -167,43 +171,107 @@ public:
     }
 
 private:
-    // A command that came with the image, behind it in the same bytes, acts on the window once it
-    // is shown: the window's modal loop runs the posted step after its activation.
-    void WhenWindowOpen(std::function<void()> step) {
-        if (OpenPending)
-            StepsInWindow.push_back(std::move(step));
-        else
-            step();
+    // A transfer step the client asked for: the firmware window opened in remote mode, or a write
+    // or read started in it.
+    struct TStep {
+        enum TKind { Open, Start } Kind;
+        std::function<void()> Run;
+        bool Online = false;    // asked while online ...
+        std::uint32_t Link = 0; // ... on the link of this count of link changes
+    };
+
+    bool StartWaiting() const {
+        return std::any_of(Waiting.begin(), Waiting.end(),
+                           [](const TStep& step) { return step.Kind == TStep::Start; });
     }
 
-    void OpenWhenFree() {
-        // A box the program shows (the online timer may be waiting for its answer) stays in
-        // front: a modal window above it would leave it unanswerable and stop the timer that
-        // completes the window's transfers.
-        if (Window.OnlineActive && !RemoteFirmwareWindow().CanOpenNow()) {
-            QTimer::singleShot(kOpenRetryMs, this, [this] { OpenWhenFree(); });
+    // The link the step was asked for is gone (offline, or a new link opened since).
+    bool LinkGone(const TStep& step) const {
+        return step.Online &&
+               (!Window.OnlineActive || Window.OnlineMachine().LinkChanges != step.Link);
+    }
+
+    // A transfer may start: offline (it finds no link, as the client asked), or while the library
+    // reads cyclically with no read-all or write-all pending, outside every tick of the online
+    // timer (a tick that shows a box holds the link until it is answered). The link search, whose
+    // end nobody can tell, does not hold a transfer back; the identification, a read or write of
+    // the whole list and another transfer do.
+    bool FreeForTransfer() const {
+        if (!Window.OnlineActive)
+            return true;
+        if (Window.Timer1Busy)
+            return false;
+        switch (LinkState()) {
+        case ::LinkState::Search:
+            return true;
+        case ::LinkState::Cyclic:
+            return !Window.ReadAllRequest && !Window.WriteAllRequest &&
+                   Window.CamWriteRequest == 0 && Window.PendingCamWrite == 0;
+        default:
+            return false;
+        }
+    }
+
+    // Steps run in the order they were asked, each once the program is free for it; those behind
+    // a window that opens act on the shown window.
+    void WhenFree(TStep step) {
+        step.Online = Window.OnlineActive;
+        step.Link = Window.OnlineMachine().LinkChanges;
+        // A start with nothing before it runs at once when the program is free for it.
+        if (step.Kind == TStep::Start && Waiting.empty() && FreeForTransfer()) {
+            step.Run();
             return;
         }
-        OpenPending = false;
-        std::vector<std::function<void()>> steps = std::exchange(StepsInWindow, {});
-        // The link may have gone while the client's bytes were being handled: no window, and
-        // what was asked of it runs as without one.
-        if (!Window.OnlineActive) {
-            for (const auto& step : steps)
-                step();
+        Waiting.push_back(std::move(step));
+        RunLater(0);
+    }
+
+    void RunLater(int milliseconds) {
+        if (RunPosted)
+            return;
+        RunPosted = true;
+        QTimer::singleShot(milliseconds, this, [this] {
+            RunPosted = false;
+            RunWaiting();
+        });
+    }
+
+    void RunWaiting() {
+        while (!Waiting.empty()) {
+            TStep& next = Waiting.front();
+            // What was asked of a link that has gone starts on no other.
+            if (LinkGone(next)) {
+                Waiting.pop_front();
+                continue;
+            }
+            // A box the program shows stays in front of the window: a modal window above it
+            // would leave it unanswerable and stop the timer that completes the transfers.
+            if (!FreeForTransfer() || (next.Kind == TStep::Open && Window.OnlineActive &&
+                                       !RemoteFirmwareWindow().CanOpenNow())) {
+                RunLater(kRetryMs);
+                return;
+            }
+            const TStep step = std::move(next);
+            Waiting.pop_front();
+            if (step.Kind == TStep::Start) {
+                step.Run();
+                continue;
+            }
+            if (!Window.OnlineActive)
+                continue;
+            // The steps behind it run in the window's modal loop once its activation is done.
+            if (!Waiting.empty())
+                RunLater(0);
+            if (!RemoteFirmwareWindow().OpenRemote())
+                TraceStep(QStringLiteral("Remote: no firmware window"));
             return;
         }
-        // Posted now, they run in the window's modal loop once its activation is done.
-        for (auto& step : steps)
-            QTimer::singleShot(0, this, std::move(step));
-        if (!RemoteFirmwareWindow().OpenRemote())
-            TraceStep(QStringLiteral("Remote: no firmware window"));
     }
 
     std::int32_t RequestedLength = 0;
-    static constexpr int kOpenRetryMs = 100;
-    bool OpenPending = false;
-    std::vector<std::function<void()>> StepsInWindow;
+    static constexpr int kRetryMs = 100;
+    std::deque<TStep> Waiting;
+    bool RunPosted = false;
     mutable TRemoteGraphicSamples Samples;
 };
 

@@ -23,7 +23,8 @@ public:
 
     virtual bool IsOnline() const = 0;
     virtual int LinkState() const = 0; // low byte of the library status
-    // A firmware or memory transfer is under way: commands that start one are refused.
+    // A firmware or memory transfer is under way or waits to start: commands that start one are
+    // refused.
     virtual bool TransferRunning() const = 0;
 
     virtual void ShowStatus(const QString& text) = 0; // status-bar panel 0
@@ -41,6 +42,8 @@ public:
     // Starts an allowed program without a shell; the result text ("No Error" or "Error-No " +
     // number) goes back to the client.
     virtual QString StartExternalCommand(const QString& program, const QStringList& arguments) = 0;
+    // Start the firmware window's write or read: at once, or, while the program is not free for a
+    // transfer (a pass of the online timer pending or running, a tick running), once it is.
     virtual void StartFirmwareWrite() = 0;
     virtual void StartMemoryRead() = 0;
 
@@ -52,8 +55,9 @@ public:
     virtual void ImageReceived(QByteArray image) = 0;
     // The firmware window's read fields take the client's range.
     virtual void PrepareMemoryRead(const TRemoteMemoryRequest& request) = 0;
-    // Opens the firmware window in remote mode once the receive handler has returned; never
-    // from inside this call.
+    // Opens the firmware window in remote mode once the receive handler has returned and the
+    // program is free for a transfer; never from inside this call or inside a tick of the online
+    // timer.
     virtual void OpenFirmwareWindow() = 0;
 
     virtual std::vector<TRemoteParameter> Parameters() const = 0;

@@ -1,6 +1,11 @@
 // qntlsim: a simulated encoder for trying the program and the device-link library without
 // hardware. Prints "TCP port: <port>" and/or "PTY: <path>", then "ready"; runs until it is
-// killed or its standard input closes.
+// killed or its standard input closes. Lines on standard input, for tests that drive a running
+// simulator:
+//   faults [RULE]...      the fault plan from now on (no rule: no faults); answers "faults: ok"
+//                         or "faults: <error>"
+//   memory START COUNT    answers "memory: " and the COUNT bytes of the device memory from
+//                         START in hexadecimal
 
 #include "tests/devsim/Simulator.h"
 
@@ -10,7 +15,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +54,61 @@ std::optional<long long> number(const char* text) {
         return std::nullopt;
     }
     return *value;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> result;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t begin = line.find_first_not_of(" \t\r", at);
+        if (begin == std::string::npos) {
+            break;
+        }
+        const std::size_t end = line.find_first_of(" \t\r", begin);
+        result.push_back(line.substr(begin, end == std::string::npos ? end : end - begin));
+        at = end == std::string::npos ? line.size() : end;
+    }
+    return result;
+}
+
+// One line of standard input: a command for the running simulator.
+void command(qntlsim::Simulator& simulator, unsigned seed, const std::string& line) {
+    const std::vector<std::string> word = words(line);
+    if (word.empty()) {
+        return;
+    }
+    if (word[0] == "faults") {
+        qntlsim::FaultPlan plan(seed);
+        std::string error;
+        for (std::size_t i = 1; i < word.size(); ++i) {
+            if (!plan.add(word[i], &error)) {
+                std::cout << "faults: " << error << std::endl;
+                return;
+            }
+        }
+        simulator.device().setFaults(std::move(plan));
+        std::cout << "faults: ok" << std::endl;
+    } else if (word[0] == "memory" && word.size() == 3) {
+        const auto start = number(word[1].c_str());
+        const auto count = number(word[2].c_str());
+        if (!start || !count || *start < 0 || *start > 0xFFFFFFFFLL || *count < 0 ||
+            *count > 0x1000000) {
+            std::cout << "memory: bad range" << std::endl;
+            return;
+        }
+        static const char digits[] = "0123456789abcdef";
+        const auto bytes = simulator.device().readMemory(static_cast<std::uint32_t>(*start),
+                                                         static_cast<std::size_t>(*count));
+        std::string text;
+        text.reserve(bytes.size() * 2);
+        for (const std::uint8_t byte : bytes) {
+            text += digits[byte >> 4];
+            text += digits[byte & 0xF];
+        }
+        std::cout << "memory: " << text << std::endl;
+    } else {
+        std::cout << "unknown command " << word[0] << std::endl;
+    }
 }
 
 } // namespace
@@ -236,6 +298,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::string input;
     for (;;) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -248,9 +311,16 @@ int main(int argc, char** argv) {
             break;
         }
         if (fds[0].revents != 0) {
-            char discard[256];
-            if (::read(STDIN_FILENO, discard, sizeof discard) <= 0) {
+            char chunk[256];
+            const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (count <= 0) {
                 break;
+            }
+            input.append(chunk, static_cast<std::size_t>(count));
+            for (std::size_t end = input.find('\n'); end != std::string::npos;
+                 end = input.find('\n')) {
+                command(simulator, seed, input.substr(0, end));
+                input.erase(0, end + 1);
             }
         }
     }

@@ -18,9 +18,11 @@
 
 #include <QStringList>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -707,6 +709,104 @@ TEST_F(OnlineMachineTest, FirmwareDownloadEndStartsAFreshIdentification) {
     EXPECT_EQ(Dialogs.MessageTexts(),
               (QStringList{"Firmware-Download ready !!", "Firmware-Download ready !!"}));
     Machine->SetHooks(nullptr);
+}
+
+// A box of the tick lets the user or the remote client take the link offline and open a new one
+// (going online requests its first read of all): the tick leaves the rest of its work, which
+// belonged to the link that is gone, and the new link's requests stay.
+TEST_F(OnlineMachineTest, ATickWhoseLinkWentInABoxLeavesTheNewLinksRequests) {
+    Window.Choice = QStringLiteral("QSE 58 Singleturn");
+    TypeFileLoaded = true;
+    const auto newLink = [&] {
+        Machine->ClearWriteRequests(); // offline
+        Machine->ClearWriteRequests(); // online again
+        ReadAllRequest = true;
+    };
+    struct Ops : TReadWriteAllOps {
+        std::function<void()> InBox;
+        int After = 0;
+        int Ends = 0;
+        void AfterReadAll() override {
+            ++After;
+            if (const auto box = std::exchange(InBox, nullptr))
+                box();
+        }
+        void EndOfTick() override {
+            ++Ends;
+            if (const auto box = std::exchange(InBox, nullptr))
+                box();
+        }
+    } ops;
+    Machine->SetReadWriteAll(&ops);
+    Ticks({1, 3, 6});
+    ASSERT_EQ(ops.Ends, 1);
+
+    // The changed-parameters dialog after a read of all.
+    ReadAllRequest = true;
+    ops.InBox = newLink;
+    Ticks({6 + (1 << 8)});
+    EXPECT_EQ(ops.After, 1);
+    EXPECT_EQ(ops.Ends, 1) << "the end of the tick belonged to the old link";
+    EXPECT_TRUE(ReadAllRequest);
+
+    // The message at the end of a write.
+    ReadAllRequest = false;
+    ops.InBox = newLink;
+    Ticks({6 + (2 << 8)});
+    EXPECT_EQ(ops.Ends, 2);
+    EXPECT_TRUE(ReadAllRequest);
+    Machine->SetReadWriteAll(nullptr);
+
+    // The hash device's log-in form: a refused log-in does not close the new link.
+    struct LogInHooks : RecordingHooks {
+        std::function<void()> InBox;
+        bool HashLogIn() override {
+            InBox();
+            return false;
+        }
+    } hooks;
+    hooks.InBox = newLink;
+    Machine->SetHooks(&hooks);
+    Fake.SetResult("DLLGetHashDevice", 1);
+    CycleReached = false;
+    Window.Events.clear();
+    Fake.ClearCalls();
+    Ticks({1, 3});
+    EXPECT_FALSE(Window.Events.contains("GoOffline"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLAddPrmItem"));
+    EXPECT_FALSE(FakeCalled(Fake.Calls(), "DLLStartCycle"));
+    Machine->SetHooks(&Hooks);
+}
+
+// The read of all parameters was ended by another link or another step of the library: nothing
+// is read or compared, the link is not taken offline, and the next tick serves the link in the
+// state it is in; the read of all stays requested.
+TEST_F(OnlineMachineTest, AReadAllEndedUnderItByAnotherStepEndsTheTickOnly) {
+    Window.Choice = QStringLiteral("QSE 58 Singleturn");
+    TypeFileLoaded = true;
+    struct Ops : TReadWriteAllOps {
+        int32_t Ended = LinkState::Cyclic;
+        int After = 0;
+        int32_t ReadAllWait() override { return std::exchange(Ended, LinkState::Cyclic); }
+        void AfterReadAll() override { ++After; }
+    } ops;
+    Machine->SetReadWriteAll(&ops);
+    Ticks({1, 3, 6});
+    for (const int32_t other : {1, 3, 21}) {
+        SCOPED_TRACE(other);
+        Window.Events.clear();
+        ReadAllRequest = true;
+        WriteAllRequest = true;
+        ops.Ended = other;
+        ops.After = 0;
+        Ticks({6 + (other << 8)});
+        EXPECT_EQ(ops.After, 0);
+        EXPECT_TRUE(ReadAllRequest);
+        EXPECT_FALSE(WriteAllRequest);
+        EXPECT_FALSE(Window.Events.contains("GoOffline"));
+        EXPECT_EQ(Machine->LastLinkStatus, LinkState::Cyclic);
+    }
+    Machine->SetReadWriteAll(nullptr);
 }
 
 TEST_F(OnlineMachineTest, BusyTimerReturnsAtOnce) {

@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,24 @@ TEST_F(ReadWriteAllTest, ReadAllWaitEndsEarlyOnAClosedOrLostLink) {
             Fake.QueueStatus(status);
         EXPECT_EQ(ReadAllWait(Host), c.Result);
         EXPECT_EQ(ProgressSteps().size(), c.Steps);
+    }
+}
+
+TEST_F(ReadWriteAllTest, ReadAllWaitEndsWhenTheLinkIsReplacedOrSwitchedToAnotherStep) {
+    // A new link that searches (1) or identifies (3), a block read (21) or its end (16): the list
+    // read the wait was waiting for never ends in 6. Should the wait go on, the library would
+    // report 6 thirty polls later.
+    for (const int32_t other : {1, 3, 21, 16}) {
+        SCOPED_TRACE(other);
+        Host.Progress.clear();
+        Fake.SetStatus(6);
+        Fake.QueueStatus(4);
+        for (int i = 0; i < 30; ++i)
+            Fake.QueueStatus(other);
+        Fake.QueueStatus(6);
+        EXPECT_EQ(ReadAllWait(Host), other);
+        EXPECT_EQ(ProgressSteps().size(), 1u);
+        EXPECT_EQ(Host.Cursor.back(), false);
     }
 }
 
@@ -441,6 +461,40 @@ TEST_F(ReadWriteAllTest, WriteAllResultsDecideHowTheTickGoesOn) {
         EXPECT_EQ(Host.Texts, (QStringList{LanguageText(14), LanguageText(15)}));
         delete frame;
     }
+}
+
+TEST_F(ReadWriteAllTest, WriteAllFailsWhenTheLinkIsReplacedOrSwitchedToAnotherStep) {
+    TPrmItem& item = Add(0x1001, PrmType::Long);
+    QWidget page;
+    auto* frame = new QFrame(&page);
+    PrmComboList->Head()->Frame = frame;
+    for (const int32_t other : {1, 3, 21}) {
+        SCOPED_TRACE(other);
+        Host = RecordingHost();
+        Dialogs.History.clear();
+        Fake.SetResult("DLLUpdateDevice", 0);
+        // Should the wait go on, the library would report a saved write thirty polls later.
+        Fake.SetStatus(6);
+        Fake.QueueStatus(5);
+        for (int i = 0; i < 30; ++i)
+            Fake.QueueStatus(other);
+        Fake.QueueStatus(6);
+        PrmComboList->Head()->MarkEdited();
+        ReadAllRequest = false;
+        WriteAllRequest = true;
+
+        EXPECT_FALSE(WriteAllPass(State, PrmComboList, Host));
+
+        EXPECT_EQ(ProgressSteps().size(), 2u);
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(17)});
+        EXPECT_EQ(Host.States, std::vector<std::uint8_t>{6});
+        EXPECT_EQ(Host.Offline, 0) << "the next tick serves the link in the state it is in";
+        EXPECT_TRUE(ReadAllRequest);
+        EXPECT_FALSE(WriteAllRequest) << "nothing is written again on that link unasked";
+        EXPECT_EQ(item.Changed, 0);
+        EXPECT_FALSE(PrmComboList->Head()->FrameIsRed());
+    }
+    delete frame;
 }
 
 TEST_F(ReadWriteAllTest, WriteAllStopsTheCycleWritesCamsAndPollsEvery50Ms) {
@@ -953,6 +1007,51 @@ TEST_F(MainReadWriteTest, FactorySettingsMarkTheEditableRowsAndRequestTheSend) {
     EXPECT_FALSE(command.FrameIsRed());
     EXPECT_EQ(command.Item->Changed, 0);
     EXPECT_TRUE(Window->WriteAllRequest);
+}
+
+TEST_F(MainReadWriteTest, NoTimerOrPostedCallOfTheProgramRunsInsideTheWaits) {
+    TPrmCombo& row = AddRow(0x1001, 0, 1000);
+    Window->OnlineActive = true;
+    Window->show();
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write-all" : "read-all");
+        Window->ReadAllRequest = !write;
+        Window->WriteAllRequest = write;
+        if (write) {
+            StoreValue32(row.Item->PcValue, 12);
+            row.Item->Changed = 1;
+        }
+        // The tick's own poll, then the list read or write for three polls of the wait.
+        Fake.SetStatus(6);
+        Fake.QueueStatus(6);
+        for (int i = 0; i < 9; ++i)
+            Fake.QueueStatus(write ? 5 : 4);
+        Fake.QueueStatus(6);
+        bool timer = false;
+        bool posted = false;
+        int insideTick = 0;
+        QTimer::singleShot(0, Window.get(), [&] {
+            timer = true;
+            insideTick += Window->Timer1Busy;
+        });
+        QMetaObject::invokeMethod(
+            Window.get(),
+            [&] {
+                posted = true;
+                insideTick += Window->Timer1Busy;
+            },
+            Qt::QueuedConnection);
+
+        Window->Timer1Timer();
+
+        EXPECT_FALSE(timer);
+        EXPECT_FALSE(posted);
+        EXPECT_FALSE(Window->ReadAllRequest || Window->WriteAllRequest) << "the pass was done";
+        for (int i = 0; i < 3 && !(timer && posted); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(timer && posted) << "what waited runs after the pass";
+        EXPECT_EQ(insideTick, 0);
+    }
 }
 
 TEST_F(MainReadWriteTest, TheOnlineTimerWritesSavesReadsBackAndReportsInOneTick) {
