@@ -7,7 +7,7 @@
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/program/OsInfo.h"
-#include "tests/files/LinkedWindow.h"
+#include "tests/common/LinkedWindow.h"
 #include "tests/online/PassProbe.h"
 
 #include <QKeyEvent>
