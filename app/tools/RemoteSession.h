@@ -43,7 +43,8 @@ public:
     // number) goes back to the client.
     virtual QString StartExternalCommand(const QString& program, const QStringList& arguments) = 0;
     // Start the firmware window's write or read: at once, or, while the program is not free for a
-    // transfer (a pass of the online timer pending or running, a tick running), once it is.
+    // transfer (the device being identified, a read or write of all parameters pending or
+    // running, another transfer, a tick of the online timer), once it is.
     virtual void StartFirmwareWrite() = 0;
     virtual void StartMemoryRead() = 0;
 
