@@ -228,6 +228,11 @@ void TMain::ReadConfiguration() {
 }
 
 TMain::~TMain() {
+    // The focus leaves the window's controls while the window is still whole: the handlers of its
+    // leaving (the device box shows the loaded device again) read the window. Left to the base
+    // class's close, they would run on a window already taken apart.
+    if (QWidget* focus = focusWidget())
+        focus->clearFocus();
     FreeModelLists();
     if (Main == this)
         Main = nullptr;
