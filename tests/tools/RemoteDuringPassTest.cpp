@@ -20,7 +20,8 @@
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
 #include "tests/online/PassProbe.h"
-#include "tests/tools/LoopbackSocket.h"
+#include "tests/tools/RemoteWindow.h"
+#include "tests/tools/WireClient.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -44,92 +45,6 @@ using namespace std::chrono_literals;
 
 const QByteArray kHandshake = "pass-wait-handshake-0815";
 constexpr std::uint16_t kPreset = 0x0202; // LONG
-
-struct Frame {
-    int Tag = 0;
-    QByteArray Text;
-};
-
-QByteArray Command(const QByteArray& text) {
-    return BuildTelegram(0x81, text) + char(kRemoteClientEnd);
-}
-
-// A second program's connection: blocking POSIX calls with deadlines, no Qt event loop.
-class WireClient {
-public:
-    explicit WireClient(quint16 port) { Socket = ConnectLoopback(port, Connected); }
-    ~WireClient() {
-        if (Socket >= 0)
-            ::close(Socket);
-    }
-    WireClient(const WireClient&) = delete;
-    WireClient& operator=(const WireClient&) = delete;
-
-    void SendRaw(const QByteArray& bytes) {
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(Socket, bytes.constData() + sent,
-                                     static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += n;
-        }
-    }
-    void Send(const QByteArray& text) { SendRaw(Command(text)); }
-
-    // Exactly `count` bytes, or what came before the deadline.
-    QByteArray Take(qsizetype count) {
-        ReceiveUntil([&] { return Received.size() >= count; });
-        const QByteArray bytes = Received.left(count);
-        Received.remove(0, bytes.size());
-        return bytes;
-    }
-    // One text reply up to and including its "EndText" frame; none after the deadline.
-    std::vector<Frame> Reply() {
-        const QByteArray end = BuildTelegram(RemoteTag::EndText, "EndText");
-        ReceiveUntil([&] { return Received.contains(end); });
-        const qsizetype at = Received.indexOf(end);
-        if (at < 0)
-            return {};
-        std::vector<Frame> frames;
-        const QByteArray bytes = Received.left(at + end.size());
-        Received.remove(0, bytes.size());
-        for (qsizetype p = 0; p + 1 < bytes.size();) {
-            const qsizetype zero = bytes.indexOf('\0', p + 2);
-            if (zero < 0)
-                break;
-            frames.push_back({static_cast<quint8>(bytes[p + 1]), bytes.mid(p + 2, zero - p - 2)});
-            p = zero + 4;
-        }
-        return frames;
-    }
-
-    bool Connected = false;
-    QByteArray Received;
-
-private:
-    void ReceiveUntil(const std::function<bool()>& enough) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!enough() && std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{Socket, POLLIN, 0};
-            if (::poll(&wait, 1, 100) <= 0)
-                continue;
-            char chunk[65536];
-            const ssize_t n = ::recv(Socket, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return;
-            Received.append(chunk, n);
-        }
-    }
-
-    int Socket = -1;
-};
-
-QString TextOf(const std::vector<Frame>& frames, int tag) {
-    for (const Frame& frame : frames)
-        if (frame.Tag == tag)
-            return QString::fromLatin1(frame.Text);
-    return QStringLiteral("<missing>");
-}
 
 // Scripted answers that note every box shown while a pass waited. A box can be kept open, its
 // event loop running as a real box's does, until a condition holds (a user who answers late).
@@ -168,42 +83,16 @@ protected:
         const QString port = Simulator.StartOverTcp(
             QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"), options);
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
-        CreateWindowWithTypeFile(Window, Dir,
-                                 QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
-        ::Main = Window.get();
-        StartPrmFlags = 0;
-        FirmwareImage = TFirmwareImage();
-        ASSERT_TRUE(LoadLinkLibrary());
-        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = port;
-        Config.RemoteHandshake = QString::fromLatin1(kHandshake);
-        Config.ProgramQuitAcknowledge = false;
-        Firmware = std::make_unique<TFirmUpdForm>();
-        FirmUpdForm = Firmware.get();
-        SetRemoteFirmwareWindow(&ProgramFirmwareWindow());
-        Window->CreateRemoteForm(0);
-        RemoteForm->SelectMode(TRemoteMode::Lan);
-        RemoteForm->Button1Click();
-        ASSERT_TRUE(RemoteForm->Server().Active());
         // After a wrong handshake the server reads nothing for 0.3 s.
-        RemoteForm->Server().SetTimes({10s, 300ms});
-        Window->show();
+        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, kHandshake, 300ms));
         Recorder = std::make_unique<TPassRecorder>(*Window);
         Boxes.Recorder = Recorder.get();
     }
     void TearDown() override {
         Boxes.Recorder = nullptr;
         Recorder.reset();
-        SetRemoteFirmwareWindow(nullptr);
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Firmware.reset();
-        FirmUpdForm = nullptr;
-        CloseWindowAndLibrary(Window);
-        ::Main = nullptr;
+        CloseRemoteWindow(Window, Firmware);
         Simulator.Stop();
-        StartPrmFlags = 0;
-        FirmwareImage = TFirmwareImage();
     }
 
     bool Cyclic() const {
@@ -282,7 +171,8 @@ protected:
         ASSERT_TRUE(WaitForPass(state));
         client.Send("this-is-not-the-handshake");
         std::this_thread::sleep_for(100ms);
-        client.SendRaw(Command(kHandshake) + Command("GoOffline:1000,1000-") + Command("GoOnline"));
+        client.SendRaw(RemoteCommand(kHandshake) + RemoteCommand("GoOffline:1000,1000-") +
+                       RemoteCommand("GoOnline"));
         Sent = true;
         answers << QString::fromLatin1(client.Take(15));
         answers << TextOf(client.Reply(), RemoteTag::OnlineState);
@@ -478,8 +368,9 @@ TEST_F(RemoteDuringPassTest, ATransferAskedWhileAWriteIsPendingWaitsForTheWrite)
         client.Send(kHandshake);
         ASSERT_EQ(client.Take(15), kRemoteConnectionOk);
         Sent = true;
-        client.SendRaw(Command("PrmChange:514,4711") +
-                       Command("SendMemory:StartAdr=0x2000,Length=64") + Command("StartMemory"));
+        client.SendRaw(RemoteCommand("PrmChange:514,4711") +
+                       RemoteCommand("SendMemory:StartAdr=0x2000,Length=64") +
+                       RemoteCommand("StartMemory"));
         client.Reply();
         header = TextOf(client.Reply(), RemoteTag::Memory);
         const auto deadline = std::chrono::steady_clock::now() + 60s;

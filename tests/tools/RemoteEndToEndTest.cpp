@@ -19,7 +19,8 @@
 #include "platform/Dialogs.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
-#include "tests/tools/LoopbackSocket.h"
+#include "tests/tools/RemoteWindow.h"
+#include "tests/tools/WireClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,104 +45,6 @@ const QByteArray kHandshake = "end-to-end-handshake-4711";
 constexpr std::int32_t kImageStart = 0x2000;
 constexpr int kImageLength = 6000;
 constexpr int kGraphSamples = 4500;
-
-struct Frame {
-    int Tag = 0;
-    QByteArray Text;
-};
-
-// A second program's connection: blocking POSIX socket calls with deadlines, no Qt event loop.
-class WireClient {
-public:
-    explicit WireClient(quint16 port) { Socket = ConnectLoopback(port, Connected); }
-    ~WireClient() {
-        if (Socket >= 0)
-            ::close(Socket);
-    }
-    WireClient(const WireClient&) = delete;
-    WireClient& operator=(const WireClient&) = delete;
-
-    bool Connected = false;
-
-    void SendRaw(const QByteArray& bytes) {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(Socket, bytes.constData() + sent,
-                                     static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += n;
-        }
-    }
-    void Send(const QByteArray& text) {
-        SendRaw(BuildTelegram(0x81, text) + char(kRemoteClientEnd));
-    }
-
-    // Exactly `count` bytes, or what came before the deadline.
-    QByteArray Take(qsizetype count) {
-        ReceiveUntil([&] { return Received.size() >= count; });
-        const QByteArray bytes = Received.left(count);
-        Received.remove(0, bytes.size());
-        return bytes;
-    }
-    // One text reply up to and including its "EndText" frame.
-    std::vector<Frame> Reply() {
-        const QByteArray end = BuildTelegram(RemoteTag::EndText, "EndText");
-        ReceiveUntil([&] { return Received.contains(end); });
-        const qsizetype at = Received.indexOf(end);
-        if (at < 0) {
-            ADD_FAILURE() << "no EndText; got " << Received.toHex().constData();
-            return {};
-        }
-        std::vector<Frame> frames;
-        const QByteArray bytes = Received.left(at + end.size());
-        Received.remove(0, bytes.size());
-        for (qsizetype p = 0; p < bytes.size();) {
-            const qsizetype zero = bytes.indexOf('\0', p + 2);
-            if (static_cast<quint8>(bytes[p]) != 0x80 || zero < 0 || zero + 3 >= bytes.size()) {
-                ADD_FAILURE() << "not a frame at " << p;
-                break;
-            }
-            frames.push_back({static_cast<quint8>(bytes[p + 1]), bytes.mid(p + 2, zero - p - 2)});
-            p = zero + 4;
-        }
-        return frames;
-    }
-    // The server closed the connection; the bytes it sent before stay in `Received`.
-    bool PeerClosed() {
-        ReceiveUntil([] { return false; });
-        return Eof;
-    }
-
-    QByteArray Received;
-
-private:
-    void ReceiveUntil(const std::function<bool()>& enough) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!enough() && !Eof && std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{Socket, POLLIN, 0};
-            if (::poll(&wait, 1, 100) <= 0)
-                continue;
-            char chunk[65536];
-            const ssize_t n = ::recv(Socket, chunk, sizeof chunk, 0);
-            if (n <= 0) {
-                Eof = true;
-                break;
-            }
-            Received.append(chunk, n);
-        }
-    }
-
-    int Socket = -1;
-    bool Eof = false;
-};
-
-QString TextOf(const std::vector<Frame>& frames, int tag) {
-    for (const Frame& frame : frames)
-        if (frame.Tag == tag)
-            return QString::fromLatin1(frame.Text);
-    return QStringLiteral("<missing>");
-}
 
 // The value text reply 1 gives for a parameter number.
 QString ParameterValue(const std::vector<Frame>& frames, int number) {
@@ -169,40 +72,14 @@ protected:
             Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
         ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
 
-        CreateWindowWithTypeFile(Window, Dir,
-                                 QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
-        ::Main = Window.get();
-        StartPrmFlags = 0;
-        FirmwareImage = TFirmwareImage();
-        ASSERT_TRUE(LoadLinkLibrary());
-        Config.LinkOption = QStringLiteral("ZQ TCP/IP");
-        Config.PortName = port;
-        Config.RemoteHandshake = QString::fromLatin1(kHandshake);
-        Config.ProgramQuitAcknowledge = false;
-
-        // The forms as the start-up creates them: the firmware window, then the remote form.
-        Firmware = std::make_unique<TFirmUpdForm>();
-        FirmUpdForm = Firmware.get();
-        SetRemoteFirmwareWindow(&ProgramFirmwareWindow());
-        Window->CreateRemoteForm(0);
-        RemoteForm->SelectMode(TRemoteMode::Lan);
-        RemoteForm->Button1Click();
-        ASSERT_TRUE(RemoteForm->Server().Active());
-        // The pauses after the intruder's wrong handshakes, short for the test.
-        RemoteForm->Server().SetTimes({std::chrono::seconds(10), std::chrono::milliseconds(50)});
-        Window->show();
+        // The forms as the start-up creates them; the pauses after the intruder's wrong handshakes
+        // short for the test.
+        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, kHandshake,
+                                                 std::chrono::milliseconds(50)));
     }
     void TearDown() override {
-        SetRemoteFirmwareWindow(nullptr);
-        if (Window && Window->OnlineActive)
-            Window->GoOffline();
-        Firmware.reset();
-        FirmUpdForm = nullptr;
-        CloseWindowAndLibrary(Window);
-        ::Main = nullptr;
+        CloseRemoteWindow(Window, Firmware);
         Simulator.Stop();
-        StartPrmFlags = 0;
-        FirmwareImage = TFirmwareImage();
     }
 
     // Runs the program's event loop while `script` drives the client on its own thread. The
