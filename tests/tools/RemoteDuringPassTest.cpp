@@ -179,6 +179,21 @@ protected:
         answers << TextOf(client.Reply(), RemoteTag::OnlineState);
     }
 
+    // The client of WrongHandshakeThenOfflineAndOnline while `button` starts a pass as soon as
+    // the client is connected; runs until the new link reads cyclically after two passes.
+    void ClientDuringPass(QToolButton* button, int state, QStringList& answers) {
+        bool clicked = false;
+        RunClient([&] { WrongHandshakeThenOfflineAndOnline(state, answers); },
+                  [&] {
+                      if (Connected && RemoteForm->Server().HasClient() && !clicked) {
+                          clicked = true;
+                          button->click();
+                      }
+                      return Recorder->Passes().size() >= 4 && Cyclic();
+                  },
+                  90);
+    }
+
     // `first` stands before `second` in the pass log.
     ::testing::AssertionResult Before(const QString& first, const QString& second) const {
         const qsizetype a = Recorder->PassLog.indexOf(first);
@@ -210,16 +225,7 @@ TEST_F(RemoteDuringPassTest, CommandsDuringASlowReadAllRunAfterItAndTheProgramCo
     // About four seconds for the read of all parameters.
     ASSERT_TRUE(SetSimulatorFaults(Simulator, "late:120*45"));
     QStringList answers;
-    bool clicked = false;
-    RunClient([&] { WrongHandshakeThenOfflineAndOnline(LinkState::ListRead, answers); },
-              [&] {
-                  if (Connected && RemoteForm->Server().HasClient() && !clicked) {
-                      clicked = true;
-                      Window->ReadAllButton->click();
-                  }
-                  return Recorder->Passes().size() >= 4 && Cyclic();
-              },
-              90);
+    ASSERT_NO_FATAL_FAILURE(ClientDuringPass(Window->ReadAllButton, LinkState::ListRead, answers));
 
     EXPECT_FALSE(Rescued) << "the read of all parameters never ended";
     ASSERT_EQ(answers.size(), 3);
@@ -258,16 +264,8 @@ TEST_F(RemoteDuringPassTest, CommandsDuringASlowWriteOpenNoBoxInsideItAndDoNotBr
     Boxes.KeepOpen = LanguageText(171);
     Boxes.OpenUntil = [&] { return Window->OnlineMachine().LinkChanges >= links + 2; };
     QStringList answers;
-    bool clicked = false;
-    RunClient([&] { WrongHandshakeThenOfflineAndOnline(LinkState::ListWrite, answers); },
-              [&] {
-                  if (Connected && RemoteForm->Server().HasClient() && !clicked) {
-                      clicked = true;
-                      Window->WriteAllButton->click();
-                  }
-                  return Recorder->Passes().size() >= 4 && Cyclic();
-              },
-              90);
+    ASSERT_NO_FATAL_FAILURE(
+        ClientDuringPass(Window->WriteAllButton, LinkState::ListWrite, answers));
 
     EXPECT_FALSE(Rescued) << "the write never ended";
     EXPECT_TRUE(Boxes.InsidePass.isEmpty()) << Boxes.InsidePass.join('|').toStdString();
