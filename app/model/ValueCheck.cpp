@@ -394,9 +394,9 @@ int RefuseText(const TPrmItem& item, const QString& reason) {
 }
 
 int ValidateString(TPrmItem& item, const QString& text) {
-    const QList<char32_t> unstorable = UnstorableCharacters(text);
+    const QString unstorable = UnstorableCharactersText(text);
     if (!unstorable.isEmpty())
-        return RefuseText(item, CheckText(kCharactersNotStorable).arg(NamedCharacters(unstorable)));
+        return RefuseText(item, unstorable);
     const int limit = StringTextLimit(item);
     if (text.size() > limit)
         return RefuseText(item, CheckText(kTextTooLong).arg(text.size()).arg(limit));
