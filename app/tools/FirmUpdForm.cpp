@@ -1181,17 +1181,16 @@ void TFirmUpdForm::GrafSelButtonClick() {
 void TFirmUpdForm::StoreRemoteFirmware() {
     if (!FirmwareImage.Loaded())
         return;
-    // The client names the file; only its bare, cleaned name is taken.
-    const QString name = CleanFileBaseName(FirmwareImage.FirmFileName);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return;
-    const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
+    // The client names the file: only an image name is stored, never another file of the folder.
+    // A refused name leaves the type file as it is; the image stays loaded and can be written.
     const std::span<const std::uint8_t> bytes = FirmwareImage.Bytes();
-    const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()));
-    if (!WriteFileAtomically(FindPathNoCase(folder, name), content))
+    const TRemoteImageStoreResult stored = StoreRemoteImage(
+        QFileInfo(TypeFileSettings.TypeFileName).absolutePath(), FirmwareImage.FirmFileName, bytes);
+    if (stored.Outcome != RemoteImageStore::Stored) {
+        TraceStep(RemoteImageStoreText(stored));
         return;
-    WriteFirmwareOptions(TypeFileSettings.TypeFileName, name,
+    }
+    WriteFirmwareOptions(TypeFileSettings.TypeFileName, stored.Name,
                          static_cast<std::int32_t>(ByteSum(bytes)),
                          FirmwareImage.FirmwareStartAddress);
 }

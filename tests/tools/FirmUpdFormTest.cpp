@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -820,6 +821,116 @@ TEST_F(FirmUpdFormTest, RemoteImageIsKeptUnderItsBareNameAndNamedInTheTypeFile) 
     Form->hide();
     Form->FormClose();
     EXPECT_FALSE(Form->IsRemoteMode());
+}
+
+// The client's file name picks no file of the program: a name of a type file (another device's, or
+// the loaded one in other case), of the device list, configuration, parameter, backup, graphic,
+// report and log files, a security copy, the programming record, a picture or a program, a name
+// that climbs out of the folder, and an image name that is a link (into the folder or out of it)
+// all store nothing. Every file stays as it was byte for byte, the type file names no new image,
+// the image stays loaded and is written when asked, and the trace says why.
+TEST_F(FirmUpdFormTest, UploadNamedLikeAnotherFileOfTheFolderReplacesNothing) {
+    const QStringList kept = {
+        QStringLiteral("Devices/CamSwitch.ZQ"),
+        QStringLiteral("Devices/DevList.lst"),
+        QStringLiteral("Devices/Quantrel.ini"),
+        QStringLiteral("Devices/Job.PRM"),
+        QStringLiteral("Devices/Job.BAK"),
+        QStringLiteral("Devices/Curve.GRF"),
+        QStringLiteral("Devices/Diag.DMF"),
+        QStringLiteral("Devices/Report.QRP"),
+        QStringLiteral("Devices/Quantrel.log"),
+        QStringLiteral("Devices/ENC9-000.sec"),
+        QStringLiteral("Devices/PrmProgInfoFile.log"),
+        QStringLiteral("Devices/QDataBase.exe"),
+        QStringLiteral("Devices/QSE58.bmp"),
+        QStringLiteral("Outside.bin"),
+    };
+    for (const QString& file : kept)
+        Dir.Write(file, file.toLatin1() + QByteArray("\r\n[Keep]\r\nSame=1\r\n"));
+    ASSERT_TRUE(QFile::link(Dir.File(QStringLiteral("Devices/Dev.ZQ")),
+                            Dir.File(QStringLiteral("Devices/Evil.bin"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("../Outside.bin"), Dir.File(QStringLiteral("Devices/Out.bin"))));
+    QStringList all = kept;
+    all << QStringLiteral("Devices/Dev.ZQ");
+    std::map<QString, QByteArray> before;
+    for (const QString& file : all)
+        before[file] = Dir.Read(file);
+    const QStringList entries = QDir(Dir.File(QStringLiteral("Devices"))).entryList(QDir::Files);
+
+    const std::vector<std::uint8_t> image = Pattern(0x80, 35);
+    for (const char* name : {"CamSwitch.ZQ",
+                             "dev.zq",
+                             "DEV.ZQ",
+                             "devlist.LST",
+                             "QUANTREL.INI",
+                             "job.prm",
+                             "JOB.bak",
+                             "curve.grf",
+                             "DIAG.dmf",
+                             "report.QRP",
+                             "quantrel.LOG",
+                             "enc9-000.SEC",
+                             "prmproginfofile.log",
+                             "qdatabase.EXE",
+                             "qse58.BMP",
+                             "..\\Dev.ZQ",
+                             "up/../dev.ZQ",
+                             "evil.BIN",
+                             "Out.bin",
+                             ".bin",
+                             "..",
+                             ""}) {
+        SCOPED_TRACE(name);
+        HoldImage(image, 0x1800, QString::fromLatin1(name));
+        FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+        Form->SetRemoteMode(true);
+        Open();
+        for (const QString& file : all)
+            EXPECT_EQ(Dir.Read(file), before[file]) << file.toStdString();
+        EXPECT_EQ(QDir(Dir.File(QStringLiteral("Devices"))).entryList(QDir::Files), entries)
+            << "no file added";
+        EXPECT_TRUE(QFileInfo(Dir.File(QStringLiteral("Devices/Evil.bin"))).isSymLink());
+        EXPECT_TRUE(QFileInfo(Dir.File(QStringLiteral("Devices/Out.bin"))).isSymLink());
+        EXPECT_TRUE(TraceList().last().contains(QLatin1String("Remote image not stored")))
+            << TraceList().last().toStdString();
+        EXPECT_TRUE(FirmwareImage.Loaded());
+        EXPECT_EQ(Form->FileNameLabel->text(), QString::fromLatin1(name));
+
+        // The image goes to the device all the same.
+        Form->WriteFWButtonClick();
+        EXPECT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_FALSE(Calls().empty());
+        Form->ClearFirmwareState();
+        Form->hide();
+        Form->FormClose();
+        Window->OnlineButtonClick();
+        ASSERT_TRUE(Window->OnlineActive);
+    }
+}
+
+// An image stored earlier under the same name in other letter case is the file replaced; the type
+// file names it as it is spelled in the folder.
+TEST_F(FirmUpdFormTest, UploadOfAnImageStoredEarlierReplacesItInAnyCase) {
+    Dir.Write(QStringLiteral("Devices/QSE58_R.bin"), QByteArray(16, '\x11'));
+    Dir.Write(QStringLiteral("Devices/Old.TAB"), QByteArray(24, '\x22'));
+    for (const auto& [name, file] :
+         {std::pair{"qse58_r.BIN", "QSE58_R.bin"}, std::pair{"OLD.tab", "Old.TAB"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> image = Pattern(0x90, 36);
+        HoldImage(image, 0x2000, QString::fromLatin1(name));
+        FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+        Form->SetRemoteMode(true);
+        Open();
+        EXPECT_EQ(Dir.Read(QStringLiteral("Devices/") + QLatin1String(file)), Bytes(image));
+        EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("Devices/") + QLatin1String(name))));
+        const IniFile typeFile(TypeFileSettings.TypeFileName);
+        EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "FirmFile", {}), QLatin1String(file));
+        EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "StartAdresse", {}), "8192");
+        Form->hide();
+        Form->FormClose();
+    }
 }
 
 TEST_F(FirmUpdFormTest, GraphicExportChartsTheReadBlockAsGraphicOne) {
