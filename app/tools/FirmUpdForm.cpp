@@ -125,6 +125,23 @@ TSecurityCopyNaming CopyNaming() {
     return naming;
 }
 
+// The read fields name a range within the device's memory; any other range is refused with a
+// message (in the window's box, or in the trace while the remote client runs the window, as no
+// one sits at the PC then) before anything is allocated or sent. Text that is no number is left
+// to the read's own conversion.
+bool ReadRangeAccepted(const QLineEdit* startField, const QLineEdit* lengthField, bool remote) {
+    const NumberResult<std::int32_t> start = ParseInt32(startField->text());
+    const NumberResult<std::int32_t> length = ParseInt32(lengthField->text());
+    if (!start.ok() || !length.ok() || DeviceReadCount(start.Value, length.Value))
+        return true;
+    const QString refusal = DeviceReadRangeRefusedText(startField->text(), lengthField->text());
+    if (remote)
+        TraceStep(refusal);
+    else
+        Error(refusal);
+    return false;
+}
+
 class WindowCopyPrompts : public TSecurityCopyPrompts {
 public:
     void ShowMessage(int number, const QString& tail) override {
@@ -643,7 +660,7 @@ void TFirmUpdForm::StartBlockRead() {
     const std::optional<std::int32_t> start = StrToInt(StartReadAdr->text());
     const std::optional<std::int32_t> length =
         start ? StrToInt(ReadLength->text()) : std::optional<std::int32_t>();
-    if (!start || !length) {
+    if (!start || !length || !ReadRangeAccepted(StartReadAdr, ReadLength, FirmwareRemoteMode)) {
         FirmwareState = FirmwareStep::Idle;
         EnableReadButtons(true);
         return;
@@ -759,7 +776,8 @@ void TFirmUpdForm::LinkFailure() {
 
 void TFirmUpdForm::ReadFWButtonClick() {
     if (ReadFWButton->text() != kShowBlocksCaption) {
-        if (FirmwareState != FirmwareStep::Idle)
+        if (FirmwareState != FirmwareStep::Idle ||
+            !ReadRangeAccepted(StartReadAdr, ReadLength, FirmwareRemoteMode))
             return;
         FirmwareState = FirmwareStep::BlockRead;
         for (QPushButton* button : {VerifyWithFileButton, WriteFWButton, DeviceBlockButton,

@@ -933,6 +933,81 @@ TEST_F(FirmUpdFormTest, UploadOfAnImageStoredEarlierReplacesItInAnyCase) {
     }
 }
 
+// The service view's read range is checked before the read: a range outside the device's memory
+// (24-bit addresses, the last byte read at start + length) is refused with a message in the
+// chosen language, nothing is allocated for it and no read reaches the library; the window stays
+// ready for the next range. Run by the remote client, the refusal goes to the trace (nobody sits
+// at the PC to close a box).
+TEST_F(FirmUpdFormTest, ReadRangeOutsideTheDeviceMemoryIsRefusedBeforeAnythingIsTaken) {
+    StartPrmFlags = kSwitchHex;
+    Open();
+    DeviceReadBuffer.Allocate(0x40, 0x20); // an earlier read, whose buffer stays
+    const std::uint8_t* earlier = DeviceReadBuffer.Data();
+    const struct {
+        const char* Start;
+        const char* Length;
+        bool Refused;
+    } cases[] = {
+        {"0xFFFFFF", "0x7FFFFFFF", true}, {"0", "0x1000000", true},
+        {"0xFFFF00", "0x100", true},      {"-1", "0x10", true},
+        {"0x10", "-2147483648", true},                               // taken as 0x7FFFFFFF
+        {"0xFFFF00", "0xFF", false},      {"0x2000", "-256", false}, // taken as 255
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + " " + c.Length);
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+        Form->StartReadAdr->setText(QString::fromLatin1(c.Start));
+        Form->ReadLength->setText(QString::fromLatin1(c.Length));
+        Form->ReadFieldChange();
+        Form->ReadFWButton->click();
+        if (!c.Refused) {
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::BlockRead);
+            ASSERT_EQ(Calls().size(), 1u);
+            EXPECT_EQ(Calls().front().rfind("DLLStartFWRead(", 0), 0u) << Calls().front();
+            EXPECT_EQ(DeviceReadBuffer.DeviceReadLength(), 255);
+            Tick(LinkState::ReadDone);
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+            continue;
+        }
+        EXPECT_EQ(Dialogs.MessageTexts(),
+                  QStringList{QStringLiteral("Read range outside the device memory (0x0000 to "
+                                             "0xFFFFFF):\nStart %1, Length %2")
+                                  .arg(QLatin1String(c.Start), QLatin1String(c.Length))});
+        EXPECT_EQ(Dialogs.History.last().Kind, DialogKind::Error);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_EQ(Form->ReadFWButton->text(), "Start Read Firmware-Blocks");
+        EXPECT_TRUE(Form->ReadFWButton->isEnabled());
+        EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+        EXPECT_FALSE(Form->StatusText->isVisible());
+        EXPECT_EQ(DeviceReadBuffer.Data(), earlier);
+        EXPECT_EQ(DeviceReadBuffer.DeviceReadStart(), 0x40);
+        EXPECT_EQ(DeviceReadBuffer.DeviceReadLength(), 0x20);
+    }
+
+    // In German, and from the remote client.
+    SetLanguage(QStringLiteral("GER"));
+    Form->StartReadAdr->setText(QStringLiteral("0xFFFFFF"));
+    Form->ReadLength->setText(QStringLiteral("0x7FFFFFFF"));
+    Form->ReadFieldChange();
+    Dialogs.History.clear();
+    Form->ReadFWButton->click();
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Lesebereich außerhalb des Gerätespeichers (0x0000 bis "
+                                         "0xFFFFFF):\nStart 0xFFFFFF, Länge 0x7FFFFFFF")});
+    Dialogs.History.clear();
+    Fake.ClearCalls();
+    Form->SetRemoteMode(true);
+    Form->ReadFWButtonClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_TRUE(TraceList().last().contains(QLatin1String("Lesebereich")));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    Form->SetRemoteMode(false);
+    SetLanguage(QStringLiteral("ENG"));
+}
+
 TEST_F(FirmUpdFormTest, GraphicExportChartsTheReadBlockAsGraphicOne) {
     Window->CreatePageControl();
     Window->CreateGraphMode();
