@@ -1274,6 +1274,38 @@ protected:
         ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
         TypeFileSettings.FirmwareLoadState = kFirmwareImageValid;
     }
+    // `bytes` as the image file `name` of the device folder, loaded at `start` as "Open File"
+    // would; only a ".bin" name makes the library send its info block after the image.
+    void LoadImageAs(const std::vector<std::uint8_t>& bytes, const QString& name,
+                     std::int32_t start) {
+        const QString path = QFileInfo(TypeFileSettings.TypeFileName).absolutePath() + u'/' + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        FirmwareImage = TFirmwareImage();
+        FirmwareImage.FirmFileName = name;
+        FirmwareImage.FirmFilePath = path;
+        FirmwareImage.FirmwareStartAddress = start;
+        ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+        TypeFileSettings.FirmwareLoadState = kFirmwareImageValid;
+    }
+    // `count` bytes of the simulator's memory from `start`, as its "memory" command prints them.
+    QByteArray SimulatorMemory(std::uint32_t start, std::uint32_t count) {
+        QProcess& process = Simulator.Process;
+        process.write(QStringLiteral("memory %1 %2\n").arg(start).arg(count).toLatin1());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                if (line.startsWith("memory: "))
+                    return QByteArray::fromHex(line.mid(8));
+            }
+            process.waitForReadyRead(100);
+        }
+        return {};
+    }
     void WriteImage() {
         Form->WriteFWButton->click();
         ASSERT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
@@ -1429,6 +1461,57 @@ TEST_P(FirmUpdFormLinkTest, SecurityCopyPutsTheOldFirmwareBack) {
     OpenOnline();
     loadAt(first);
     EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+}
+
+// A device's block names the range and checksum of the firmware in its memory, and so does the
+// simulator's: a firmware update without the service switches reads the block, takes that range
+// as the security copy without the "Security-Copy not valid !" box, and then writes. The block each
+// write leaves matches the memory as well, whether the library sent its info block after the image
+// (a ".bin" file) or the device recorded the write itself (any other image): each update's copy is
+// the firmware that the update before wrote.
+TEST_P(FirmUpdFormLinkTest, FirmwareUpdateTakesTheSecurityCopyWithoutABox) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "the copy's steps are the same on every link";
+    const QByteArray installed = SimulatorMemory(0x8000, 0x400);
+    ASSERT_EQ(installed.size(), 0x400);
+    const std::vector<std::uint8_t> first = Pattern(0x300, 50);
+    const std::vector<std::uint8_t> second = Pattern(0x2A0, 51);
+    const struct {
+        const char* Name;
+        const std::vector<std::uint8_t>* Image;
+        std::int32_t Start;
+        QByteArray CopyOf; // what the device held before
+    } updates[] = {
+        {"QSE58_V211.bin", &first, 0x1000, installed},
+        {"QSE58_V212.tab", &second, 0x3000, Bytes(first)},
+        {"QSE58_V213.bin", &first, 0x1000, Bytes(second)},
+    };
+    for (const auto& update : updates) {
+        SCOPED_TRACE(update.Name);
+        StartPrmFlags = 0;
+        OpenOnline();
+        const QString backups =
+            QFileInfo(TypeFileSettings.TypeFileName).absolutePath() + "/BackUps";
+        LoadImageAs(*update.Image, QString::fromLatin1(update.Name), update.Start);
+        Form->FormActivate();
+        Dialogs.History.clear();
+        WriteImage();
+        const QStringList texts = Dialogs.MessageTexts();
+        EXPECT_FALSE(texts.contains(LanguageText(140))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Firmware-Download ready !!")) << texts.join('|').toStdString();
+        const QString stem = QString::fromLatin1(update.Name).chopped(4);
+        const QStringList copies =
+            QDir(backups).entryList({stem + QStringLiteral("-*.sec")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << texts.join('|').toStdString();
+        QFile copy(backups + u'/' + copies.first());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == update.CopyOf) << "the copy is the firmware written before";
+    }
+    // The last write's record: its range and the sum of what the memory holds there.
+    EXPECT_EQ(DeviceBlock.StartAddress(), 0x3000);
+    EXPECT_EQ(DeviceBlock.EndAddress(), 0x329F);
+    EXPECT_EQ(DeviceBlock.CheckSum(), ByteSum(second) & 0xFFFF);
+    EXPECT_TRUE(SimulatorMemory(0x1000, 0x300) == Bytes(first));
 }
 
 TEST_P(FirmUpdFormLinkTest, DroppedLinkMidWriteClosesTheWindow) {
