@@ -95,6 +95,25 @@ void HoldImage(const std::vector<std::uint8_t>& bytes, std::int32_t start, const
     FirmwareImage.FirmwareLoadState = kFirmwareImageValid;
 }
 
+// Points `Global` at a settings dialog of one test and sets the brand-picture click count for as
+// long as it lives, so that a failed assertion leaves neither behind for the tests that follow.
+class GlobalDialogScope {
+public:
+    explicit GlobalDialogScope(TGlobal* settings) : Previous(Global) {
+        Global = settings;
+        ImageClickCount = 0;
+    }
+    ~GlobalDialogScope() {
+        Global = Previous;
+        ImageClickCount = 0;
+    }
+    GlobalDialogScope(const GlobalDialogScope&) = delete;
+    GlobalDialogScope& operator=(const GlobalDialogScope&) = delete;
+
+private:
+    TGlobal* Previous;
+};
+
 void ForgetFirmware() {
     FirmwareImage.Release();
     FirmwareImage = TFirmwareImage();
@@ -330,8 +349,7 @@ TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
 // right, which is also what six clicks open the service view from.
 TEST_F(FirmUpdFormTest, BrandPicturesFillTheBandAtTheTop) {
     TGlobal settings;
-    Global = &settings;
-    ImageClickCount = 0;
+    const GlobalDialogScope scope(&settings);
     Open();
     ASSERT_GE(BrandIndex, 0);
     const QImage logo = BrandLogo(BrandIndex).toImage();
@@ -366,8 +384,6 @@ TEST_F(FirmUpdFormTest, BrandPicturesFillTheBandAtTheTop) {
     EXPECT_TRUE(Form->Panel2->isVisible());
     EXPECT_FALSE(Form->ZQPicture->isVisible());
     EXPECT_TRUE(Form->Image2->isVisible());
-    ImageClickCount = 0;
-    Global = nullptr;
 }
 
 TEST_F(FirmUpdFormTest, HexViewWithoutImageOpensEmpty) {
