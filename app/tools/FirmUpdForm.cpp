@@ -125,6 +125,23 @@ TSecurityCopyNaming CopyNaming() {
     return naming;
 }
 
+// The read fields name a range within the device's memory; any other range is refused with a
+// message (in the window's box, or in the trace while the remote client runs the window, as no
+// one sits at the PC then) before anything is allocated or sent. Text that is no number is left
+// to the read's own conversion.
+bool ReadRangeAccepted(const QLineEdit* startField, const QLineEdit* lengthField, bool remote) {
+    const NumberResult<std::int32_t> start = ParseInt32(startField->text());
+    const NumberResult<std::int32_t> length = ParseInt32(lengthField->text());
+    if (!start.ok() || !length.ok() || DeviceReadCount(start.Value, length.Value))
+        return true;
+    const QString refusal = DeviceReadRangeRefusedText(startField->text(), lengthField->text());
+    if (remote)
+        TraceStep(refusal);
+    else
+        Error(refusal);
+    return false;
+}
+
 class WindowCopyPrompts : public TSecurityCopyPrompts {
 public:
     void ShowMessage(int number, const QString& tail) override {
@@ -643,7 +660,7 @@ void TFirmUpdForm::StartBlockRead() {
     const std::optional<std::int32_t> start = StrToInt(StartReadAdr->text());
     const std::optional<std::int32_t> length =
         start ? StrToInt(ReadLength->text()) : std::optional<std::int32_t>();
-    if (!start || !length) {
+    if (!start || !length || !ReadRangeAccepted(StartReadAdr, ReadLength, FirmwareRemoteMode)) {
         FirmwareState = FirmwareStep::Idle;
         EnableReadButtons(true);
         return;
@@ -759,7 +776,8 @@ void TFirmUpdForm::LinkFailure() {
 
 void TFirmUpdForm::ReadFWButtonClick() {
     if (ReadFWButton->text() != kShowBlocksCaption) {
-        if (FirmwareState != FirmwareStep::Idle)
+        if (FirmwareState != FirmwareStep::Idle ||
+            !ReadRangeAccepted(StartReadAdr, ReadLength, FirmwareRemoteMode))
             return;
         FirmwareState = FirmwareStep::BlockRead;
         for (QPushButton* button : {VerifyWithFileButton, WriteFWButton, DeviceBlockButton,
@@ -1181,17 +1199,16 @@ void TFirmUpdForm::GrafSelButtonClick() {
 void TFirmUpdForm::StoreRemoteFirmware() {
     if (!FirmwareImage.Loaded())
         return;
-    // The client names the file; only its bare, cleaned name is taken.
-    const QString name = CleanFileBaseName(FirmwareImage.FirmFileName);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return;
-    const QString folder = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
+    // The client names the file: only an image name is stored, never another file of the folder.
+    // A refused name leaves the type file as it is; the image stays loaded and can be written.
     const std::span<const std::uint8_t> bytes = FirmwareImage.Bytes();
-    const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()));
-    if (!WriteFileAtomically(FindPathNoCase(folder, name), content))
+    const TRemoteImageStoreResult stored = StoreRemoteImage(
+        QFileInfo(TypeFileSettings.TypeFileName).absolutePath(), FirmwareImage.FirmFileName, bytes);
+    if (stored.Outcome != RemoteImageStore::Stored) {
+        TraceStep(RemoteImageStoreText(stored));
         return;
-    WriteFirmwareOptions(TypeFileSettings.TypeFileName, name,
+    }
+    WriteFirmwareOptions(TypeFileSettings.TypeFileName, stored.Name,
                          static_cast<std::int32_t>(ByteSum(bytes)),
                          FirmwareImage.FirmwareStartAddress);
 }

@@ -191,6 +191,50 @@ std::uint8_t LoadTypeFileImage(TFirmwareImage& image, const TTypeFileSettings& s
     return image.FirmwareLoadState;
 }
 
+// ---- Images received from the remote client
+
+TRemoteImageStoreResult StoreRemoteImage(const QString& folder, const QString& clientName,
+                                         std::span<const std::uint8_t> bytes) {
+    TRemoteImageStoreResult result;
+    result.Name = CleanFileBaseName(clientName);
+    const bool imageName = (HasFileExtension(result.Name, QStringLiteral("bin")) ||
+                            HasFileExtension(result.Name, QStringLiteral("tab"))) &&
+                           result.Name.size() > 4;
+    if (!imageName) {
+        result.Outcome = RemoteImageStore::NotAnImageName;
+        result.Path = JoinPath(folder, result.Name);
+        return result;
+    }
+    // An image stored earlier under this name in other letter case is the one replaced.
+    result.Path = FindPathNoCase(folder, result.Name);
+    result.Name = QFileInfo(result.Path).fileName();
+    const QFileInfo existing(result.Path);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile())) {
+        result.Outcome = RemoteImageStore::NotAPlainFile;
+        return result;
+    }
+    const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+    result.Outcome = WriteFileAtomically(result.Path, content) ? RemoteImageStore::Stored
+                                                               : RemoteImageStore::NotWritten;
+    return result;
+}
+
+QString RemoteImageStoreText(const TRemoteImageStoreResult& result) {
+    const QString head = QStringLiteral("Remote image not stored as ") + result.Path;
+    switch (result.Outcome) {
+    case RemoteImageStore::Stored:
+        return {};
+    case RemoteImageStore::NotAnImageName:
+        return head + QStringLiteral(": no firmware image name (*.BIN, *.TAB)");
+    case RemoteImageStore::NotAPlainFile:
+        return head + QStringLiteral(": not a plain file (a link or a folder)");
+    case RemoteImageStore::NotWritten:
+        return head + QStringLiteral(": the file could not be written");
+    }
+    return {};
+}
+
 // ---- Security copies
 
 QString SecurityCopyFolder(const QString& devicePath) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 struct TTypeFileSettings;
 
@@ -70,6 +71,31 @@ std::uint8_t LoadTypeFileImage(TFirmwareImage& image, const TTypeFileSettings& s
 // today's date as the `FileInfo` `Date`. False when the file could not be written.
 bool WriteFirmwareOptions(const QString& typeFilePath, const QString& fileName,
                           std::int32_t checkSum, std::int32_t startAddress);
+
+// ---- Images received from the remote client
+
+// What became of an image the remote client sent, kept as a file of the device directory.
+enum class RemoteImageStore {
+    Stored,
+    NotAnImageName, // the name is no "*.BIN" or "*.TAB": another kind of file of the program
+    NotAPlainFile,  // a link, a folder or another special entry has that name
+    NotWritten,     // the file could not be written
+};
+struct TRemoteImageStoreResult {
+    RemoteImageStore Outcome = RemoteImageStore::NotWritten;
+    QString Name; // the bare file name: as stored (the existing file's case), or as refused
+    QString Path; // the file written or refused
+};
+// Stores `bytes` under the bare, cleaned form of the client's `clientName` in `folder`, replacing
+// an image of that name in any letter case. Only image names are written ("*.BIN", "*.TAB" in any
+// case, with a name before the extension): every other file of the folder is read by the program
+// as something else (type files, device list, configuration, parameter and backup files, graphs,
+// reports, logs, security copies, pictures, manuals, programs) and is never replaced. Nor is an
+// entry of that name that is not a plain file, so a link never carries the write elsewhere.
+TRemoteImageStoreResult StoreRemoteImage(const QString& folder, const QString& clientName,
+                                         std::span<const std::uint8_t> bytes);
+// The trace line that tells why an image was not stored; empty for `Stored`.
+QString RemoteImageStoreText(const TRemoteImageStoreResult& result);
 
 // ---- Security copies
 

@@ -1,9 +1,11 @@
 #include "app/tools/FirmwareImage.h"
 
+#include "app/model/LanguageTable.h"
 #include "platform/NumberText.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 TFirmwareImage FirmwareImage;
@@ -71,6 +73,32 @@ std::span<std::uint8_t> TFirmwareImage::Bytes() {
     if (!Loaded() || Buffer.empty())
         return {};
     return {Buffer.data(), static_cast<std::size_t>(Length)};
+}
+
+std::optional<std::int32_t> DeviceReadCount(std::int32_t start, std::int32_t length) {
+    const std::int32_t count = length < 0 ? ~length : length;
+    if (start < 0 || count > kMaxDeviceReadLength ||
+        std::int64_t{start} + count > kDeviceAddressLimit)
+        return std::nullopt;
+    return count;
+}
+
+QString DeviceReadRangeRefusedText(const QString& start, const QString& length) {
+    // The language slots of the message table: German, English, Italian, French, Spanish.
+    static constexpr std::array<const char*, kTextLanguageCount> kTexts = {
+        "Lesebereich außerhalb des Gerätespeichers (0x0000 bis 0xFFFFFF):\nStart %1, Länge %2",
+        "Read range outside the device memory (0x0000 to 0xFFFFFF):\nStart %1, Length %2",
+        "Area di lettura fuori dalla memoria del dispositivo (da 0x0000 a 0xFFFFFF):\n"
+        "Inizio %1, Lunghezza %2",
+        "Plage de lecture hors de la mémoire de l'appareil (0x0000 à 0xFFFFFF) :\n"
+        "Début %1, Longueur %2",
+        "Rango de lectura fuera de la memoria del equipo (0x0000 a 0xFFFFFF):\n"
+        "Inicio %1, Longitud %2",
+    };
+    const int slot = TextSlot();
+    // The languages without texts of their own read the English one.
+    const char* text = kTexts[static_cast<std::size_t>(slot < 0 ? 1 : slot)];
+    return QString::fromUtf8(text).arg(start, length);
 }
 
 std::int32_t TDeviceReadBuffer::Allocate(std::int32_t start, std::int32_t length) {

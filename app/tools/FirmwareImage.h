@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,8 @@ inline constexpr int kTcpFirmwareBlockSize = 240;
 inline constexpr int kFirmwareSpareBytes = 100;
 // A device read asks for at most this many bytes.
 inline constexpr std::int32_t kMaxDeviceReadLength = 16 * 1024 * 1024;
+// Device memory addresses have 24 bits: the highest address a read may reach.
+inline constexpr std::int32_t kDeviceAddressLimit = 0xFFFFFF;
 
 // `FirmwareLoadState`: while no image is held, the bits of the firmware keys a type file gave;
 // `kFirmwareImageValid` while `FirmwareBuffer` holds a valid image.
@@ -100,6 +103,15 @@ private:
     std::int32_t Start = 0;
     std::int32_t Length = 0;
 };
+
+// The count a read of `length` from `start` asks for (a negative length taken as its one's
+// complement, as the read field always has been); nothing when the range leaves the device's
+// address space (a start below 0, or a last address start + count above `kDeviceAddressLimit`:
+// the library reads up to and including the byte at the count) or the count exceeds
+// `kMaxDeviceReadLength`. Checked before anything is allocated for the read.
+std::optional<std::int32_t> DeviceReadCount(std::int32_t start, std::int32_t length);
+// The refusal of such a range in the current language, naming the range as typed.
+QString DeviceReadRangeRefusedText(const QString& start, const QString& length);
 
 // The descriptor `DLLDeviceBlockRead` copies from the device, in a zero-filled buffer of 40
 // bytes. Multi-byte values are big-endian.

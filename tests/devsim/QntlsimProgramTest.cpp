@@ -75,6 +75,23 @@ public:
         return lines;
     }
 
+    // A command line on the simulator's standard input.
+    void sendLine(const std::string& line) {
+        const std::string text = line + "\n";
+        EXPECT_EQ(::write(stdin_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The next line the simulator prints; empty when none comes within 10 s.
+    std::string readLine() {
+        std::string line;
+        char c = 0;
+        pollfd p{stdout_, POLLIN, 0};
+        while (::poll(&p, 1, 10000) == 1 && ::read(stdout_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+
     void closeInput() {
         ::close(stdin_);
         stdin_ = -1;
@@ -191,4 +208,55 @@ TEST(QntlsimProgram, RefusesBadArguments) {
     Program missingCam(
         {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--cam", "0x6001:0x0400=5"});
     EXPECT_EQ(missingCam.waitForExit(), 1);
+}
+
+// The fault plan of a running simulator replaced through its standard input: "faults none" (as
+// the README gives it) and a bare "faults" end every fault; a word that is no rule changes
+// nothing.
+TEST(QntlsimProgram, FaultsNoneOnStandardInputEndsEveryFault) {
+    Program program(
+        {QNTL_FIXTURE_DIR "/devices/SimEncoder.ZQ", "--tcp", "0", "--fault", "badcrc@probe"});
+    const auto lines = program.startupLines();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "ready");
+    const int port = std::atoi(valueAfter(lines, "TCP port: ").c_str());
+    ASSERT_GT(port, 0);
+    const int socketFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // True when the probe's answer arrives whole with its right checksum.
+    const auto probeAnswered = [&] {
+        const Bytes answer = exchange(socketFd, encodeProbeRequest(1), 7);
+        return answer.size() == 7u && answer[6] == frameChecksum(answer.data(), 6);
+    };
+    EXPECT_FALSE(probeAnswered());
+
+    const struct {
+        const char* Line;
+        const char* Reply;
+        bool Answered;
+    } steps[] = {
+        {"faults none", "faults: ok", true},
+        {"faults badcrc@probe", "faults: ok", false},
+        {"faults gremlin", nullptr, false}, // refused: the plan stays
+        {"faults", "faults: ok", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Line);
+        program.sendLine(step.Line);
+        const std::string reply = program.readLine();
+        if (step.Reply) {
+            EXPECT_EQ(reply, step.Reply);
+        } else {
+            EXPECT_EQ(reply.rfind("faults: ", 0), 0u) << reply;
+            EXPECT_NE(reply, "faults: ok");
+        }
+        EXPECT_EQ(probeAnswered(), step.Answered);
+    }
+    ::close(socketFd);
+    program.closeInput();
+    EXPECT_EQ(program.waitForExit(), 0);
 }

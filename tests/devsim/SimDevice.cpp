@@ -145,6 +145,33 @@ SimDevice::SimDevice(SimTypeFile typeFile, DeviceConfig config, FaultPlan faults
     std::memcpy(deviceBlock_.data() + 4, date, 8);
     deviceBlock_[29] = static_cast<std::uint8_t>(config_.serialNumber >> 8);
     deviceBlock_[30] = static_cast<std::uint8_t>(config_.serialNumber & 0xFF);
+
+    const std::uint64_t firmwareEnd =
+        static_cast<std::uint64_t>(config_.firmwareStart) + config_.firmwareLength;
+    if (config_.firmwareLength > 0 && firmwareEnd <= memory_.size()) {
+        for (std::size_t i = 0; i < config_.firmwareLength; ++i) {
+            memory_[config_.firmwareStart + i] = static_cast<std::uint8_t>((i * 7 + 3) % 251);
+        }
+        describeFirmware(config_.firmwareStart,
+                         static_cast<std::uint32_t>(config_.firmwareLength - 1));
+    } else {
+        describeFirmware(0, 0);
+    }
+}
+
+void SimDevice::describeFirmware(std::uint32_t start, std::uint32_t size) {
+    std::uint32_t sum = 0;
+    for (std::uint64_t address = start; address <= std::uint64_t{start} + size; ++address) {
+        sum += address < memory_.size() ? memory_[address] : 0xFF;
+    }
+    const std::uint32_t end = start + size;
+    const std::uint16_t words[3] = {static_cast<std::uint16_t>(start),
+                                    static_cast<std::uint16_t>(end),
+                                    static_cast<std::uint16_t>(sum)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        deviceBlock_[12 + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
+        deviceBlock_[13 + 2 * i] = static_cast<std::uint8_t>(words[i] & 0xFF);
+    }
 }
 
 Reply SimDevice::handle(const Request& request) {
@@ -343,6 +370,11 @@ Reply SimDevice::systemWrite(const Request& request) {
         }
         std::copy(data.begin(), data.end(), memory_.begin() + static_cast<std::ptrdiff_t>(address));
         writeCursor_ += static_cast<std::uint32_t>(data.size());
+        // The last block is in: the loader records what it now holds. An info block that follows
+        // replaces the record with the program's.
+        if (writeCursor_ > firmwareSize_ && writeCursor_ - data.size() <= firmwareSize_) {
+            describeFirmware(startAddress_, firmwareSize_);
+        }
         return ok(request);
     }
     case kFirmwareInfo:

@@ -31,6 +31,12 @@ struct DeviceConfig {
     std::chrono::milliseconds saveDelay{0};
     int loaderBusyAnswers = 0; // answers "WAIT" this often after a start address before "START"
     std::size_t memorySize = 0x40000;
+    // The firmware installed at power-on: this many bytes of a fixed pattern from this address
+    // (kept clear of the diagnostic records at address 0). The device block names its range and
+    // checksum, as a device's block matches its memory. A range the memory cannot hold installs
+    // nothing, and the block names the byte at address 0.
+    std::uint32_t firmwareStart = 0x8000;
+    std::size_t firmwareLength = 0x400;
     // Event records at memory address 0; -1: four when the type file offers the diagnostic
     // memory, none otherwise.
     int diagnosticBlocks = -1;
@@ -108,6 +114,9 @@ private:
     Reply ok(const Request& request, const Bytes& value = {}) const;
     Reply refused(const Request& request) const;
     void powerOn();
+    // Start, end (last byte) and the 16-bit sum of the memory from start to end into the device
+    // block, as the device's loader records the firmware it holds.
+    void describeFirmware(std::uint32_t start, std::uint32_t size);
     bool camIndexValid(std::uint16_t index) const;
 
     mutable std::mutex mutex_;

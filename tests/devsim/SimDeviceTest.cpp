@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace qntlsim;
@@ -266,4 +268,92 @@ TEST(SimDevice, DefaultDeviceBlockCarriesArticleAndSerialBigEndian) {
     const auto block = device.deviceBlock();
     EXPECT_EQ((block[0] << 24) | (block[1] << 16) | (block[2] << 8) | block[3], 100200);
     EXPECT_EQ((block[29] << 8) | block[30], 4711);
+}
+
+namespace {
+
+// What the device block names: start, end (last byte) and the 16-bit checksum, big-endian.
+struct NamedFirmware {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t checkSum;
+};
+NamedFirmware namedFirmware(const std::array<std::uint8_t, 32>& block) {
+    const auto word = [&block](std::size_t at) {
+        return static_cast<std::uint32_t>(block[at] << 8 | block[at + 1]);
+    };
+    return {word(12), word(14), word(16)};
+}
+
+// The 16-bit sum of the device memory from start to end, as the program checks a security copy.
+std::uint32_t memorySum(const SimDevice& device, std::uint32_t start, std::uint32_t end) {
+    std::uint32_t sum = 0;
+    for (const std::uint8_t byte : device.readMemory(start, end - start + 1)) {
+        sum += byte;
+    }
+    return sum & 0xFFFF;
+}
+
+} // namespace
+
+// A firmware update reads the device block and takes the range it names as the security copy,
+// checked against the block's checksum: the block must match the memory from power-on on.
+TEST(SimDevice, DeviceBlockNamesTheInstalledFirmwareWithItsChecksum) {
+    SimDevice device(fixture());
+    const NamedFirmware named = namedFirmware(device.deviceBlock());
+    EXPECT_EQ(named.start, 0x8000u);
+    EXPECT_EQ(named.end, 0x83FFu);
+    EXPECT_EQ(named.checkSum, memorySum(device, named.start, named.end));
+    EXPECT_NE(device.readMemory(0x8000, 0x400), Bytes(0x400, 0xFF)) << "a firmware is installed";
+    // The block as the device sends it (last byte first) says the same.
+    const Bytes sent = read(device, kDeviceBlock);
+    ASSERT_EQ(sent.size(), 32u);
+    std::array<std::uint8_t, 32> turned{};
+    std::copy(sent.rbegin(), sent.rend(), turned.begin());
+    EXPECT_EQ(turned, device.deviceBlock());
+
+    // A memory too small for the firmware holds none; the block still matches what it names.
+    DeviceConfig small;
+    small.memorySize = 64;
+    small.diagnosticBlocks = 0;
+    SimDevice tiny(fixture(), small);
+    const NamedFirmware none = namedFirmware(tiny.deviceBlock());
+    EXPECT_EQ(none.end, none.start);
+    EXPECT_EQ(none.checkSum, memorySum(tiny, none.start, none.end));
+}
+
+// A write that brings no info block of its own (an image that is no ".bin" file) leaves the
+// device block naming what was written, so the next update's copy matches it.
+TEST(SimDevice, FirmwareWriteWithoutInfoBlockLeavesABlockThatMatchesTheMemory) {
+    SimDevice device(fixture());
+    ASSERT_TRUE(write(device, kStartAddress, {0x00, 0x30, 0x00, 0x00}));
+    ASSERT_TRUE(write(device, kFirmwareSize, {0x2F, 0x00, 0x00, 0x00})); // 48 bytes
+    Bytes image(48);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>(200 + i);
+    }
+    Bytes second(image.begin() + 32, image.end());
+    second.resize(32, 0xFF); // the library fills the last block up
+    ASSERT_TRUE(write(device, kFirmwareData, Bytes(image.begin(), image.begin() + 32)));
+    EXPECT_EQ(namedFirmware(device.deviceBlock()).start, 0x8000u) << "not before the last block";
+    ASSERT_TRUE(write(device, kFirmwareData, second));
+    const NamedFirmware named = namedFirmware(device.deviceBlock());
+    EXPECT_EQ(named.start, 0x3000u);
+    EXPECT_EQ(named.end, 0x302Fu);
+    std::uint32_t imageSum = 0;
+    for (const std::uint8_t byte : image) {
+        imageSum += byte;
+    }
+    EXPECT_EQ(named.checkSum, imageSum & 0xFFFF);
+    EXPECT_EQ(named.checkSum, memorySum(device, named.start, named.end));
+
+    // An info block that follows is the device block from then on.
+    Bytes info(32, 0);
+    info[12] = 0x30;
+    info[14] = 0x30;
+    info[15] = 0x2F;
+    info[16] = static_cast<std::uint8_t>(imageSum >> 8);
+    info[17] = static_cast<std::uint8_t>(imageSum);
+    ASSERT_TRUE(write(device, kFirmwareInfo, info));
+    EXPECT_TRUE(std::equal(info.begin(), info.end(), device.deviceBlock().begin()));
 }

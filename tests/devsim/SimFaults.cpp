@@ -118,6 +118,9 @@ std::optional<FaultRule> parseFault(const std::string& text, std::string* error)
 }
 
 bool FaultPlan::add(const std::string& ruleText, std::string* error) {
+    if (ruleText == "none") {
+        return true;
+    }
     auto rule = parseFault(ruleText, error);
     if (!rule) {
         return false;

@@ -93,6 +93,7 @@ public:
     explicit FaultPlan(unsigned seed = 1) : random_(seed) {}
 
     void add(const FaultRule& rule) { rules_.push_back(rule); }
+    // The word "none" stands for no rule: it adds nothing and is accepted.
     bool add(const std::string& ruleText, std::string* error = nullptr);
     void clear() { rules_.clear(); }
     void reseed(unsigned seed) { random_.seed(seed); }

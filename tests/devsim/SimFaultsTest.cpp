@@ -203,6 +203,12 @@ TEST(SimFaults, SpecsThatAreNoRulesAreRefused) {
     EXPECT_EQ(rule->nth, 2);
     EXPECT_DOUBLE_EQ(rule->probability, 0.5);
     EXPECT_EQ(rule->maxCount, 1);
+
+    // "none" is the plan without faults, not a rule: a plan takes it and stays empty.
+    EXPECT_FALSE(parseFault("none"));
+    FaultPlan plan;
+    EXPECT_TRUE(plan.add(std::string("none")));
+    EXPECT_TRUE(plan.empty());
 }
 
 // An unsolicited answer is a sound frame that only its number echo tells apart from the right one.

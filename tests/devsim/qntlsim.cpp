@@ -2,8 +2,8 @@
 // hardware. Prints "TCP port: <port>" and/or "PTY: <path>", then "ready"; runs until it is
 // killed or its standard input closes. Lines on standard input, for tests that drive a running
 // simulator:
-//   faults [RULE]...      the fault plan from now on (no rule: no faults); answers "faults: ok"
-//                         or "faults: <error>"
+//   faults [RULE]...      the fault plan from now on ("faults none" or no rule: no faults);
+//                         answers "faults: ok" or "faults: <error>"
 //   memory START COUNT    answers "memory: " and the COUNT bytes of the device memory from
 //                         START in hexadecimal
 
@@ -40,7 +40,7 @@ int usage(const char* message = nullptr) {
            "  --tcp 0 picks a free port; --pty opens a pseudo-terminal pair.\n"
            "  fault RULE: KIND[:ARG][@NUMBER|@probe][#N][~P][*COUNT], KIND one of silence,\n"
            "    late, badcrc, wrongdev, notff, wrongtype, timeout, shortn, overlong, truncate,\n"
-           "    split, drop, resetsilence, zqiclen, stray, strayfirst\n"
+           "    split, drop, resetsilence, zqiclen, stray, strayfirst; none: no fault\n"
            "  GENERATOR: ramp:FROM,TO,STEP | sine:AMPLITUDE,PERIOD[,OFFSET] | toggle:A,B |\n"
            "    counter | static\n"
            "  --cam: a cam value the device holds, NUMBER 0x6001 (start) or 0x6002 (end),\n"

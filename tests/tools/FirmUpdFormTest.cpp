@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,6 +94,25 @@ void HoldImage(const std::vector<std::uint8_t>& bytes, std::int32_t start, const
     FirmwareImage.FirmwareCheckSum = static_cast<std::int32_t>(ByteSum(bytes));
     FirmwareImage.FirmwareLoadState = kFirmwareImageValid;
 }
+
+// Points `Global` at a settings dialog of one test and sets the brand-picture click count for as
+// long as it lives, so that a failed assertion leaves neither behind for the tests that follow.
+class GlobalDialogScope {
+public:
+    explicit GlobalDialogScope(TGlobal* settings) : Previous(Global) {
+        Global = settings;
+        ImageClickCount = 0;
+    }
+    ~GlobalDialogScope() {
+        Global = Previous;
+        ImageClickCount = 0;
+    }
+    GlobalDialogScope(const GlobalDialogScope&) = delete;
+    GlobalDialogScope& operator=(const GlobalDialogScope&) = delete;
+
+private:
+    TGlobal* Previous;
+};
 
 void ForgetFirmware() {
     FirmwareImage.Release();
@@ -329,8 +349,7 @@ TEST_F(FirmUpdFormTest, NoTransferStartsWhileAnotherRuns) {
 // right, which is also what six clicks open the service view from.
 TEST_F(FirmUpdFormTest, BrandPicturesFillTheBandAtTheTop) {
     TGlobal settings;
-    Global = &settings;
-    ImageClickCount = 0;
+    const GlobalDialogScope scope(&settings);
     Open();
     ASSERT_GE(BrandIndex, 0);
     const QImage logo = BrandLogo(BrandIndex).toImage();
@@ -365,8 +384,6 @@ TEST_F(FirmUpdFormTest, BrandPicturesFillTheBandAtTheTop) {
     EXPECT_TRUE(Form->Panel2->isVisible());
     EXPECT_FALSE(Form->ZQPicture->isVisible());
     EXPECT_TRUE(Form->Image2->isVisible());
-    ImageClickCount = 0;
-    Global = nullptr;
 }
 
 TEST_F(FirmUpdFormTest, HexViewWithoutImageOpensEmpty) {
@@ -822,6 +839,191 @@ TEST_F(FirmUpdFormTest, RemoteImageIsKeptUnderItsBareNameAndNamedInTheTypeFile) 
     EXPECT_FALSE(Form->IsRemoteMode());
 }
 
+// The client's file name picks no file of the program: a name of a type file (another device's, or
+// the loaded one in other case), of the device list, configuration, parameter, backup, graphic,
+// report and log files, a security copy, the programming record, a picture or a program, a name
+// that climbs out of the folder, and an image name that is a link (into the folder or out of it)
+// all store nothing. Every file stays as it was byte for byte, the type file names no new image,
+// the image stays loaded and is written when asked, and the trace says why.
+TEST_F(FirmUpdFormTest, UploadNamedLikeAnotherFileOfTheFolderReplacesNothing) {
+    const QStringList kept = {
+        QStringLiteral("Devices/CamSwitch.ZQ"),
+        QStringLiteral("Devices/DevList.lst"),
+        QStringLiteral("Devices/Quantrel.ini"),
+        QStringLiteral("Devices/Job.PRM"),
+        QStringLiteral("Devices/Job.BAK"),
+        QStringLiteral("Devices/Curve.GRF"),
+        QStringLiteral("Devices/Diag.DMF"),
+        QStringLiteral("Devices/Report.QRP"),
+        QStringLiteral("Devices/Quantrel.log"),
+        QStringLiteral("Devices/ENC9-000.sec"),
+        QStringLiteral("Devices/PrmProgInfoFile.log"),
+        QStringLiteral("Devices/QDataBase.exe"),
+        QStringLiteral("Devices/QSE58.bmp"),
+        QStringLiteral("Outside.bin"),
+    };
+    for (const QString& file : kept)
+        Dir.Write(file, file.toLatin1() + QByteArray("\r\n[Keep]\r\nSame=1\r\n"));
+    ASSERT_TRUE(QFile::link(Dir.File(QStringLiteral("Devices/Dev.ZQ")),
+                            Dir.File(QStringLiteral("Devices/Evil.bin"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("../Outside.bin"), Dir.File(QStringLiteral("Devices/Out.bin"))));
+    QStringList all = kept;
+    all << QStringLiteral("Devices/Dev.ZQ");
+    std::map<QString, QByteArray> before;
+    for (const QString& file : all)
+        before[file] = Dir.Read(file);
+    const QStringList entries = QDir(Dir.File(QStringLiteral("Devices"))).entryList(QDir::Files);
+
+    const std::vector<std::uint8_t> image = Pattern(0x80, 35);
+    for (const char* name : {"CamSwitch.ZQ",
+                             "dev.zq",
+                             "DEV.ZQ",
+                             "devlist.LST",
+                             "QUANTREL.INI",
+                             "job.prm",
+                             "JOB.bak",
+                             "curve.grf",
+                             "DIAG.dmf",
+                             "report.QRP",
+                             "quantrel.LOG",
+                             "enc9-000.SEC",
+                             "prmproginfofile.log",
+                             "qdatabase.EXE",
+                             "qse58.BMP",
+                             "..\\Dev.ZQ",
+                             "up/../dev.ZQ",
+                             "evil.BIN",
+                             "Out.bin",
+                             ".bin",
+                             "..",
+                             ""}) {
+        SCOPED_TRACE(name);
+        HoldImage(image, 0x1800, QString::fromLatin1(name));
+        FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+        Form->SetRemoteMode(true);
+        Open();
+        for (const QString& file : all)
+            EXPECT_EQ(Dir.Read(file), before[file]) << file.toStdString();
+        EXPECT_EQ(QDir(Dir.File(QStringLiteral("Devices"))).entryList(QDir::Files), entries)
+            << "no file added";
+        EXPECT_TRUE(QFileInfo(Dir.File(QStringLiteral("Devices/Evil.bin"))).isSymLink());
+        EXPECT_TRUE(QFileInfo(Dir.File(QStringLiteral("Devices/Out.bin"))).isSymLink());
+        EXPECT_TRUE(TraceList().last().contains(QLatin1String("Remote image not stored")))
+            << TraceList().last().toStdString();
+        EXPECT_TRUE(FirmwareImage.Loaded());
+        EXPECT_EQ(Form->FileNameLabel->text(), QString::fromLatin1(name));
+
+        // The image goes to the device all the same.
+        Form->WriteFWButtonClick();
+        EXPECT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_FALSE(Calls().empty());
+        Form->ClearFirmwareState();
+        Form->hide();
+        Form->FormClose();
+        Window->OnlineButtonClick();
+        ASSERT_TRUE(Window->OnlineActive);
+    }
+}
+
+// An image stored earlier under the same name in other letter case is the file replaced; the type
+// file names it as it is spelled in the folder.
+TEST_F(FirmUpdFormTest, UploadOfAnImageStoredEarlierReplacesItInAnyCase) {
+    Dir.Write(QStringLiteral("Devices/QSE58_R.bin"), QByteArray(16, '\x11'));
+    Dir.Write(QStringLiteral("Devices/Old.TAB"), QByteArray(24, '\x22'));
+    for (const auto& [name, file] :
+         {std::pair{"qse58_r.BIN", "QSE58_R.bin"}, std::pair{"OLD.tab", "Old.TAB"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> image = Pattern(0x90, 36);
+        HoldImage(image, 0x2000, QString::fromLatin1(name));
+        FirmwareImage.FirmFilePath = QStringLiteral("Remote!");
+        Form->SetRemoteMode(true);
+        Open();
+        EXPECT_EQ(Dir.Read(QStringLiteral("Devices/") + QLatin1String(file)), Bytes(image));
+        EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("Devices/") + QLatin1String(name))));
+        const IniFile typeFile(TypeFileSettings.TypeFileName);
+        EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "FirmFile", {}), QLatin1String(file));
+        EXPECT_EQ(typeFile.ReadString("FirmwareUpdate", "StartAdresse", {}), "8192");
+        Form->hide();
+        Form->FormClose();
+    }
+}
+
+// The service view's read range is checked before the read: a range outside the device's memory
+// (24-bit addresses, the last byte read at start + length) is refused with a message in the
+// chosen language, nothing is allocated for it and no read reaches the library; the window stays
+// ready for the next range. Run by the remote client, the refusal goes to the trace (nobody sits
+// at the PC to close a box).
+TEST_F(FirmUpdFormTest, ReadRangeOutsideTheDeviceMemoryIsRefusedBeforeAnythingIsTaken) {
+    StartPrmFlags = kSwitchHex;
+    Open();
+    DeviceReadBuffer.Allocate(0x40, 0x20); // an earlier read, whose buffer stays
+    const std::uint8_t* earlier = DeviceReadBuffer.Data();
+    const struct {
+        const char* Start;
+        const char* Length;
+        bool Refused;
+    } cases[] = {
+        {"0xFFFFFF", "0x7FFFFFFF", true}, {"0", "0x1000000", true},
+        {"0xFFFF00", "0x100", true},      {"-1", "0x10", true},
+        {"0x10", "-2147483648", true},                               // taken as 0x7FFFFFFF
+        {"0xFFFF00", "0xFF", false},      {"0x2000", "-256", false}, // taken as 255
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + " " + c.Length);
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+        Form->StartReadAdr->setText(QString::fromLatin1(c.Start));
+        Form->ReadLength->setText(QString::fromLatin1(c.Length));
+        Form->ReadFieldChange();
+        Form->ReadFWButton->click();
+        if (!c.Refused) {
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::BlockRead);
+            ASSERT_EQ(Calls().size(), 1u);
+            EXPECT_EQ(Calls().front().rfind("DLLStartFWRead(", 0), 0u) << Calls().front();
+            EXPECT_EQ(DeviceReadBuffer.DeviceReadLength(), 255);
+            Tick(LinkState::ReadDone);
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+            continue;
+        }
+        EXPECT_EQ(Dialogs.MessageTexts(),
+                  QStringList{QStringLiteral("Read range outside the device memory (0x0000 to "
+                                             "0xFFFFFF):\nStart %1, Length %2")
+                                  .arg(QLatin1String(c.Start), QLatin1String(c.Length))});
+        EXPECT_EQ(Dialogs.History.last().Kind, DialogKind::Error);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+        EXPECT_EQ(Form->ReadFWButton->text(), "Start Read Firmware-Blocks");
+        EXPECT_TRUE(Form->ReadFWButton->isEnabled());
+        EXPECT_TRUE(Form->WriteFWButton->isEnabled());
+        EXPECT_FALSE(Form->StatusText->isVisible());
+        EXPECT_EQ(DeviceReadBuffer.Data(), earlier);
+        EXPECT_EQ(DeviceReadBuffer.DeviceReadStart(), 0x40);
+        EXPECT_EQ(DeviceReadBuffer.DeviceReadLength(), 0x20);
+    }
+
+    // In German, and from the remote client.
+    SetLanguage(QStringLiteral("GER"));
+    Form->StartReadAdr->setText(QStringLiteral("0xFFFFFF"));
+    Form->ReadLength->setText(QStringLiteral("0x7FFFFFFF"));
+    Form->ReadFieldChange();
+    Dialogs.History.clear();
+    Form->ReadFWButton->click();
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Lesebereich außerhalb des Gerätespeichers (0x0000 bis "
+                                         "0xFFFFFF):\nStart 0xFFFFFF, Länge 0x7FFFFFFF")});
+    Dialogs.History.clear();
+    Fake.ClearCalls();
+    Form->SetRemoteMode(true);
+    Form->ReadFWButtonClick();
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_TRUE(TraceList().last().contains(QLatin1String("Lesebereich")));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    Form->SetRemoteMode(false);
+    SetLanguage(QStringLiteral("ENG"));
+}
+
 TEST_F(FirmUpdFormTest, GraphicExportChartsTheReadBlockAsGraphicOne) {
     Window->CreatePageControl();
     Window->CreateGraphMode();
@@ -1088,6 +1290,38 @@ protected:
         ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
         TypeFileSettings.FirmwareLoadState = kFirmwareImageValid;
     }
+    // `bytes` as the image file `name` of the device folder, loaded at `start` as "Open File"
+    // would; only a ".bin" name makes the library send its info block after the image.
+    void LoadImageAs(const std::vector<std::uint8_t>& bytes, const QString& name,
+                     std::int32_t start) {
+        const QString path = QFileInfo(TypeFileSettings.TypeFileName).absolutePath() + u'/' + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        FirmwareImage = TFirmwareImage();
+        FirmwareImage.FirmFileName = name;
+        FirmwareImage.FirmFilePath = path;
+        FirmwareImage.FirmwareStartAddress = start;
+        ASSERT_TRUE(LoadImageFile(FirmwareImage, false, false));
+        TypeFileSettings.FirmwareLoadState = kFirmwareImageValid;
+    }
+    // `count` bytes of the simulator's memory from `start`, as its "memory" command prints them.
+    QByteArray SimulatorMemory(std::uint32_t start, std::uint32_t count) {
+        QProcess& process = Simulator.Process;
+        process.write(QStringLiteral("memory %1 %2\n").arg(start).arg(count).toLatin1());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                if (line.startsWith("memory: "))
+                    return QByteArray::fromHex(line.mid(8));
+            }
+            process.waitForReadyRead(100);
+        }
+        return {};
+    }
     void WriteImage() {
         Form->WriteFWButton->click();
         ASSERT_NE(Form->GetFirmwareState(), FirmwareStep::Idle);
@@ -1243,6 +1477,57 @@ TEST_P(FirmUpdFormLinkTest, SecurityCopyPutsTheOldFirmwareBack) {
     OpenOnline();
     loadAt(first);
     EXPECT_EQ(Verify().toStdString(), "Firmware Verify ok !") << ListedResults();
+}
+
+// A device's block names the range and checksum of the firmware in its memory, and so does the
+// simulator's: a firmware update without the service switches reads the block, takes that range
+// as the security copy without the "Security-Copy not valid !" box, and then writes. The block each
+// write leaves matches the memory as well, whether the library sent its info block after the image
+// (a ".bin" file) or the device recorded the write itself (any other image): each update's copy is
+// the firmware that the update before wrote.
+TEST_P(FirmUpdFormLinkTest, FirmwareUpdateTakesTheSecurityCopyWithoutABox) {
+    if (QLatin1String(GetParam()) != QLatin1String("tcp"))
+        GTEST_SKIP() << "the copy's steps are the same on every link";
+    const QByteArray installed = SimulatorMemory(0x8000, 0x400);
+    ASSERT_EQ(installed.size(), 0x400);
+    const std::vector<std::uint8_t> first = Pattern(0x300, 50);
+    const std::vector<std::uint8_t> second = Pattern(0x2A0, 51);
+    const struct {
+        const char* Name;
+        const std::vector<std::uint8_t>* Image;
+        std::int32_t Start;
+        QByteArray CopyOf; // what the device held before
+    } updates[] = {
+        {"QSE58_V211.bin", &first, 0x1000, installed},
+        {"QSE58_V212.tab", &second, 0x3000, Bytes(first)},
+        {"QSE58_V213.bin", &first, 0x1000, Bytes(second)},
+    };
+    for (const auto& update : updates) {
+        SCOPED_TRACE(update.Name);
+        StartPrmFlags = 0;
+        OpenOnline();
+        const QString backups =
+            QFileInfo(TypeFileSettings.TypeFileName).absolutePath() + "/BackUps";
+        LoadImageAs(*update.Image, QString::fromLatin1(update.Name), update.Start);
+        Form->FormActivate();
+        Dialogs.History.clear();
+        WriteImage();
+        const QStringList texts = Dialogs.MessageTexts();
+        EXPECT_FALSE(texts.contains(LanguageText(140))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Firmware-Download ready !!")) << texts.join('|').toStdString();
+        const QString stem = QString::fromLatin1(update.Name).chopped(4);
+        const QStringList copies =
+            QDir(backups).entryList({stem + QStringLiteral("-*.sec")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << texts.join('|').toStdString();
+        QFile copy(backups + u'/' + copies.first());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == update.CopyOf) << "the copy is the firmware written before";
+    }
+    // The last write's record: its range and the sum of what the memory holds there.
+    EXPECT_EQ(DeviceBlock.StartAddress(), 0x3000);
+    EXPECT_EQ(DeviceBlock.EndAddress(), 0x329F);
+    EXPECT_EQ(DeviceBlock.CheckSum(), ByteSum(second) & 0xFFFF);
+    EXPECT_TRUE(SimulatorMemory(0x1000, 0x300) == Bytes(first));
 }
 
 TEST_P(FirmUpdFormLinkTest, DroppedLinkMidWriteClosesTheWindow) {

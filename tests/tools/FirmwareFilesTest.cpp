@@ -262,6 +262,60 @@ TEST(FirmwareFiles, NamesAreCleanedBareNames) {
     EXPECT_EQ(MakeValidFileName(QStringLiteral("a\\b/c")), QStringLiteral("a\\b_c"));
 }
 
+// ---- Images received from the remote client
+
+// Only an image name is stored, in the folder and under its existing spelling; every other name,
+// an entry that is no plain file and a link are refused before anything is written.
+TEST(FirmwareFiles, RemoteImagesAreStoredOnlyUnderImageNames) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("Enc.ZQ"), "[Encoder]\r\n");
+    write(QStringLiteral("Old.BIN"), "old");
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Dir.bin")));
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("Enc.ZQ")),
+                            QDir(folder).filePath(QStringLiteral("Link.tab"))));
+    const QByteArray image("\x01\x02\x03\x04", 4);
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(image.constData()), 4);
+
+    const struct {
+        const char* Given;
+        RemoteImageStore Outcome;
+        const char* Name;
+    } cases[] = {
+        {"New.bin", RemoteImageStore::Stored, "New.bin"},
+        {"../../tmp/Up.TAB", RemoteImageStore::Stored, "Up.TAB"},
+        {"old.bin", RemoteImageStore::Stored, "Old.BIN"},
+        {"enc.zq", RemoteImageStore::NotAnImageName, "enc.zq"},
+        {"Enc.ZQ.bak", RemoteImageStore::NotAnImageName, "Enc.ZQ.bak"},
+        {"New.bin.", RemoteImageStore::NotAnImageName, "New.bin."},
+        {".bin", RemoteImageStore::NotAnImageName, ".bin"},
+        {"", RemoteImageStore::NotAnImageName, ""},
+        {"dir.BIN", RemoteImageStore::NotAPlainFile, "Dir.bin"},
+        {"LINK.tab", RemoteImageStore::NotAPlainFile, "Link.tab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Given);
+        const TRemoteImageStoreResult result =
+            StoreRemoteImage(folder, QString::fromLatin1(c.Given), bytes);
+        EXPECT_EQ(result.Outcome, c.Outcome);
+        EXPECT_EQ(result.Name, QString::fromLatin1(c.Name));
+        EXPECT_EQ(RemoteImageStoreText(result).isEmpty(), c.Outcome == RemoteImageStore::Stored);
+        if (c.Outcome == RemoteImageStore::Stored) {
+            EXPECT_EQ(ReadFile(result.Path), image);
+        }
+    }
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(QStringLiteral("Enc.ZQ"))), "[Encoder]\r\n");
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Link.tab"))).isSymLink());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"Dir.bin", "Enc.ZQ", "Link.tab", "New.bin", "Old.BIN", "Up.TAB"}));
+}
+
 // ---- Security copies
 
 TEST(FirmwareFiles, CopyNumbersCountOnInTheTypeFile) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -96,6 +99,33 @@ TEST(DeviceReadBuffer, NegativeCountsAreComplementedAndLongOnesCapped) {
         EXPECT_EQ(read.Allocate(0, c.Asked), c.Kept) << c.Asked;
         EXPECT_EQ(read.DeviceReadLength(), c.Kept);
         EXPECT_EQ(read.Bytes().size(), static_cast<std::size_t>(c.Kept));
+    }
+}
+
+// A read range must stay within the device's 24-bit addresses, its last byte (start + count)
+// included, before anything is allocated for it.
+TEST(DeviceReadBuffer, RangesOutsideTheDeviceAddressesHaveNoCount) {
+    const struct {
+        std::int32_t Start;
+        std::int32_t Length;
+        std::optional<std::int32_t> Count;
+    } cases[] = {
+        {0, 0x100, 0x100},
+        {0, 0xFFFFFF, 0xFFFFFF},
+        {0xFFFFFF, 0, 0},
+        {0xFFFF00, 0xFF, 0xFF},
+        {0x2000, -256, 255},
+        {0xFFFFFF, 0x7FFFFFFF, std::nullopt},
+        {1, 0xFFFFFF, std::nullopt},
+        {0xFFFF00, 0x100, std::nullopt},
+        {0x1000000, 0, std::nullopt},
+        {-1, 0x10, std::nullopt},
+        {0x10, INT32_MIN, std::nullopt},
+        {INT32_MAX, INT32_MAX, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Start << " " << c.Length);
+        EXPECT_EQ(DeviceReadCount(c.Start, c.Length), c.Count);
     }
 }
 
