@@ -555,7 +555,7 @@ void TGraphMode::PlotGraph(int n, int32_t first) {
                            QLocale().decimalPoint().at(0));
     Chart->setTitle(ChartTitleMarkup(Title));
     // 7.
-    AxisX->setTitleText(SampleTimeAxisTitle(Config.GraphSampleTime));
+    AxisX->setTitleText(SampleTimeAxisTitle(RecordedSampleTime()));
     SetAxisRange(AxisX, TimeAxisBounds(first, count));
     SetSeriesPoints();
     Chart1AfterDraw();
@@ -745,6 +745,11 @@ int64_t TGraphMode::CursorSample() const {
     return LiveChartMode ? SampleAtPosition(GraphCursor) : GraphCursor;
 }
 
+int32_t TGraphMode::RecordedSampleTime() const {
+    // A recording without a sample is never shown; the configured time stands in for it.
+    return Graphics.SampleTime() > 0 ? Graphics.SampleTime() : Config.GraphSampleTime;
+}
+
 void TGraphMode::RemoveCursorMarks() {
     delete CursorLine;
     delete CursorTriangle;
@@ -814,7 +819,7 @@ void TGraphMode::Chart1DblClick(QPointF at) {
         X2Point->setText(QString::number(p.X));
         Y2Point->setText(QString::number(p.Y));
         DiffX1X2->setText(QString::number(
-            MeasuredTimeMs(DifferencePoint1.X, DifferencePoint2.X, Config.GraphSampleTime)));
+            MeasuredTimeMs(DifferencePoint1.X, DifferencePoint2.X, RecordedSampleTime())));
         DiffY1Y2->setText(QString::number(DifferencePoint2.Y - DifferencePoint1.Y));
         DifferenceClickCount = 0;
     }
@@ -854,7 +859,7 @@ bool TGraphMode::FormKeyDown(int key) {
     } else {
         DiffY1Y2->setText(QString::number(p.Y - KeyReferencePoint.Y));
         DiffX1X2->setText(
-            QString::number(MeasuredTimeMs(KeyReferencePoint.X, p.X, Config.GraphSampleTime)));
+            QString::number(MeasuredTimeMs(KeyReferencePoint.X, p.X, RecordedSampleTime())));
         KeyReferencePoint = p;
     }
     // 4.

@@ -171,6 +171,9 @@ private:
     // The sample that series position `p` holds, and the sample the cursor designates.
     int64_t SampleAtPosition(int64_t p) const { return int64_t(ShownFirst) + p; }
     int64_t CursorSample() const;
+    // The time between two samples of the recording in 50 ms steps, as they were taken: the
+    // configured sample time may have changed since.
+    int32_t RecordedSampleTime() const;
     float Curve1Value(int64_t x) const;
     void PlacePointMark(int32_t position);
     void SetSeriesPoints();

@@ -2,6 +2,7 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
+#include "app/program/Configuration.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ void GraphicBuffers::ClearGraphics(TPrmList* prmList) {
         buffer.reset();
     Count = 0;
     SampleIndex = 0;
+    RecordedSampleTime = 0;
     BufferFull = false;
     for (QString& name : Name)
         name.clear();
@@ -70,10 +72,12 @@ void GraphicBuffers::StoreGraphicSample(int32_t value, int32_t prmNo) {
 void GraphicBuffers::NextGraphicSample() {
     if (SampleIndex < kGraphicLastIndex)
         ++SampleIndex;
+    RecordedSampleTime = Config.GraphSampleTime;
 }
 
 void GraphicBuffers::ResetGraphicSamples() {
     SampleIndex = 0;
+    RecordedSampleTime = 0;
     BufferFull = false;
 }
 
@@ -97,6 +101,7 @@ int GraphicBuffers::RestoreGraphics(
         Buffer[k].reset();
     Count = count;
     SampleIndex = 0;
+    RecordedSampleTime = 0;
     BufferFull = false;
     Name.fill(QString());
     PrmNo.fill(0);

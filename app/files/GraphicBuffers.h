@@ -54,10 +54,19 @@ public:
     // the buffer is full or no slot is in use. Never allocates.
     void StoreGraphicSample(int32_t value, int32_t prmNo);
     int32_t GraphicSampleCount() const { return SampleIndex; }
-    // Advances the sample index, but not past the last index.
+    // Advances the sample index, but not past the last index. The sample just completed was taken
+    // at the configured sample time, which becomes the recording's sample time.
     void NextGraphicSample();
-    // Sample index 0 and buffer-full cleared; slots and buffers stay.
+    // Sample index 0 and buffer-full cleared; slots and buffers stay. The recording's sample time
+    // is unknown again until its first sample.
     void ResetGraphicSamples();
+
+    // The time between two recorded samples in 50 ms steps: the sample time the last sample was
+    // taken at (or that the graphic file the samples came from names), not the one configured
+    // since. 0 while nothing has been recorded.
+    int32_t SampleTime() const { return RecordedSampleTime; }
+    // A graphic file's samples: the sample time they were recorded at.
+    void SetSampleTime(int32_t sampleTime) { RecordedSampleTime = sampleTime; }
 
     bool HasGraphics() const { return Count != 0; }
     int32_t GraphicCount() const { return Count; }
@@ -109,6 +118,7 @@ private:
     bool Offered = false;
     int32_t Count = 0;
     int32_t SampleIndex = 0;
+    int32_t RecordedSampleTime = 0;
     bool BufferFull = false;
     std::array<std::unique_ptr<int32_t[]>, kGraphicSlotCount> Buffer;
     std::array<QString, kGraphicSlotCount> Name;

@@ -1,5 +1,6 @@
 #include "app/files/GraphicValueFile.h"
 
+#include "app/files/GraficOption.h"
 #include "app/model/LanguageTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -12,10 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr QByteArrayView kGraficValues = "GraficValues";
+// The sample time of the recorded values, in the section and key the configuration file keeps the
+// sample time in.
+constexpr QByteArrayView kSampleTimeSection = "GrafikSampleTime";
+constexpr QByteArrayView kSampleTimeKey = "SampleTime";
 constexpr QByteArrayView kDiagMemory = "DiagMemory";
 constexpr int kDiagBlockBytes = 32;
 // Longest value text the reader takes; a longer one makes its line malformed.
@@ -182,6 +188,36 @@ int32_t LastKey(QByteArrayView text) {
     return std::clamp(value, 0, kGraphicLastIndex);
 }
 
+// The sample time the "[GrafikSampleTime]" section names with its "SampleTime" key; nothing
+// when the file has none or it is no sample time the options form would take.
+std::optional<int32_t> RecordedSampleTime(QByteArrayView text) {
+    const qsizetype header = FindHeader(text, kSampleTimeSection);
+    if (header < 0)
+        return std::nullopt;
+    const char* const end = text.data() + text.size();
+    for (const char* at = LineAt(text.data() + header, end).Next; at < end;) {
+        const TextLine line = LineAt(at, end);
+        at = line.Next;
+        const QByteArrayView trimmed = Trimmed(line.Begin, line.End);
+        if (IsHeader(trimmed))
+            break;
+        const qsizetype equals = trimmed.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArrayView key = Trimmed(trimmed.data(), trimmed.data() + equals);
+        if (qstrnicmp(key.data(), key.size(), kSampleTimeKey.data(), kSampleTimeKey.size()) != 0)
+            continue;
+        const QByteArrayView value =
+            Trimmed(trimmed.data() + equals + 1, trimmed.data() + trimmed.size());
+        int32_t sampleTime = 0;
+        if (!ParseValue(value.data(), value.data() + value.size(), sampleTime) ||
+            sampleTime < kMinGraphSampleTime || sampleTime > kMaxGraphSampleTime)
+            return std::nullopt;
+        return sampleTime;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void WriteGraficPrm(IniFile& ini, const GraphicBuffers& graphics) {
@@ -225,6 +261,11 @@ void AppendGraphicValues(QByteArray& fileBytes, const GraphicBuffers& graphics,
     if (progress)
         progress->Begin(QStringLiteral("Display Grafic-Values"), CountLabel(count), count);
     AppendLineBreakIfNeeded(fileBytes);
+    // The step of the values comes first, so that the values block stays the file's last.
+    if (graphics.SampleTime() > 0)
+        fileBytes += "[" + kSampleTimeSection.toByteArray() + "]\r\n" +
+                     kSampleTimeKey.toByteArray() + '=' +
+                     QByteArray::number(graphics.SampleTime()) + "\r\n";
     fileBytes += "[GraficValues]\r\n";
     const qsizetype start = fileBytes.size();
     // Room for the longest lines, and for the widest number text past the last one.
@@ -352,6 +393,10 @@ GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers&
             progress->Step(linesRead);
     }
     result.Samples = graphics.GraphicSampleCount();
+    // Files written before the step was kept name none: their values count as taken at the
+    // configured sample time.
+    if (const auto sampleTime = RecordedSampleTime(fileBytes))
+        graphics.SetSampleTime(*sampleTime);
     if (progress)
         progress->End();
     return result;
@@ -364,6 +409,7 @@ bool WriteGraphicValues(const QString& path, const GraphicBuffers& graphics,
         ShowFileNotSaved();
         return false;
     }
+    RemoveValuesBlock(bytes, kSampleTimeSection);
     RemoveValuesBlock(bytes, kGraficValues);
     AppendGraphicValues(bytes, graphics, progress);
     if (!WriteFileAtomically(path, bytes)) {

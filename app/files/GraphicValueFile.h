@@ -2,6 +2,8 @@
 // ASCII export of the chart's points, and the graphic slots of a graphic file.
 //
 // A graphic file (".GRF") is a parameter file whose save appends, as plain text:
+//   [GrafikSampleTime]      the time between two samples in 50 ms steps, as they were recorded
+//   SampleTime=20           (left out for a recording without a sample)
 //   [GraficValues]
 //   0=12,-3,0,0,0,          one line per sample i: i, "=", the sample of graphics 1..5, each
 //   1=13,-2,0,0,0,          followed by ","; a graphic that is not defined gives 0
@@ -49,7 +51,8 @@ std::array<GraphicSlotRecord, kGraphicSlotCount> ReadGraficPrm(const IniFile& in
 // the next section header or the end, so that appending it again leaves exactly one block.
 void RemoveValuesBlock(QByteArray& fileBytes, QByteArrayView section);
 
-// Appends the "[GraficValues]" block of every recorded sample to `fileBytes`.
+// Appends the "[GrafikSampleTime]" section of the recording's sample time and the
+// "[GraficValues]" block of every recorded sample to `fileBytes`.
 void AppendGraphicValues(QByteArray& fileBytes, const GraphicBuffers& graphics,
                          GraphicFileProgress* progress = nullptr);
 // Appends the "[DiagMemory]" block; a remainder of less than 32 bytes is left out.
@@ -70,15 +73,16 @@ struct GraphicValuesResult {
 // restarts at 0, each line gives the next sample of graphics 1..5 in line order (its key is not
 // used; a value for a graphic that is not defined is dropped). A malformed line (a value that is
 // no integer or longer than 23 characters, fewer than five "," terminators) ends the reading; the
-// samples before it stay. At most 500,001 lines are read.
+// samples before it stay. At most 500,001 lines are read. The samples take the sample time the
+// "[GrafikSampleTime]" section names (1 to 1200); without one, the configured sample time.
 GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers& graphics,
                                        GraphicFileProgress* progress = nullptr);
 
 // The file operations of the save and the load. Each shows message 19 when its file cannot be
 // read or written and leaves a file it cannot complete as it was.
 //
-// Appends the graphic block to the parameter file the save has just written, replacing a block
-// the file already carried.
+// Appends the graphic block to the parameter file the save has just written, replacing the block
+// and sample-time section the file already carried.
 bool WriteGraphicValues(const QString& path, const GraphicBuffers& graphics,
                         GraphicFileProgress* progress = nullptr);
 // The same for the diagnostic memory.

@@ -26,12 +26,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 std::int32_t LabelClickCount = 0;
 TBarCodeForm* BarCodeForm = nullptr;
 
 namespace {
 
+constexpr int kMsgInvalidValue = 39;
 constexpr int kMsgFailure = 210;
 constexpr int kMsgWindow = 211;
 constexpr int kMsgPrint = 212;
@@ -42,7 +44,6 @@ constexpr int kMsgPrinterBusy = 216;
 constexpr int kMsgEncoding = 217;
 
 constexpr double kScreenDefault = 1.0;
-constexpr double kPrintDefaultMm = 0.3;
 constexpr int kClipboardHeight = 100;
 constexpr std::int32_t kUnlockClicks = 11;
 constexpr int kBoxInset = 4;
@@ -55,6 +56,20 @@ QChar DecimalSeparator() {
 // The pixel density of a new picture, which the screen's millimetres are measured in.
 double PictureDpi() {
     return QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+}
+
+// A caption as a refusal names it: without its colons.
+QString CaptionName(const QLabel* label) {
+    return QString(label->text()).remove(u':').simplified();
+}
+
+// A print size of `mm` millimetres in whole pixels at `dotsPerInch`: at least 1, and the largest
+// 32-bit number for a size beyond the drawing's coordinates, which no page holds.
+std::int32_t PrintPixels(double dotsPerInch, double mm) {
+    constexpr double kMmPerInch = 25.4;
+    if (!(mm * dotsPerInch / kMmPerInch < std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return std::max(1, MmToPixels(dotsPerInch, mm));
 }
 
 } // namespace
@@ -214,47 +229,87 @@ void TBarCodeForm::DrawBarcode() {
     Image->resize(Picture.size());
 }
 
+std::optional<double> TBarCodeForm::PositiveSize(const QLineEdit* edit, const QString& caption) {
+    const std::optional<double> size = ReadSizeNumber(edit->text(), DecimalSeparator());
+    if (size && *size > 0)
+        return size;
+    AppDialogs().Message(DialogKind::Error,
+                         LanguageText(kMsgInvalidValue) + caption + u'\n' + edit->text(), Ok);
+    return std::nullopt;
+}
+
+std::optional<TBarCodeForm::PrintSizes> TBarCodeForm::ReadPrintSizes() {
+    const std::optional<double> width = PositiveSize(editPrnBarWidth, CaptionName(Label5));
+    if (!width)
+        return std::nullopt;
+    const std::optional<double> height = PositiveSize(editBarcodeHeight, CaptionName(Label6));
+    if (!height)
+        return std::nullopt;
+    return PrintSizes{*width, *height};
+}
+
+bool TBarCodeForm::SizesFitPage(QPrinter& printer, const PrintSizes& sizes) {
+    // Coordinates from the paper's corner, so that the bars sit in the middle of the sheet and not
+    // of its printable area.
+    printer.setFullPage(true);
+    const QRect page = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const double dotsPerInch = printer.logicalDpiX();
+    // The printed label is the page: bars wider than it are refused, nothing is printed.
+    const std::int32_t limit = BarWidthLimit(ZQICVal->text(), SelectedEncoding(), page.width());
+    if (limit >= 0 && PrintPixels(dotsPerInch, sizes.BarWidthMm) > limit) {
+        AppDialogs().Message(
+            DialogKind::Plain,
+            LabelTooNarrowText(MillimetreLimitText(limit, dotsPerInch, DecimalSeparator())), Ok);
+        return false;
+    }
+    if (PrintPixels(printer.logicalDpiY(), sizes.HeightMm) > page.height()) {
+        AppDialogs().Message(DialogKind::Error,
+                             LanguageText(kMsgInvalidValue) + CaptionName(Label6) + u'\n' +
+                                 editBarcodeHeight->text(),
+                             Ok);
+        return false;
+    }
+    return true;
+}
+
 bool TBarCodeForm::PrintTo(QPrinter& printer) {
     if (printer.printerState() == QPrinter::Active) {
         AppDialogs().Message(DialogKind::Plain, LanguageText(kMsgPrinterBusy), Ok);
         return false;
     }
-    // Coordinates from the paper's corner, so that the bars sit in the middle of the sheet and not
-    // of its printable area.
-    printer.setFullPage(true);
+    const std::optional<PrintSizes> sizes = ReadPrintSizes();
+    if (!sizes || !SizesFitPage(printer, *sizes))
+        return false;
     const QRect page = printer.paperRect(QPrinter::DevicePixel).toRect();
     const std::int32_t W = page.width();
     const std::int32_t H = page.height();
-    const QChar separator = DecimalSeparator();
     const QString code = ZQICVal->text();
     const std::int32_t encoding = SelectedEncoding();
-    const double dotsPerInch = printer.logicalDpiX();
-    const std::int32_t barWidth =
-        BarWidthPixels(editPrnBarWidth->text(), kPrintDefaultMm, true, dotsPerInch, separator);
-    // The printed label is the page: bars wider than it are refused, nothing is printed.
-    const std::int32_t limit = BarWidthLimit(code, encoding, W);
-    if (limit >= 0 && barWidth > limit) {
-        AppDialogs().Message(DialogKind::Plain,
-                             LabelTooNarrowText(MillimetreLimitText(limit, dotsPerInch, separator)),
-                             Ok);
-        return false;
-    }
+    const std::int32_t barWidth = PrintPixels(printer.logicalDpiX(), sizes->BarWidthMm);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     painter.setBrush(Qt::black);
     const std::int32_t w = DrawBars(code, encoding, nullptr, 0, 0, 0, barWidth);
-    const double heightMm = ParseNumber(editBarcodeHeight->text(), kPrintDefaultMm, separator);
-    const std::int32_t height = MmToPixelsY(printer, heightMm);
-    const std::int32_t half = MmToPixelsY(printer, heightMm * 0.5);
+    const std::int32_t height = PrintPixels(printer.logicalDpiY(), sizes->HeightMm);
+    const std::int32_t half = MmToPixelsY(printer, sizes->HeightMm * 0.5);
     DrawBars(code, encoding, &painter, W / 2 - w / 2, H / 2 - half, height, barWidth);
     return painter.end();
 }
 
 void TBarCodeForm::PrintButtonClick() {
+    // The sizes and the page are checked before anything is asked or printed.
+    const std::optional<PrintSizes> sizes = ReadPrintSizes();
+    if (!sizes)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     // Without a system printer the label goes to a PDF file of the user's choice.
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    const bool toFile = QPrinterInfo::defaultPrinter().isNull();
+    if (toFile)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!SizesFitPage(printer, *sizes))
+        return;
+    if (toFile) {
         const QString folder = Config.DataPath.isEmpty()
                                    ? Config.ProgramDir + QStringLiteral("Data")
                                    : Config.DataPath;
@@ -263,7 +318,6 @@ void TBarCodeForm::PrintButtonClick() {
             QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     }
     PrintTo(printer);
@@ -294,6 +348,11 @@ QImage TBarCodeForm::ClipboardPicture() {
 }
 
 void TBarCodeForm::ClipboardButtonClick() {
+    // The width the picture takes must be one the user typed, never a default put in its place.
+    const QString unit = (rbMm->isChecked() ? rbMm : rbPixel)->text();
+    if (!PositiveSize(editBarWidth,
+                      CaptionName(LineLabel) + QStringLiteral(" [") + unit + QLatin1Char(']')))
+        return;
     QGuiApplication::clipboard()->setImage(ClipboardPicture());
 }
 

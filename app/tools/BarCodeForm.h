@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -32,9 +33,20 @@ public:
     // A new screen width or unit: refused with a message, and the last width and unit taken
     // back, when the bars would be wider than a label; the picture is drawn either way.
     void ScreenBarWidthChange();
+    // The print sizes of the two print edits in millimetres.
+    struct PrintSizes {
+        double BarWidthMm = 0;
+        double HeightMm = 0;
+    };
+    // The print sizes, each a number above 0; an edit that holds anything else is refused with
+    // message 39, its caption and its text, and nothing is returned.
+    std::optional<PrintSizes> ReadPrintSizes();
+    // Whether bars of `sizes` fit the page of `printer` (the whole sheet): wider bars are refused
+    // with a message naming the widest print width, a height above the page's with message 39.
+    bool SizesFitPage(QPrinter& printer, const PrintSizes& sizes);
     // Prints the bars centred on the page of `printer`, which must not be printing yet; message
-    // 216 when it is. Bars wider than the page are refused with a message naming the widest
-    // print width. False when nothing was printed.
+    // 216 when it is. Sizes that are no numbers and bars that do not fit the page are refused as
+    // above. False when nothing was printed.
     bool PrintTo(QPrinter& printer);
     // The picture the clipboard takes: the bars only, 100 pixels high, as wide as the bars; bars
     // wider than a label are not drawn.
@@ -76,6 +88,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The number in `edit` when it is one above 0; otherwise message 39 with `caption` and the
+    // edit's text, and nothing.
+    std::optional<double> PositiveSize(const QLineEdit* edit, const QString& caption);
 };
 
 // Double-clicks on the code label since program start; from the eleventh on the encoding list is

@@ -378,6 +378,32 @@ double ParseNumber(const QString& text, double fallback, QChar decimalSeparator)
     return ok ? value : fallback;
 }
 
+std::optional<double> ReadSizeNumber(const QString& text, QChar decimalSeparator) {
+    QString number = text.trimmed();
+    bool digit = false;
+    bool mark = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+        } else if (i == 0 && (c == u'-' || c == u'+')) {
+            continue;
+        } else if (!mark && (c == decimalSeparator || c == u'.' || c == u',')) {
+            mark = true;
+            number[i] = u'.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::int32_t BarWidthPixels(const QString& text, double fallback, bool millimetres,
                             double dotsPerInch, QChar decimalSeparator) {
     const auto toPixels = [&](double size) {

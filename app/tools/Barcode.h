@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -135,6 +136,12 @@ std::int32_t MmToPixelsY(const QPaintDevice& canvas, double mm);
 // `decimalSeparator`). An empty text, any other character, two marks or a text that is no number
 // give `fallback`.
 double ParseNumber(const QString& text, double fallback, QChar decimalSeparator);
+
+// A size edit's text as the number it holds: blanks around it are ignored, then an optional
+// leading sign, digits and at most one decimal mark ('.', ',' or `decimalSeparator`), with at
+// least one digit. Nothing for any other text, so a size the user cannot have meant is never
+// replaced by a default.
+std::optional<double> ReadSizeNumber(const QString& text, QChar decimalSeparator);
 
 // The width of the narrowest bar in pixels from a bar-width edit: the number truncated to whole
 // pixels, or with `millimetres` converted at `dotsPerInch`. An unreadable text, and a width that

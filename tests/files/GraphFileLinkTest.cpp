@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -357,6 +358,39 @@ TEST_F(GraphFileTest, ASlotDroppedBeforeTheSaveKeepsItsPlaceAndTheOthersTheirSam
     EXPECT_TRUE(Mode->GrafikButtons[1]->isHidden());
     EXPECT_FALSE(Mode->GrafikButtons[2]->isHidden());
     EXPECT_EQ(Item(0x0205)->CycleTime, 50);
+    EXPECT_EQ(UnexpectedModals, 0);
+    EXPECT_TRUE(Dialogs.MessageTexts().isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+}
+
+// A graph recorded every second, saved, and opened where samples are taken every 50 ms: the
+// chart still names the step of one second, and a save of the opened graph keeps it.
+TEST_F(GraphFileTest, AGraphicFileKeepsTheStepItsValuesWereRecordedAt) {
+    OpenWindow(false);
+    ChooseDevice();
+    MarkForGraph(0x0207);
+    Config.GraphSampleTime = 20;
+    GraphicBuffers& graphics = Window->Graphics;
+    for (int32_t i = 0; i < 50; ++i) {
+        graphics.StoreGraphicSample(10 * i, 0x0207);
+        graphics.NextGraphicSample();
+    }
+    const QString oneSecond = LanguageText(kMsgTimeStep) + " 1,000 sec )";
+    Window->GrafikButtonClick(1);
+    ASSERT_TRUE(Mode->Chart1->isVisible());
+    ASSERT_EQ(Mode->AxisX->titleText(), oneSecond);
+    const QString file = Dir.File("Data/EverySecond.GRF");
+    SaveAs(file);
+
+    OpenInFreshWindow(file);
+    ASSERT_EQ(Config.GraphSampleTime, 1);
+    ASSERT_EQ(Window->Graphics.GraphicSampleCount(), 50);
+    Window->GrafikButtonClick(1);
+    ASSERT_TRUE(Mode->Chart1->isVisible());
+    EXPECT_EQ(Mode->AxisX->titleText(), oneSecond);
+
+    const QString again = Dir.File("Data/SavedAgain.GRF");
+    SaveAs(again);
+    EXPECT_EQ(IniFile(again).ReadInteger("GrafikSampleTime", "SampleTime", 0), 20);
     EXPECT_EQ(UnexpectedModals, 0);
     EXPECT_TRUE(Dialogs.MessageTexts().isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
 }

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QProcess>
@@ -415,6 +416,42 @@ TEST_F(GraphModeTest, TwoDoubleClicksMeasureTimeAndValueBetweenPoints) {
     EXPECT_EQ(Text(Mode->DiffX1X2), "-100");
 }
 
+// Values recorded every second and shown after the sample time was set to 50 ms: the time axis
+// and the measurement go by the step the values were taken at.
+TEST_F(GraphModeTest, TheTimeAxisNamesTheStepTheValuesWereRecordedAt) {
+    Config.GraphSampleTime = 20;
+    Record({"Ramp"}, 41, [](int, int32_t i) { return 3 * i; });
+    // The options form, as the Graphic menu shows it, takes the new sample time.
+    ASSERT_NE(GraficOption, nullptr);
+    GraficOption->show();
+    GraficOption->EditGrafSampleTime->setText("1");
+    GraficOption->Button2->click();
+    ASSERT_EQ(Config.GraphSampleTime, 1);
+
+    Mode->GrafikButtonClick(1);
+    Settle();
+    EXPECT_EQ(Mode->AxisX->titleText(), LanguageText(kMsgTimeStep) + " 1,000 sec )");
+    Mode->Chart1DblClick(Mode->PointPosition(10));
+    Mode->Chart1DblClick(Mode->PointPosition(20));
+    EXPECT_EQ(Text(Mode->DiffX1X2), "10000");
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &right);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &left);
+    EXPECT_EQ(Text(Mode->DiffX1X2), "-1000");
+
+    // Back to the pages and to the chart again: still the recorded step.
+    Mode->GrafikButtonClick(1);
+    Mode->GrafikButtonClick(1);
+    EXPECT_EQ(Mode->AxisX->titleText(), LanguageText(kMsgTimeStep) + " 1,000 sec )");
+    // A new recording, as going online starts one, takes the sample time in force.
+    Mode->GrafikButtonClick(1);
+    Window->OnlineMachine().Hooks().ResetGraphicSamples();
+    Record({}, 5, [](int, int32_t) { return 0; });
+    Mode->GrafikButtonClick(1);
+    EXPECT_EQ(Mode->AxisX->titleText(), LanguageText(kMsgTimeStep) + " 50ms )");
+}
+
 TEST_F(GraphModeTest, PointMarksSitOnTheExtremesAndGoOnZoom) {
     Record({"Wave"}, 200, [](int, int32_t i) { return i == 150 ? 500 : (i == 60 ? -500 : 0); });
     Mode->GrafikButtonClick(1);
@@ -751,6 +788,34 @@ TEST_F(GraphOnlineTest, MovingValuesAreRecordedAndShownLive) {
     Mode->GrafikButtonClick(2);
     Mode->GrafikButtonClick(2);
     SaveScreenshot(*Window, "graph-recorded-sine.png");
+    EXPECT_EQ(modalWindows.Count(), 0);
+}
+
+// A recording taken every 100 ms keeps that step on its time axis after the sample time was set
+// to 50 ms offline.
+TEST_F(GraphOnlineTest, ARecordingKeepsItsStepWhenTheSampleTimeChangesAfterwards) {
+    Config.GraphSampleTime = 2;
+    MarkForGraph(0x0200);
+    const TModalCloser modalWindows;
+    Window->OnlineButtonClick();
+    Window->Timer1->stop();
+    TOnlineMachine& machine = Window->OnlineMachine();
+    ASSERT_TRUE(TickUntil([&] { return machine.LinkStatus == LinkState::Cyclic; }, 20))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const GraphicBuffers& graphics = Window->Graphics;
+    ASSERT_TRUE(TickUntil([&] { return graphics.GraphicSampleCount() >= 10; }, 30))
+        << "samples: " << graphics.GraphicSampleCount();
+    Window->OnlineButtonClick();
+    ASSERT_FALSE(Window->OnlineActive);
+
+    ASSERT_NE(GraficOption, nullptr);
+    GraficOption->show();
+    GraficOption->EditGrafSampleTime->setText("1");
+    GraficOption->Button2->click();
+    ASSERT_EQ(Config.GraphSampleTime, 1);
+    Mode->GrafikButtonClick(1);
+    ASSERT_TRUE(Mode->Chart1->isVisible());
+    EXPECT_EQ(Mode->AxisX->titleText(), LanguageText(kMsgTimeStep) + " 100ms )");
     EXPECT_EQ(modalWindows.Count(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "app/files/GraphicValueFile.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
+#include "app/program/Configuration.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "tests/common/FileSizeLimit.h"
@@ -35,7 +36,10 @@ protected:
     GraphicValueFileTest() {
         Saved.SetGraphModeOffered(true);
         Loaded.SetGraphModeOffered(true);
+        // Samples are taken a second apart unless a test says otherwise.
+        Config.GraphSampleTime = 20;
     }
+    ~GraphicValueFileTest() override { Config.GraphSampleTime = ConfiguredSampleTime; }
 
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
     static QByteArray Read(const QString& path) {
@@ -82,6 +86,7 @@ protected:
     QTemporaryDir Folder;
     GraphicBuffers Saved;
     GraphicBuffers Loaded;
+    const int32_t ConfiguredSampleTime = Config.GraphSampleTime;
 };
 
 TEST_F(GraphicValueFileTest, BlockLinesHoldFiveValuesWithZerosForUndefinedGraphics) {
@@ -97,6 +102,7 @@ TEST_F(GraphicValueFileTest, BlockLinesHoldFiveValuesWithZerosForUndefinedGraphi
     QByteArray bytes = "[Device]\r\nDeviceType=X";
     AppendGraphicValues(bytes, Saved);
     EXPECT_EQ(bytes, "[Device]\r\nDeviceType=X\r\n"
+                     "[GrafikSampleTime]\r\nSampleTime=20\r\n"
                      "[GraficValues]\r\n"
                      "0=12,-3,0,0,0,\r\n"
                      "1=-2147483648,2147483647,0,0,0,\r\n");
@@ -188,6 +194,54 @@ TEST_F(GraphicValueFileTest, SavingAgainLeavesOneValuesBlock) {
     EXPECT_TRUE(bytes.endsWith("[GraficValues]\r\n0=1,0,0,0,0,\r\n1=2,0,0,0,0,\r\n"
                                "2=3,0,0,0,0,\r\n"));
     EXPECT_EQ(IniFile(path).ReadString("Device", "DeviceType", ""), "X");
+}
+
+// The values keep the sample time they were recorded at: the file names it, and a load takes it
+// whatever sample time is configured then.
+TEST_F(GraphicValueFileTest, TheRecordedSampleTimeTravelsWithTheFile) {
+    Saved.AddGraphic("Speed", 0x100);
+    for (int32_t i = 0; i < 30; ++i) {
+        Saved.StoreGraphicSample(i, 0x100);
+        Saved.NextGraphicSample();
+    }
+    ASSERT_EQ(Saved.SampleTime(), 20);
+    // Changed after the recording.
+    Config.GraphSampleTime = 1;
+    EXPECT_EQ(Saved.SampleTime(), 20);
+    const QString path = PathOf("step.GRF");
+    SaveGraphicFile(path);
+    SaveGraphicFile(path);
+    const QByteArray bytes = Read(path);
+    EXPECT_EQ(bytes.count("[GrafikSampleTime]"), 1) << "saved twice, named once";
+    EXPECT_TRUE(bytes.contains("[GrafikSampleTime]\r\nSampleTime=20\r\n[GraficValues]\r\n0="));
+    EXPECT_TRUE(bytes.endsWith("29=29,0,0,0,0,\r\n")) << "the values stay the file's last lines";
+
+    ASSERT_EQ(LoadGraphicFile(path).Result, GraphicValuesResult::Read);
+    ExpectSameGraphics();
+    EXPECT_EQ(Loaded.SampleTime(), 20);
+
+    // A file without the section, or with no sample time the options would take: the values
+    // count as taken at the configured time.
+    const QByteArray section = "[GrafikSampleTime]\r\nSampleTime=20\r\n";
+    const QByteArray replacements[] = {
+        "",
+        "[GrafikSampleTime]\r\nSampleTime=0\r\n",
+        "[GrafikSampleTime]\r\nSampleTime=1201\r\n",
+        "[GrafikSampleTime]\r\nSampleTime=x\r\n",
+        "[GrafikSampleTime]\r\n",
+    };
+    for (const QByteArray& replacement : replacements) {
+        SCOPED_TRACE(replacement.toStdString());
+        Write(path, QByteArray(bytes).replace(section, replacement));
+        ASSERT_EQ(LoadGraphicFile(path).Result, GraphicValuesResult::Read);
+        EXPECT_EQ(Loaded.GraphicSampleCount(), 30);
+        EXPECT_EQ(Loaded.SampleTime(), 1);
+    }
+    // Blanks and the case of the names as an ini file may hold them.
+    Write(path, QByteArray(bytes).replace(section, "[grafiksampletime]\r\n sampletime = 600 \r\n"));
+    ASSERT_EQ(LoadGraphicFile(path).Result, GraphicValuesResult::Read);
+    EXPECT_EQ(Loaded.SampleTime(), 600);
+    EXPECT_TRUE(Dialogs.History.isEmpty());
 }
 
 TEST_F(GraphicValueFileTest, MalformedLineEndsTheReadingAndKeepsTheSamplesBeforeIt) {

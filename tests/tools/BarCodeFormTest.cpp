@@ -396,6 +396,150 @@ TEST_F(BarCodeFormTest, PrintWiderThanThePageIsRefused) {
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
+// The refusal of a size edit's text: message 39, the edit's caption without its colons and the
+// text as it stands.
+QString RefusedSize(const char* caption, const QString& text) {
+    return LanguageText(39) + QLatin1String(caption) + u'\n' + text;
+}
+
+// The print sizes are numbers of millimetres above 0, with "," or "." before the fraction; any
+// other text is refused by its edit's name, and nothing is printed.
+TEST_F(BarCodeFormTest, PrintRefusesSizesThatAreNotNumbers) {
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("label.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+
+    // Typed in millimetres after the default "0,3": the key filter lets a second decimal mark
+    // and a '-' through.
+    Form->rbMm->click();
+    Form->editPrnBarWidth->end(false);
+    Type(Form->editPrnBarWidth, "00.00005-59999");
+    ASSERT_EQ(Form->editPrnBarWidth->text(), "0,300.00005-59999");
+    EXPECT_FALSE(Form->PrintTo(printer));
+    ASSERT_EQ(Dialogs.MessageTexts(),
+              QStringList{RefusedSize("Single LineWidth [mm]", "0,300.00005-59999")});
+    EXPECT_EQ(Dialogs.History[0].Kind, DialogKind::Error);
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing printed";
+
+    const struct {
+        QLineEdit* Edit;
+        const char* Caption;
+    } edits[] = {{Form->editPrnBarWidth, "Single LineWidth [mm]"},
+                 {Form->editBarcodeHeight, "Barcode-Heigth [mm]"}};
+    const char* const refused[] = {"1,2,3", "0.3mm", "abc", "",    "-",
+                                   "-0,5",  "0",     "0,0", "1e3", "0x10"};
+    for (const auto& e : edits) {
+        for (const char* text : refused) {
+            SCOPED_TRACE(::testing::Message() << e.Caption << " \"" << text << '"');
+            Form->editPrnBarWidth->setText("0,3");
+            Form->editBarcodeHeight->setText("10,8");
+            e.Edit->setText(QString::fromLatin1(text));
+            Dialogs.History.clear();
+            EXPECT_FALSE(Form->PrintTo(printer));
+            EXPECT_EQ(Dialogs.MessageTexts(),
+                      QStringList{RefusedSize(e.Caption, QString::fromLatin1(text))});
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+    }
+
+    // A height above the page's (297 mm) is refused the same way.
+    Form->editPrnBarWidth->setText("0,3");
+    Form->editBarcodeHeight->setText("400");
+    Dialogs.History.clear();
+    EXPECT_FALSE(Form->PrintTo(printer));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{RefusedSize("Barcode-Heigth [mm]", "400")});
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Either mark before the fraction, blanks around the number: printed.
+    const struct {
+        const char* Width;
+        const char* Height;
+    } taken[] = {{"0.3", "10,8"}, {" 0,25 ", "12.5"}, {"+1", "290"}};
+    for (const auto& t : taken) {
+        SCOPED_TRACE(::testing::Message() << t.Width << " x " << t.Height);
+        QFile::remove(pdf);
+        Form->editPrnBarWidth->setText(QString::fromLatin1(t.Width));
+        Form->editBarcodeHeight->setText(QString::fromLatin1(t.Height));
+        Dialogs.History.clear();
+        EXPECT_TRUE(Form->PrintTo(printer));
+        EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(pdf));
+    }
+}
+
+// The print button checks the sizes and the page before it asks for the PDF file.
+TEST_F(BarCodeFormTest, PrintButtonRefusesBeforeItAsksForTheFile) {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a system printer is installed; the button would print on it";
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("button.pdf");
+    // Answered only when asked.
+    Dialogs.AnswerFile(pdf);
+
+    Form->editPrnBarWidth->setText("0,300.00005-59999");
+    Form->PrintButton->click();
+    ASSERT_EQ(Dialogs.History.size(), 1);
+    EXPECT_EQ(Dialogs.History[0].Call, "Message");
+    EXPECT_EQ(Dialogs.History[0].Text, RefusedSize("Single LineWidth [mm]", "0,300.00005-59999"));
+
+    // Bars wider than the page the PDF gets: refused with the widest width of that page.
+    QPrinter page(QPrinter::HighResolution);
+    page.setOutputFormat(QPrinter::PdfFormat);
+    page.setFullPage(true);
+    const int limit = BarWidthLimit("EB123456", kBarcode128B,
+                                    page.paperRect(QPrinter::DevicePixel).toRect().width());
+    ASSERT_GT(limit, 0);
+    Form->editPrnBarWidth->setText("10");
+    Dialogs.History.clear();
+    Form->PrintButton->click();
+    ASSERT_EQ(Dialogs.History.size(), 1);
+    EXPECT_EQ(Dialogs.History[0].Call, "Message");
+    EXPECT_EQ(Dialogs.History[0].Text,
+              LabelTooNarrowText(MillimetreLimitText(limit, page.logicalDpiX(), u'.')));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Sizes that fit: the file is asked for and printed.
+    Form->editPrnBarWidth->setText("0,3");
+    Dialogs.History.clear();
+    Form->PrintButton->click();
+    ASSERT_EQ(Dialogs.History.size(), 1);
+    EXPECT_EQ(Dialogs.History[0].Call, "SaveFileName");
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(BarCodeFormTest, ClipboardRefusesAScreenWidthThatIsNotANumber) {
+    QLocale::setDefault(QLocale::c());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    Form->rbMm->click();
+    ASSERT_TRUE(Form->rbMm->isChecked());
+    Form->editBarWidth->setText("0,5.5");
+    Form->ClipboardButton->click();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{RefusedSize("Single LineWidth [mm]", "0,5.5")});
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_TRUE(clipboard->image().isNull());
+
+    Form->rbPixel->click();
+    Form->editBarWidth->setText("2-");
+    Dialogs.History.clear();
+    Form->ClipboardButton->click();
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{RefusedSize("Single LineWidth [Pixel]", "2-")});
+    EXPECT_EQ(clipboard->text(), "before");
+
+    Form->editBarWidth->setText("2");
+    Dialogs.History.clear();
+    Form->ClipboardButton->click();
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_EQ(clipboard->image().size(), QSize(123 * 2, 100));
+}
+
 TEST_F(BarCodeFormTest, PrintButtonAndABusyPrinter) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Module patterns of Code 128 (bar, space, bar, space, bar, space), from the code's symbol table.
@@ -249,6 +251,45 @@ TEST(Barcode, SizeTextsAndTheirDefaults) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ParseNumber(c.text, 7, c.separator), c.value) << '"' << c.text << '"';
+}
+
+// What the print and the clipboard take from a size edit: a number or nothing, never a default.
+TEST(Barcode, SizeTextIsANumberOrNothing) {
+    const struct {
+        const char* text;
+        QChar separator;
+        std::optional<double> value;
+    } cases[] = {
+        {"0,3", u'.', 0.3},
+        {"0.3", u',', 0.3},
+        {"0,3", u',', 0.3},
+        {" 10,8 ", u'.', 10.8},
+        {"+2", u'.', 2},
+        {"-1,5", u'.', -1.5},
+        {",5", u'.', 0.5},
+        {"2.", u'.', 2},
+        {"0,300.00005-59999", u'.', std::nullopt},
+        {"0,300.00005-59999", u',', std::nullopt},
+        {"1,2,3", u',', std::nullopt},
+        {"0,3,", u'.', std::nullopt},
+        {"", u'.', std::nullopt},
+        {"  ", u'.', std::nullopt},
+        {"-", u'.', std::nullopt},
+        {",", u'.', std::nullopt},
+        {"2-", u'.', std::nullopt},
+        {"0.3mm", u'.', std::nullopt},
+        {"1e3", u'.', std::nullopt},
+        {"0x10", u'.', std::nullopt},
+        {"1 000", u'.', std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> read = ReadSizeNumber(c.text, c.separator);
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << c.text << '"';
+        if (read) {
+            EXPECT_DOUBLE_EQ(*read, *c.value) << '"' << c.text << '"';
+        }
+    }
+    EXPECT_FALSE(ReadSizeNumber(QString(400, u'9'), u'.').has_value()) << "beyond a double";
 }
 
 TEST(Barcode, BarWidthOfZeroOrBelowUsesTheDefault) {
