@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -390,7 +391,13 @@ void TOptionsFrm::NoGrafButtonClick() {
 }
 
 void TOptionsFrm::Button1Click() {
-    // The type file again, whatever the device box was last doing.
+    // The loaded device's type file again, whatever the device box shows or was last doing.
+    if (QComboBox* box = Window.ComboBox1) {
+        const QString loaded = Window.LoadedDeviceName();
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(loaded.isEmpty() ? -1 : box->findText(loaded));
+        box->setEditText(loaded);
+    }
     Window.ComboBox1Tag = 0;
     Window.ComboBox1Change();
     ListBox1Click();

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -34,10 +35,17 @@ QString FileNameValue(const QByteArray& text) {
     return DecodeCp1252(QByteArrayView(text).sliced(from, (end < 0 ? text.size() : end) - from));
 }
 
-// A record is one line with comma-separated fields: a line break inside a value would split it.
+// A record is one line of fields each ended by a comma, so a value carries neither: a comma
+// becomes a semicolon, a line break or any other control character a blank (a zero byte would
+// also end the text for a reader that stops there).
 QString FieldValue(QString value) {
-    value.replace(u'\r', u' ');
-    value.replace(u'\n', u' ');
+    for (QChar& ch : value) {
+        if (ch == u',')
+            ch = u';';
+        else if (ch.category() == QChar::Other_Control || ch.category() == QChar::Separator_Line ||
+                 ch.category() == QChar::Separator_Paragraph)
+            ch = u' ';
+    }
     return value;
 }
 
@@ -197,6 +205,10 @@ bool THashCalc::WriteProgInfoLog(bool hashedFile, const QString& logPath,
                                  const TProgInfoRecord& record) {
     if (!hashedFile)
         return true;
+    // A program folder without its data folder gets one.
+    const QFileInfo where(logPath);
+    if (!where.dir().exists() && !QDir().mkpath(where.absolutePath()))
+        return false;
     QFile file(logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

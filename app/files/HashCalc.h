@@ -40,8 +40,9 @@ public:
     bool CoversAllSections() const;
 
     // The programming report: appends the record's line to the report at `logPath` (created when
-    // missing); earlier records are never rewritten. Nothing is written for a plain file (true).
-    // False when the report cannot be opened or the line not written whole.
+    // missing, with its folder); earlier records are never rewritten. Nothing is written for a
+    // plain file (true). False when the folder cannot be made, the report cannot be opened or the
+    // line not written whole.
     static bool WriteProgInfoLog(bool hashedFile, const QString& logPath,
                                  const TProgInfoRecord& record);
 
@@ -95,5 +96,7 @@ inline constexpr char kProgInfoLogName[] = "Data/PrmProgInfoFile.log";
 // The login name of the user running the program, at most 260 characters.
 QString CurrentUserName();
 
-// The record's line, fields each followed by ",", ended by "\r\n"; Windows-1252.
+// The record's line, fields each followed by ",", ended by "\r\n"; Windows-1252. A value's commas
+// become semicolons and its line breaks and other control characters blanks, so that every line
+// splits into exactly the fields it was written with.
 QByteArray ProgInfoLine(const TProgInfoRecord& record);

@@ -3,16 +3,25 @@
 #include "app/files/HashCalc.h"
 #include "app/files/LogInForm.h"
 #include "app/files/ParameterReport.h"
+#include "app/model/LanguageTable.h"
 #include "app/online/ReadWriteAll.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
 #include "app/program/Trace.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+namespace {
+
+constexpr int kMsgFileNotStored = 144;
+
+} // namespace
 
 bool TMain::CheckParameterFileHash(const QString& fileName) {
     HashFileLoaded = false;
@@ -62,6 +71,14 @@ bool TMain::WriteProgInfoLog(bool hashedFile) {
     record.SerialNo = SerLabel->text();
     record.FirmwareVersion = FirmwareLabel->text();
     record.FirmwareDate = FirmwareDateLabel->text();
-    return THashCalc::WriteProgInfoLog(hashedFile,
-                                       Config.ProgramDir + QLatin1String(kProgInfoLogName), record);
+    const QString logPath = Config.ProgramDir + QLatin1String(kProgInfoLogName);
+    if (THashCalc::WriteProgInfoLog(hashedFile, logPath, record))
+        return true;
+    // The device is programmed but its record is missing: the user has to know.
+    TraceStep(QStringLiteral("PrmProgInfoFile not written"));
+    AppDialogs().Message(DialogKind::Error,
+                         LanguageText(kMsgFileNotStored) + QLatin1Char('\n') +
+                             QDir::toNativeSeparators(logPath),
+                         Ok);
+    return false;
 }

@@ -39,6 +39,7 @@ constexpr int kMessageConsultMaker = 134;
 constexpr int kMessageWritten = 171;
 
 // Parameter states of the status bar.
+constexpr std::uint8_t kParameterStateChanged = 3;
 constexpr std::uint8_t kParameterStateTaken = 4;
 constexpr std::uint8_t kParameterStateOk = 5;
 constexpr std::uint8_t kParameterStateNotUpdated = 6;
@@ -425,7 +426,9 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
     // button: the edited rows pass its check here as well, and a refused one ends the request
     // before anything is written.
     if (EditedRowRefused(rows)) {
+        // Nothing was written: the PC data still differ from the device's.
         state.WriteAllRequest = false;
+        host.ShowParameterState(kParameterStateChanged);
         return true;
     }
     const TDeviceLinkApi& api = DeviceLinkApi();

@@ -32,8 +32,11 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
+constexpr int kMsgFileNotFound = 0;
 constexpr int kMsgFileExistsOverwrite = 20;
 constexpr int kMsgFileNotLoaded = 108;
 constexpr int kMsgDeviceFileNotValid = 128;
@@ -51,6 +54,15 @@ public:
 
 void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
+}
+
+// The box shows `name` (its list entry when it has one), without reporting a change.
+void ShowInDeviceBox(QComboBox& box, const QString& name) {
+    const QSignalBlocker quiet(&box);
+    const int index = name.isEmpty() ? -1 : box.findText(name);
+    if (box.currentIndex() != index)
+        box.setCurrentIndex(index);
+    box.setEditText(name);
 }
 
 // Room for this many characters: the box's width never follows the device names.
@@ -99,6 +111,12 @@ protected:
             QueueLoad(kTagEnter);
             return;
         }
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            // Escape takes back what was typed: the loaded device's name at once, nothing loads.
+            event->accept();
+            ShowLoadedDevice();
+            return;
+        }
         Window->ComboBox1KeyPress(event->text().isEmpty() ? QChar() : event->text().front());
         ++Stepping;
         QComboBox::keyPressEvent(event);
@@ -108,7 +126,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override {
         // The box's own list takes the focus while it is open: the choice goes on there.
         QWidget* list = view()->window();
-        if (!list->isVisible() || QApplication::activePopupWidget() != list)
+        if ((!list->isVisible() || QApplication::activePopupWidget() != list) &&
+            (Window->ComboBox1Tag == kTagTyping || Window->ComboBox1Tag == kTagKeyHandled))
             ShowLoadedDevice();
         QComboBox::focusOutEvent(event);
     }
@@ -118,16 +137,10 @@ protected:
 
 private:
     // A text the user typed or stepped to and did not confirm gives way to the loaded device's
-    // name (empty when none is loaded); what the program has put into the box stays.
+    // name (empty when none is loaded). Leaving the box does this only for such a text: what the
+    // program has put into the box stays.
     void ShowLoadedDevice() {
-        if (Window->ComboBox1Tag != kTagTyping && Window->ComboBox1Tag != kTagKeyHandled)
-            return;
-        const QString loaded = Window->LoadedDeviceName();
-        {
-            const QSignalBlocker quiet(this);
-            setCurrentIndex(loaded.isEmpty() ? -1 : findText(loaded));
-            setEditText(loaded);
-        }
+        ShowInDeviceBox(*this, Window->LoadedDeviceName());
         Window->ComboBox1Tag = kTagIdle;
     }
 
@@ -321,19 +334,69 @@ void TMain::ComboBox1KeyPress(QChar key) {
     }
 }
 
+namespace {
+
+// The choice among the type files of one device name that the device box made before its load;
+// the load takes it without asking again.
+std::optional<int> PresetTypeChoice;
+
+// Without copying the list was built from the device directory, so the files are read there.
+QString TypeFileFolder() {
+    return Config.FileCopyAtStartup ? Config.LocalDevicePath : Config.DevicePath;
+}
+
+int AskTypeChoice(TMain& window, const QList<TTypeFileCandidate>& candidates) {
+    if (!IDSelect)
+        IDSelect = new TIDSelect(&window);
+    window.ChosenTypeIndex = IDSelect->Choose(candidates);
+    return window.ChosenTypeIndex;
+}
+
+// The type file the box's device `name` loads: chosen among several of that name as the load
+// chooses, and refused with the load's own message when it cannot be read.
+std::optional<int> ChooseReadableTypeFile(TMain& window, const QString& name) {
+    const QList<TTypeFileCandidate> candidates =
+        DeviceList ? CollectTypeFileCandidates(*DeviceList, name) : QList<TTypeFileCandidate>();
+    if (candidates.isEmpty()) {
+        ShowError(LanguageText(kMsgFileNotFound));
+        return std::nullopt;
+    }
+    int chosen = 0;
+    if (candidates.size() >= 2) {
+        chosen = AskTypeChoice(window, candidates);
+        if (chosen < 0 || chosen >= candidates.size())
+            chosen = 0;
+    }
+    const QString path = FindPathNoCase(TypeFileFolder(), candidates[chosen].FileName);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        ShowError(LanguageText(kMsgFileNotFound) + QLatin1Char('\n') + path);
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+} // namespace
+
 void TMain::ComboBox1Change() {
     if (!ComboBox1)
         return;
     const QString name = FindDeviceName(ComboBox1->currentText());
     if (ComboBox1Tag != kTagIdle && ComboBox1Tag != kTagEnter)
         return;
-    {
-        const QSignalBlocker quiet(ComboBox1);
-        const int index = name.isEmpty() ? -1 : ComboBox1->findText(name);
-        if (index >= 0 && ComboBox1->currentIndex() != index)
-            ComboBox1->setCurrentIndex(index);
-        ComboBox1->setEditText(name);
+    // With a device loaded, a listed device whose type file cannot be read is refused before
+    // anything is reset: the loaded device stays with its pages, texts and labels, and the box
+    // shows it again. With none loaded there is nothing to keep, and the load says it failed.
+    std::optional<int> choice;
+    if (const QString loaded = LoadedDeviceName(); !name.isEmpty() && !loaded.isEmpty()) {
+        choice = ChooseReadableTypeFile(*this, name);
+        if (!choice) {
+            ShowInDeviceBox(*ComboBox1, loaded);
+            ComboBox1Tag = kTagIdle;
+            return;
+        }
     }
+    ShowInDeviceBox(*ComboBox1, name);
     ResetDeviceView(this);
     if (name.isEmpty()) {
         if (TypeFileView)
@@ -341,7 +404,17 @@ void TMain::ComboBox1Change() {
         ClearDeviceModel();
         return;
     }
+    PresetTypeChoice = choice;
     const bool loaded = LoadTypeFile(ComboBox1->currentText());
+    PresetTypeChoice.reset();
+    if (!loaded && PrmList && !PrmList->IsEmpty()) {
+        // The file went away between the check and the read, after the view was reset: the
+        // model goes as well, so that no view of one device stands over another's rows.
+        if (TypeFileView)
+            TypeFileView->ClearGraphics();
+        ClearDeviceModel();
+        ShowInDeviceBox(*ComboBox1, QString());
+    }
     if (Graphic1)
         Graphic1->setEnabled(TypeFileView && TypeFileView->HasGraphics());
     if (loaded) {
@@ -357,8 +430,7 @@ bool TMain::LoadTypeFile(const QString& deviceName) {
         return false;
     TTypeFileContext context;
     context.LanguageCode = Config.LanguageCode;
-    // Without copying the list was built from the device directory, so the files are read there.
-    context.TypeFileFolder = Config.FileCopyAtStartup ? Config.LocalDevicePath : Config.DevicePath;
+    context.TypeFileFolder = TypeFileFolder();
     context.ProgramDir = Config.ProgramDir;
     context.BmpPath = Config.BmpPath;
     context.Locked = HashDevice && !HashProgrammingAllowed;
@@ -370,10 +442,11 @@ bool TMain::LoadTypeFile(const QString& deviceName) {
     ChosenTypeIndex = 0;
     const bool loaded = reader.LoadDevice(*DeviceList, deviceName,
                                           [this](const QList<TTypeFileCandidate>& candidates) {
-                                              if (!IDSelect)
-                                                  IDSelect = new TIDSelect(this);
-                                              ChosenTypeIndex = IDSelect->Choose(candidates);
-                                              return ChosenTypeIndex;
+                                              if (PresetTypeChoice) {
+                                                  ChosenTypeIndex = *PresetTypeChoice;
+                                                  return ChosenTypeIndex;
+                                              }
+                                              return AskTypeChoice(*this, candidates);
                                           });
     // A load that failed before reading a file leaves the model, and so its device, as it was.
     if (loaded) {

@@ -734,6 +734,40 @@ TEST_F(OptionsFrmTest, OriginalLoadsTheTypeFileAgain) {
     EXPECT_EQ(Row("Speed")->NameLabel->toolTip(), LanguageText(114));
 }
 
+// "Original" loads the loaded device's type file again, also when the device box shows another
+// text the user did not confirm: an unknown name begun, or another listed device.
+TEST_F(OptionsFrmTest, OriginalLoadsTheLoadedDeviceNotWhatTheBoxShows) {
+    // Another device whose Speed is writable.
+    QByteArray other = OptionsTypeFile();
+    other.replace("Name=" + kDevice.toLatin1(), "Name=Other Device");
+    other.replace("AccessType=cr,100", "AccessType=rw");
+    Dir.Write("Server/Other.ZQ", other);
+    Window->RefreshDeviceList(true);
+    ASSERT_GE(Window->ComboBox1->findText(QStringLiteral("Other Device")), 0);
+    for (const QString& typed : {QStringLiteral("Opt D"), QStringLiteral("Other Device")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Choose(kDevice);
+        WithDialog([&](TOptionsFrm& form) {
+            Select(form, "Speed");
+            form.CheckBoxReadOnly->click();
+            // The box holds a text the user typed and has not confirmed.
+            {
+                const QSignalBlocker quiet(Window->ComboBox1);
+                Window->ComboBox1->setEditText(typed);
+            }
+            Window->ComboBox1Tag = 2;
+            form.Button1->click();
+            EXPECT_EQ(Window->LoadedDeviceName(), kDevice);
+            EXPECT_EQ(Window->ComboBox1->currentText(), kDevice);
+            EXPECT_TRUE(Window->TypeFileLoaded);
+            ASSERT_NE(Item("Speed"), nullptr);
+            EXPECT_EQ(Item("Speed")->AccessType, "cr");
+            EXPECT_EQ(Item("Speed")->CycleTime, 100);
+            form.Button2->click();
+        });
+    }
+}
+
 TEST_F(OptionsFrmTest, ALockedHashDeviceOffersNoOptions) {
     Window->HashDevice = true;
     Window->HashProgrammingAllowed = false;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -217,6 +218,65 @@ TEST(ProgInfoLog, RecordLineHasEveryFieldEachEndedByAComma) {
     EXPECT_TRUE(line.contains("DevID=QSE  Date=forged,"));
 }
 
+// A reader of the report splits a line at its commas and a field at its first "=": whatever the
+// user typed into a field (commas, line breaks, a zero byte), the line splits into exactly the
+// fields it was written with, and each value keeps its text with the separators replaced.
+TEST(ProgInfoLog, ValuesNeverCarryTheRecordsSeparators) {
+    const QString typed = QStringLiteral("Hans, Rem_0=evil Date=1,\r\nDate=2\rA\nB") + QChar(0) +
+                          QStringLiteral("C") + QChar(0x2028) + QStringLiteral("D,");
+    const QString cleaned = QStringLiteral("Hans; Rem_0=evil Date=1;  Date=2 A B C D;");
+    struct Field {
+        const char* Name;
+        QString TProgInfoRecord::*Member;
+    };
+    const Field fields[] = {
+        {"WinUserName", &TProgInfoRecord::WinUserName},
+        {"LoggedInUser", &TProgInfoRecord::LoggedInUser},
+        {"PrmFile", &TProgInfoRecord::PrmFile},
+        {"Project", &TProgInfoRecord::Project},
+        {"M-No", &TProgInfoRecord::MachineNo},
+        {"DevID", &TProgInfoRecord::DeviceId},
+        {"SerialNo", &TProgInfoRecord::SerialNo},
+        {"FW_Version", &TProgInfoRecord::FirmwareVersion},
+        {"FW_Date", &TProgInfoRecord::FirmwareDate},
+    };
+    const QStringList names = {"Date",     "Time",       "WinUserName", "LoggedInUser", "PrmFile",
+                               "Project",  "Rem_0",      "Rem_1",       "M-No",         "DevID",
+                               "SerialNo", "FW_Version", "FW_Date"};
+    // The fields of `line` by the reader's rule, checked against the names written.
+    const auto split = [&names](const QByteArray& bytes) {
+        QMap<QString, QString> values;
+        const QString line = QString::fromLatin1(bytes);
+        EXPECT_EQ(line.count(u'\n'), 1) << "one record, one line";
+        EXPECT_EQ(line.count(u'\r'), 1);
+        EXPECT_FALSE(bytes.contains('\0'));
+        EXPECT_TRUE(line.endsWith(QLatin1String(",\r\n")));
+        QStringList parts = line.chopped(2).split(u',');
+        EXPECT_TRUE(parts.takeLast().isEmpty());
+        QStringList written;
+        for (const QString& part : parts) {
+            written << part.section(u'=', 0, 0);
+            values[written.back()] = part.section(u'=', 1);
+        }
+        EXPECT_EQ(written, names);
+        return values;
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.Name);
+        TProgInfoRecord record = Record();
+        record.*field.Member = typed;
+        const QMap<QString, QString> values = split(ProgInfoLine(record));
+        EXPECT_EQ(values.value(field.Name), cleaned);
+        EXPECT_EQ(values.value("Rem_0"), "after the gear change");
+    }
+    TProgInfoRecord record = Record();
+    record.Remarks = {typed, QStringLiteral("a, b")};
+    const QMap<QString, QString> values = split(ProgInfoLine(record));
+    EXPECT_EQ(values.value("Rem_0"), cleaned);
+    EXPECT_EQ(values.value("Rem_1"), "a; b");
+    EXPECT_EQ(values.value("Project"), "Line 4 press");
+}
+
 TEST(ProgInfoLog, AppendsOneLinePerHashedProgrammingAndKeepsEarlierRecords) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -244,12 +304,29 @@ TEST(ProgInfoLog, AppendsOneLinePerHashedProgrammingAndKeepsEarlierRecords) {
     EXPECT_EQ(ReadAll(fresh), line) << "a missing report is created";
 }
 
+// A program folder without its data folder, as a fresh installation leaves it: the folder is
+// made and the record written.
+TEST(ProgInfoLog, AMissingDataFolderIsCreated) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(kProgInfoLogName);
+    ASSERT_FALSE(QDir(dir.filePath("Data")).exists());
+    EXPECT_TRUE(THashCalc::WriteProgInfoLog(true, log, Record()));
+    EXPECT_EQ(ReadAll(log), ProgInfoLine(Record()));
+    EXPECT_TRUE(THashCalc::WriteProgInfoLog(true, log, Record()));
+    EXPECT_EQ(ReadAll(log), ProgInfoLine(Record()) + ProgInfoLine(Record()));
+}
+
 TEST(ProgInfoLog, FailsWhenTheReportCannotBeOpenedOrWritten) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_FALSE(
-        THashCalc::WriteProgInfoLog(true, dir.filePath("NoData/PrmProgInfoFile.log"), Record()));
-    EXPECT_FALSE(QDir(dir.filePath("NoData")).exists());
+    // A file where the data folder belongs: no folder can be made there.
+    {
+        QFile blocking(dir.filePath("Data"));
+        ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(THashCalc::WriteProgInfoLog(true, dir.filePath(kProgInfoLogName), Record()));
+    EXPECT_EQ(ReadAll(dir.filePath("Data")), QByteArray()) << "the file in the way stays as it was";
     ASSERT_TRUE(QDir(dir.path()).mkpath("Folder.log"));
     EXPECT_FALSE(THashCalc::WriteProgInfoLog(true, dir.filePath("Folder.log"), Record()));
     if (QFile::exists("/dev/full")) {

@@ -9,11 +9,15 @@
 #include "app/program/StartUp.h"
 #include "tests/common/LinkedWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -53,17 +57,19 @@ protected:
         });
     }
 
-    // Copies a fixture into the data folder, optionally changed, and opens it as the user does;
-    // true when it loaded.
-    bool Load(const QString& fixture, const QByteArray& from = {}, const QByteArray& to = {}) {
+    // Copies a fixture into the data folder (or `folder`), optionally changed, and opens it as the
+    // user does; true when it loaded.
+    bool Load(const QString& fixture, const QByteArray& from = {}, const QByteArray& to = {},
+              const QString& folder = QStringLiteral("Data/")) {
         QFile source(kHashFixtures + fixture);
         if (!source.open(QIODevice::ReadOnly))
             return false;
         QByteArray bytes = source.readAll();
         if (!from.isEmpty())
             bytes.replace(from, to);
-        Dir.Write("Data/" + fixture, bytes);
-        Dialogs.AnswerFile(Dir.File("Data/" + fixture));
+        QDir(Dir.Path()).mkpath(folder);
+        Dir.Write(folder + fixture, bytes);
+        Dialogs.AnswerFile(Dir.File(folder + fixture));
         // Only a load that went through lets the file govern the PC values.
         Window->TakeDeviceValues = true;
         Window->OpenFileButtonClick();
@@ -76,6 +82,43 @@ protected:
         if (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast();
         return lines;
+    }
+
+    // The hashed file, loaded from a folder of its own, programmed into the device with the
+    // user's log-in; the project and comment get the user's additions, typed key by key. Returns
+    // once the write has ended.
+    void ProgramFromOwnFolder(const QString& user, const QString& machine) {
+        LogInAs(user, machine);
+        StorePcDataWhenAsked();
+        GoOnlineAndReadAll();
+        ASSERT_TRUE(Window->HashProgrammingAllowed);
+        Window->OnlineButtonClick();
+        ASSERT_FALSE(Window->OnlineActive);
+        ASSERT_TRUE(Load(QStringLiteral("Program36.PRM"), {}, {}, QStringLiteral("Files/")))
+            << Dialogs.MessageTexts().join('|').toStdString();
+        Type(Window->EditProjectText, QStringLiteral(", hall 3,Rem_0=forged"));
+        Window->Memo1->moveCursor(QTextCursor::End);
+        Type(Window->Memo1, QStringLiteral(", twice\nM-No=9,DevID=none"));
+        Dialogs.History.clear();
+        GoOnlineAndReadAll();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return ChangeDialogs > 0 && !Window->WriteAllRequest && Window->TickResult == 0 &&
+                       ReadValue32(Item(kResolution)->DeviceValue) == 2048u;
+            },
+            30))
+            << Dialogs.MessageTexts().join('|').toStdString();
+    }
+
+    // Key presses into `widget`, one per character ("\n" is Return).
+    static void Type(QWidget* widget, const QString& text) {
+        widget->setFocus();
+        for (const QChar ch : text) {
+            const bool enter = ch == u'\n';
+            QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier,
+                            enter ? QStringLiteral("\r") : QString(ch));
+            QApplication::sendEvent(widget, &press);
+        }
     }
 
     int ChangeDialogs = 0;
@@ -194,6 +237,58 @@ TEST_F(HashGateTest, AHashedFileProgramsTheDeviceAndLeavesOneReportLine) {
     Window->ReadAllButtonClick();
     ASSERT_TRUE(RunUntil([&] { return !Window->ReadAllRequest && Window->TickResult == 0; }, 30));
     EXPECT_EQ(ReportLines().size(), 1);
+}
+
+// A program folder without its data folder, as a fresh installation leaves it: the hashed write
+// makes the folder and leaves its record, and the commas and line breaks the user typed into the
+// log-in, the project and the comment forge no fields of it.
+TEST_F(HashGateTest, AHashedWriteWithoutDataFolderRecordsOneLineOfTheFieldsItWrote) {
+    ASSERT_TRUE(QDir(Dir.File("Data")).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(
+        ProgramFromOwnFolder(QStringLiteral("Hans, Rem_0=evil Date=1"), QStringLiteral("M,17")));
+    EXPECT_FALSE(Dialogs.MessageTexts().contains(
+        LanguageText(144) + u'\n' + QDir::toNativeSeparators(Dir.File("Data/PrmProgInfoFile.log"))))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    const QStringList report = ReportLines();
+    ASSERT_EQ(report.size(), 1) << "the folder is made and the record written";
+    const QString line = report.front();
+    ASSERT_TRUE(line.endsWith(u',')) << line.toStdString();
+    QStringList names;
+    QStringList values;
+    for (const QString& field : line.chopped(1).split(u',')) {
+        names << field.section(u'=', 0, 0);
+        values << field.section(u'=', 1);
+    }
+    EXPECT_EQ(names, (QStringList{"Date", "Time", "WinUserName", "LoggedInUser", "PrmFile",
+                                  "Project", "Rem_0", "Rem_1", "Rem_2", "M-No", "DevID", "SerialNo",
+                                  "FW_Version", "FW_Date"}))
+        << line.toStdString();
+    if (names.size() == 14) {
+        EXPECT_EQ(values[3], "Hans; Rem_0=evil Date=1");
+        EXPECT_EQ(values[4], "Program36.PRM");
+        EXPECT_EQ(values[5], "Line 7 press; hall 3;Rem_0=forged");
+        EXPECT_EQ(values[6], "Resolution for the new gear");
+        EXPECT_EQ(values[7], "Checked by the shift lead; twice");
+        EXPECT_EQ(values[8], "M-No=9;DevID=none");
+        EXPECT_EQ(values[9], "M;17");
+        EXPECT_EQ(values[10], "QHE 36 Hash");
+        EXPECT_EQ(values[11], "4711");
+    }
+}
+
+// A record that cannot be written (a file stands where the data folder belongs) is reported, with
+// the report's place; the device is programmed all the same.
+TEST_F(HashGateTest, ARecordThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(QDir(Dir.File("Data")).removeRecursively());
+    Dir.Write("Data", "not a folder");
+    ASSERT_NO_FATAL_FAILURE(
+        ProgramFromOwnFolder(QStringLiteral("A. Fischer"), QStringLiteral("M-17")));
+    const QString report =
+        LanguageText(144) + u'\n' + QDir::toNativeSeparators(Dir.File("Data/PrmProgInfoFile.log"));
+    EXPECT_EQ(Dialogs.MessageTexts().count(report), 1)
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(Dir.Read("Data"), "not a folder");
+    EXPECT_EQ(ReadValue32(Item(kResolution)->DeviceValue), 2048u);
 }
 
 TEST_F(HashGateTest, AHashedFileWaitsForTheSerialNumberTheDeviceAnswers) {

@@ -4,11 +4,15 @@
 #include "app/online/ParaChangeForm.h"
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
+#include "app/model/PrmCombo.h"
 #include "app/online/ReadWriteAll.h"
 #include "platform/Dialogs.h"
+#include "tests/common/LinkedWindow.h"
 #include "tests/online/TestCamRows.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -367,6 +371,59 @@ TEST_F(RemoteSetTest, RefusesReadOnlyRowsBadIndexesAndLockedHashDevices) {
     Host.Programming = false;
     EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1002, 0));
     EXPECT_EQ(select.Item->Changed, 0);
+}
+
+// ---- A store refused for a red row, in the real window against the simulator ----------------
+
+// The device's type file with a parameter file whose device label is longer than the parameter
+// holds: the label's row is red from the opening on, and every write refuses while it stands.
+class RefusedStoreTest : public LinkedWindowTest {
+protected:
+    void SetUp() override {
+        StartSimulator(QStringLiteral("SingleTurn.ZQ"));
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDir(Dir.Path()).mkpath("Bmp");
+        QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/bmp/QSE58.bmp"), Dir.File("Bmp/QSE58.bmp"));
+        OpenWindow();
+        Window->show();
+    }
+};
+
+// "PC-data store to device" refused for the red row: nothing was written, so the status bar shows
+// the parameters changed, not "Parameter-list ok".
+TEST_F(RefusedStoreTest, TheStatusShowsTheParametersChangedAfterTheStoreWasRefused) {
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    constexpr std::uint16_t kLabel = 0x0100;
+    Dialogs.AnswerFile(QStringLiteral(QNTL_FIXTURE_DIR "/prm/OverlongLabel.prm"));
+    Window->OpenFileButton->click();
+    TPrmCombo* row = PrmComboList->FindByPrmNo(kLabel);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->FrameIsRed()) << Dialogs.MessageTexts().join('|').toStdString();
+    const QString refusal = Dialogs.MessageTexts().value(0);
+
+    int stored = 0;
+    AnswerModal(QStringLiteral("ParaChangeForm"), [&stored](QWidget* form) {
+        ++stored;
+        form->findChild<QPushButton*>(QStringLiteral("TrashButton"))->click();
+    });
+    Dialogs.History.clear();
+    GoOnlineAndReadAll();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return stored == 1 && Dialogs.MessageTexts().contains(refusal) &&
+                   !Window->WriteAllRequest && !Window->Timer1Busy;
+        },
+        30))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(row->FrameIsRed());
+    EXPECT_EQ(Window->ParameterState, 3);
+    // Some cyclic reads later it still does.
+    const std::uint32_t good = Window->OnlineMachine().GoodTelegrams;
+    ASSERT_TRUE(RunUntil([&] { return Window->OnlineMachine().GoodTelegrams > good + 5; }, 30));
+    EXPECT_EQ(Window->ParameterState, 3);
+    EXPECT_EQ(stored, 1);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -150,6 +151,37 @@ TEST_F(PassWaitTest, TimersPostedCallsAndBoxesOfTheProgramRunOnlyAfterThePass) {
 
 enum class TUnderIt { Closed, Replaced, Switched };
 
+// The program's reads of the link state go through a lock while it lives; a link replaced under
+// that lock is seen by the program as the old link or the new one, never as the closed moment
+// between them (which the program rightly takes for a lost link).
+class TStatusGate {
+public:
+    TStatusGate() : Real(DeviceLinkApi().DLLGetStatus) {
+        Current() = this;
+        DeviceLinkApi().DLLGetStatus = &Guarded;
+    }
+    ~TStatusGate() {
+        DeviceLinkApi().DLLGetStatus = Real;
+        Current() = nullptr;
+    }
+    TStatusGate(const TStatusGate&) = delete;
+    TStatusGate& operator=(const TStatusGate&) = delete;
+
+    std::mutex Lock;
+
+private:
+    static TStatusGate*& Current() {
+        static TStatusGate* current = nullptr;
+        return current;
+    }
+    static int32_t Guarded() {
+        TStatusGate& gate = *Current();
+        const std::lock_guard<std::mutex> hold(gate.Lock);
+        return gate.Real();
+    }
+    DLLGetStatusProc Real;
+};
+
 struct TUnderItCase {
     bool Write;
     TUnderIt Action;
@@ -158,7 +190,7 @@ struct TUnderItCase {
 
 // The library is taken out of the list read or write on a thread of its own, as nothing of the
 // program runs while a pass waits: closed, closed and opened again (a new link that searches and
-// identifies), or switched to a block read.
+// identifies; the program's state reads wait while it is replaced), or switched to a block read.
 TEST_F(PassWaitTest, APassEndsWhenItsLinkIsClosedReplacedOrSwitchedToAnotherStep) {
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -183,6 +215,7 @@ TEST_F(PassWaitTest, APassEndsWhenItsLinkIsClosedReplacedOrSwitchedToAnotherStep
         ASSERT_TRUE(RunUntil([&] { return Cyclic(); }, 60));
         Boxes.History.clear();
         TPassRecorder recorder(*Window);
+        TStatusGate gate;
         std::atomic<bool> acted{false};
         std::atomic<bool> rescued{false};
         const int listState = c.Write ? LinkState::ListWrite : LinkState::ListRead;
@@ -196,11 +229,13 @@ TEST_F(PassWaitTest, APassEndsWhenItsLinkIsClosedReplacedOrSwitchedToAnotherStep
             case TUnderIt::Closed:
                 api.DLLCloseComm();
                 break;
-            case TUnderIt::Replaced:
+            case TUnderIt::Replaced: {
+                const std::lock_guard<std::mutex> hold(gate.Lock);
                 api.DLLCloseComm();
                 api.DLLOpenComm(port.constData(), code, Config.CharDelayUs, Config.CmdDelayUs,
                                 OsClass, 1);
                 break;
+            }
             case TUnderIt::Switched:
                 api.DLLDeviceBlockRead(block.data());
                 break;

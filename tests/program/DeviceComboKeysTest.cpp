@@ -175,6 +175,102 @@ TEST_F(DeviceComboKeysTest, KeysOnlyChangeTheTextUntilEnter) {
     EXPECT_FALSE(Window->TypeFileLoaded);
 }
 
+// Escape takes back what was typed, stepped to or deleted: the box shows the loaded device's name
+// at once (still with the focus), nothing loads; with no device loaded it is emptied.
+TEST_F(DeviceComboKeysTest, EscapeShowsTheLoadedDeviceAgainAtOnce) {
+    struct Edit {
+        const char* Way;
+        std::function<void(QComboBox*)> Act;
+    };
+    const Edit edits[] = {
+        {"another device's name begun",
+         [](QComboBox* box) {
+             box->lineEdit()->selectAll();
+             QTest::keyClicks(box, QStringLiteral("QH"));
+         }},
+        {"an unknown name typed",
+         [](QComboBox* box) {
+             box->lineEdit()->selectAll();
+             QTest::keyClicks(box, QStringLiteral("no such device"));
+         }},
+        {"the name deleted",
+         [](QComboBox* box) {
+             for (int i = 0; i < 20; ++i)
+                 QTest::keyClick(box, Qt::Key_Backspace);
+         }},
+        {"stepped through the list",
+         [](QComboBox* box) {
+             QTest::keyClick(box, Qt::Key_Down);
+             if (box->currentText() == kSingleTurn)
+                 QTest::keyClick(box, Qt::Key_Up);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        FocusBox();
+        LoadedWithTexts(kSingleTurn);
+        const qsizetype tracedBefore = TraceList().size();
+        edit.Act(Combo);
+        ASSERT_NE(Combo->currentText(), kSingleTurn) << edit.Way;
+        QTest::keyClick(Combo, Qt::Key_Escape);
+        EXPECT_EQ(Combo->currentText(), kSingleTurn) << edit.Way;
+        EXPECT_EQ(Combo->currentIndex(), Combo->findText(kSingleTurn)) << edit.Way;
+        EXPECT_EQ(Window->ComboBox1Tag, 0) << edit.Way;
+        EXPECT_EQ(QApplication::focusWidget(), Combo) << edit.Way;
+        Settle();
+        EXPECT_EQ(LoadsSince(tracedBefore), 0) << edit.Way;
+        ExpectUntouched(kSingleTurn, edit.Way);
+        EXPECT_TRUE(Dialogs.History.isEmpty())
+            << edit.Way << ": " << Dialogs.MessageTexts().join('|').toStdString();
+    }
+
+    // With no device loaded the box is emptied.
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, QStringLiteral("no such device"));
+    QTest::keyClick(Combo, Qt::Key_Return);
+    Settle();
+    ASSERT_TRUE(PrmList->IsEmpty());
+    QTest::keyClicks(Combo, QStringLiteral("QH"));
+    QTest::keyClick(Combo, Qt::Key_Escape);
+    EXPECT_EQ(Combo->currentText(), "");
+    Settle();
+    EXPECT_TRUE(PrmList->IsEmpty());
+}
+
+// Enter (or a pick) on a listed device whose type file cannot be read: the file's message, and the
+// loaded device stays as it was, with its pages, texts and "type file loaded"; the box shows it.
+TEST_F(DeviceComboKeysTest, AListedDeviceWhoseTypeFileCannotBeReadLeavesTheLoadedOne) {
+    LoadedWithTexts(kSingleTurn);
+    const int pages = Window->PageControl1->count();
+    const QString typeFile = TypeFileSettings.TypeFileName;
+    ASSERT_TRUE(QFile::remove(Config.DevicePath + "CamSwitch.ZQ"));
+    ASSERT_GE(Combo->findText(kCamSwitch), 0) << "still listed";
+    const qsizetype tracedBefore = TraceList().size();
+
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, kCamSwitch);
+    QTest::keyClick(Combo, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              QStringList{LanguageText(0) + u'\n' + Config.DevicePath + "CamSwitch.ZQ"});
+    EXPECT_TRUE(Window->TypeFileLoaded);
+    ExpectUntouched(kSingleTurn, "unreadable type file");
+    EXPECT_EQ(TypeFileSettings.TypeFileName, typeFile);
+    EXPECT_EQ(Window->PageControl1->count(), pages);
+    EXPECT_EQ(Window->LoadedDeviceName(), kSingleTurn);
+    EXPECT_EQ(Combo->currentText(), kSingleTurn);
+    EXPECT_EQ(Window->ComboBox1Tag, 0);
+    EXPECT_EQ(LoadsSince(tracedBefore), 0);
+
+    // The loaded device is loaded again as before.
+    Dialogs.History.clear();
+    Combo->lineEdit()->selectAll();
+    QTest::keyClicks(Combo, kHash);
+    QTest::keyClick(Combo, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Loaded(), kHash);
+    EXPECT_TRUE(Window->EditProjectText->text().isEmpty()) << "a load clears the texts";
+}
+
 TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
     LoadedWithTexts(kSingleTurn);
     const qsizetype tracedBefore = TraceList().size();
