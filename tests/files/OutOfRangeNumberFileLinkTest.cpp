@@ -215,6 +215,41 @@ TEST_F(WordFileLinkTest, AWordThatCannotHoldTheFilesNumberIsRefusedNeverCutNever
     EXPECT_EQ(ReadValue16(Item(kServicePrm).DeviceValue), 5000);
 }
 
+TEST_F(WordFileLinkTest, TheAutoprogStartRefusesTheNumberAndWritesNothingUntilCorrected) {
+    OpenWindow({QStringLiteral("/opt/zq/Quantrel"), QStringLiteral("autoprog"), kWordFile});
+    ASSERT_TRUE(Window->AutoProgMode);
+    DeviceLinkApi().DLLSetLogFileState(1);
+    StorePcDataWhenAsked();
+    Window->show();
+    QApplication::setActiveWindow(Window.get());
+    Window->FormActivate();
+    const QString refusal = FormatText(LanguageText(40), {10, 10000});
+    EXPECT_EQ(Messages(), refusal.toStdString()) << "loaded at the first activation";
+    ExpectKeptForCorrection(kServicePrm, QStringLiteral("99999"));
+
+    // Online, compared, the forced dialog answered with storing the PC data: refused, nothing
+    // written, the window stays for the correction.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return DialogsAnswered == 1 && Dialogs.MessageTexts().count(refusal) == 2 &&
+                   !Window->WriteAllRequest;
+        },
+        30))
+        << "online " << Window->OnlineActive << ", " << Messages();
+    EXPECT_FALSE(RunUntil([&] { return !Window->isVisible() || WritesSent() > 0; }, 2));
+    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_TRUE(Window->OnlineActive);
+
+    // Corrected and sent, the device is programmed and the window closes.
+    TypeIntoRow(*Row(kServicePrm), QStringLiteral("5000"));
+    Window->WriteAllButton->click();
+    ASSERT_TRUE(RunUntil([&] { return !Window->isVisible(); }, 30)) << Messages();
+    EXPECT_EQ(DialogsAnswered, 1);
+    EXPECT_EQ(Window->UpdateResult, 0);
+    EXPECT_EQ(ReadValue16(Item(kServicePrm).DeviceValue), 5000) << "read back";
+    EXPECT_EQ(static_cast<std::int32_t>(ReadValue32(Item(kPresetPrm).DeviceValue)), 4711);
+}
+
 // ---- A DWORD above its maximum -----------------------------------------------------------------
 
 class CamSwitchFileLinkTest : public OutOfRangeNumberFileLinkTest {
