@@ -677,6 +677,13 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
     }
     ProjectTextChanged = false;
     MissingParameterList.clear();
+    // A number an earlier file left refused in its row gives way to what this file brings.
+    if (PrmComboList)
+        for (TPrmCombo* row : *PrmComboList)
+            if (row->RefusedFileNumber) {
+                row->RefusedFileNumber.reset();
+                RefreshRow(*row, true, false);
+            }
     // 13., 14.
     const TApplyResult applied = ApplyFileParameters(parameters, blocks);
     MissingParameterList = applied.MissingParameterList;
@@ -733,6 +740,18 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
             if (row->Item && applied.TakenTexts.contains(row->Item) &&
                 ValidateRowValue(*row) == kValueRefused)
                 row->MarkEdited();
+    // So do its numbers, a value the type cannot hold included: each refused one is named with
+    // the check's message and was taken nowhere; a row that is edited keeps the file's number,
+    // shown as it stands, edited, until it is corrected.
+    for (const TApplyResult::TRefusedNumber& refused : applied.RefusedNumbers) {
+        if (const auto message = FileNumberRefusal(*refused.Item, refused.Text, refused.Editable))
+            ShowError(*message);
+        if (!refused.Editable || !PrmComboList)
+            continue;
+        for (TPrmCombo* row : *PrmComboList)
+            if (row->Item == refused.Item)
+                row->KeepRefusedFileNumber(refused.Text);
+    }
     if (otherDevice && !IsRecentFile(fileName))
         AddRecentFile(fileName);
     return true;

@@ -5,6 +5,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
+#include "app/model/ValueCheck.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr int kMsgNoHashSection = 226;
+// Parameter numbers from here on are the cam page's rows, whose values come from the cam table.
+constexpr std::uint16_t kSpecialRowsFirst = 0x6000;
 
 // Sections and keys of the layout.
 const QString kFileInfo = QStringLiteral("FileInfo");
@@ -65,7 +69,7 @@ QString Number(std::int64_t value) {
 
 // The ini float text: fifteen significant digits (a widened float reads back to the same float),
 // "," as decimal separator like every other value text of the program.
-QString FloatText(double value) {
+QString IniFloatText(double value) {
     QString text = QString::number(value, 'g', 15);
     text.replace(u'.', u',');
     return text;
@@ -90,7 +94,7 @@ QString ValueText(const TPrmItem& item, bool& legal) {
     case PrmType::Huge:
         return Number(static_cast<std::int64_t>(ReadValue64(area)));
     case PrmType::Float:
-        return FloatText(static_cast<double>(ReadValueFloat(area)));
+        return IniFloatText(static_cast<double>(ReadValueFloat(area)));
     case PrmType::String:
         return ReadValueText(area);
     default:
@@ -186,6 +190,19 @@ TCurveOption ReadCurve(KeyReader& keys) {
     curve.Name = keys.String(kName, QString());
     curve.Additive = keys.Int32(kOperation, 0) != 0;
     return curve;
+}
+
+bool IsNumberType(std::uint8_t type) {
+    return IsIntegerType(type) || type == PrmType::Float;
+}
+
+// A row the user edits and the write sends: its file number passes the check of a typed one,
+// limits included. Cyclic read-only, computed and special rows (the cam page's) are not edited
+// there.
+bool NumberIsEditable(const TPrmItem& item) {
+    return item.Writable && item.AccessType != QLatin1String("cr") &&
+           !item.AccessType.startsWith(QLatin1String("math")) &&
+           (item.PrmNo & 0xF000) < kSpecialRowsFirst;
 }
 
 void StoreFileValue(TPrmItem& item, const QString& text) {
@@ -439,7 +456,7 @@ void WriteParameterSections(TPrmIni& ini, const TParameterFileTexts& texts, cons
             const TCurveOption curve = blocks.CurveOption(++curveRecord);
             ini.WriteString(section, kEnabled,
                             curve.Enabled ? QStringLiteral("1") : QStringLiteral("0"));
-            ini.WriteString(section, kScaler, FloatText(curve.Scaler));
+            ini.WriteString(section, kScaler, IniFloatText(curve.Scaler));
             ini.WriteString(section, kCurveNo, Number(curve.CurveNo));
             ini.WriteString(section, kOperation,
                             curve.Additive ? QStringLiteral("1") : QStringLiteral("0"));
@@ -665,6 +682,13 @@ TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
         }
         if (!p.ValueText)
             continue;
+        if (IsNumberType(item.PrmDataType)) {
+            const bool editable = NumberIsEditable(item);
+            if (FileNumberRefusal(item, *p.ValueText, editable)) {
+                result.RefusedNumbers.append({&item, *p.ValueText, editable});
+                continue;
+            }
+        }
         StoreFileValue(item, *p.ValueText);
         if (FileValueDiffers(item) && item.AccessType == QLatin1String("rw")) {
             item.Changed = 1;
@@ -675,6 +699,11 @@ TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
     if (result.Differs) {
         for (const TFileParameter& p : parameters) {
             if (!p.HasSection || !p.ValueText)
+                continue;
+            if (std::any_of(result.RefusedNumbers.cbegin(), result.RefusedNumbers.cend(),
+                            [&p](const TApplyResult::TRefusedNumber& refused) {
+                                return refused.Item == p.Item;
+                            }))
                 continue;
             CopyFileValueToPc(*p.Item);
             if (p.Item->PrmDataType == PrmType::String && p.Item->Writable)

@@ -192,13 +192,24 @@ struct TApplyResult {
     // The writable STRING items whose file text became the PC value, in list order: their texts
     // still have to pass the check a typed text passes.
     QList<TPrmItem*> TakenTexts;
+    // The numbers the value check refused (FileNumberRefusal), in list order: neither stored nor
+    // compared, so the item keeps its values. An editable one (a writable row, not cyclic
+    // read-only, computed or a special row) was checked against its limits too and is kept in
+    // its row for correction; the others only against their type.
+    struct TRefusedNumber {
+        TPrmItem* Item = nullptr;
+        QString Text;
+        bool Editable = false;
+    };
+    QList<TRefusedNumber> RefusedNumbers;
 };
 
 // Puts the file's description into the items: attributes, the file's values into the device
 // values, changed marks for differing "rw" values, and (when anything differs) the file's values
-// into the PC values. Items without a section keep everything, items whose section lacks keys
-// keep the values of those keys; both are listed. Graphic parameters are defined again through
-// `blocks`.
+// into the PC values. A number passes the value check first, with the limits the file leaves in
+// force; a refused one is listed and taken nowhere. Items without a section keep everything, items
+// whose section lacks keys keep the values of those keys; both are listed. Graphic parameters are
+// defined again through `blocks`.
 TApplyResult ApplyFileParameters(const QList<TFileParameter>& parameters,
                                  TParameterFileBlocks& blocks);
 

@@ -770,9 +770,22 @@ bool TPrmCombo::FrameIsRed() const {
     return Frame && Frame->palette().color(QPalette::Window) == QColor(Qt::red);
 }
 
+void TPrmCombo::KeepRefusedFileNumber(const QString& fileText) {
+    if (!Item)
+        return;
+    RefusedFileNumber =
+        TRefusedFileNumber{fileText, FileNumberText(*Item, fileText), Item->PcValue};
+    RefreshRow(*this, false, false);
+    if (!HasSelectList(*Item))
+        SetBoxText(ValueBox, RefusedFileNumber->Shown);
+    MarkEdited();
+}
+
 void TPrmCombo::ComboChange() {
     if (!Item)
         return;
+    // The user's text replaces a refused file number; it is checked as typed.
+    RefusedFileNumber.reset();
     MarkEdited();
     TPrmComboHost& host = PrmComboHost();
     if ((Item->PrmNo & 0xFF0F) == kJoystickCurvePrm && ValueBox) {
@@ -863,6 +876,16 @@ void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
             row.ClearEdited();
         if (!includeSpecial)
             return;
+    }
+    // A refused file number is shown until it is corrected: the row stays edited. Once the PC
+    // value changes under it (a device's value taken), the row shows the PC value again.
+    if (row.RefusedFileNumber && row.RefusedFileNumber->PcValue != item->PcValue)
+        row.RefusedFileNumber.reset();
+    if (row.RefusedFileNumber) {
+        if (!HasSelectList(*item))
+            SetBoxText(row.ValueBox, row.RefusedFileNumber->Shown);
+        ShowVisibility(row);
+        return;
     }
     if (HasSelectList(*item)) {
         SetBoxIndex(row.ValueBox, SelectedIndexOf(*item));

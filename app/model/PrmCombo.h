@@ -3,6 +3,7 @@
 
 #include "app/model/BarDisplay.h"
 #include "app/model/LinkedList.h"
+#include "app/model/ValueArea.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -119,6 +120,19 @@ public:
     QPointer<QLabel> Bubble;
     std::int64_t DefaultValue = 0; // `Default` when built; DWORD without its upper half
 
+    // A number a parameter file gave the row's item that the value check refused: the file's
+    // text, the text the row shows for it, and the PC value it was refused over (the file's
+    // value was not taken). The row shows it, edited, until the user edits the row or the PC
+    // value changes, so that sending and saving refuse it until it is corrected.
+    struct TRefusedFileNumber {
+        QString FileText;
+        QString Shown;
+        TValueArea PcValue{};
+    };
+    std::optional<TRefusedFileNumber> RefusedFileNumber;
+    // Keeps `fileText` as the row's refused file number, shows it and marks the row edited.
+    void KeepRefusedFileNumber(const QString& fileText);
+
     // Event handlers.
     void ComboChange();
     void ValueBoxClick();
@@ -157,7 +171,8 @@ private:
 
 // Shows the item's PC value in the row and sets the visibility of the row's controls. A cyclic row
 // being edited keeps its text; the special rows (0x6000 and above) only lose their edited state
-// unless `includeSpecial`. An edited row whose PC text the value check refuses stays edited.
+// unless `includeSpecial`. An edited row whose PC text the value check refuses stays edited, and
+// so does a row that keeps a refused file number (it shows that number).
 void RefreshRow(TPrmCombo& row, bool clearChanged = true, bool includeSpecial = false);
 
 // A value box that cannot be written is disabled, and styles draw disabled text light grey on

@@ -404,28 +404,45 @@ int ValidateString(TPrmItem& item, const QString& text) {
     return kValueNotChecked;
 }
 
+QString InvalidText(const TPrmItem& item) {
+    return LanguageText(kMessageInvalidValue) + item.Name;
+}
+
+QString BelowText(std::int64_t min, std::int64_t max) {
+    return FormatText(LanguageText(kMessageBelowMin), {min, max});
+}
+
+QString AboveText(std::uint8_t type, std::int64_t min, std::int64_t max) {
+    const int message = type == PrmType::DWord ? kMessageAboveUnsignedMax : kMessageAboveMax;
+    return FormatText(LanguageText(message), {min, max});
+}
+
+// A value outside the type's own range is reported with the type's range.
+QString OutsideTypeText(std::uint8_t type, ReadFault fault) {
+    const IntegerBounds bounds = BoundsOf(type);
+    if (fault == ReadFault::BelowType)
+        return BelowText(bounds.Min, bounds.Max);
+    return AboveText(type, bounds.Min, bounds.Max);
+}
+
 int RefuseInvalid(const TPrmItem& item) {
-    ShowError(LanguageText(kMessageInvalidValue) + item.Name);
+    ShowError(InvalidText(item));
     return kValueRefused;
 }
 
 int RefuseBelow(std::int64_t min, std::int64_t max) {
-    ShowError(FormatText(LanguageText(kMessageBelowMin), {min, max}));
+    ShowError(BelowText(min, max));
     return kValueRefused;
 }
 
 int RefuseAbove(std::uint8_t type, std::int64_t min, std::int64_t max) {
-    const int message = type == PrmType::DWord ? kMessageAboveUnsignedMax : kMessageAboveMax;
-    ShowError(FormatText(LanguageText(message), {min, max}));
+    ShowError(AboveText(type, min, max));
     return kValueRefused;
 }
 
-// A value outside the type's own range is reported with the type's range.
 int RefuseOutsideType(std::uint8_t type, ReadFault fault) {
-    const IntegerBounds bounds = BoundsOf(type);
-    if (fault == ReadFault::BelowType)
-        return RefuseBelow(bounds.Min, bounds.Max);
-    return RefuseAbove(type, bounds.Min, bounds.Max);
+    ShowError(OutsideTypeText(type, fault));
+    return kValueRefused;
 }
 
 // The type file's limits: `Max` of a DWORD is its unsigned 32-bit maximum.
@@ -486,6 +503,23 @@ int ValidateFloat(TPrmItem& item, const QString& text) {
     }
     StoreValueFloat(item.PcValue, static_cast<float>(read.Value));
     return kValueStored;
+}
+
+// A list of texts with their own values: the row stores the chosen entry and checks no limits. A
+// "cx" row is checked as a row without a list.
+bool ChecksAsTextList(const TPrmItem& item) {
+    return item.AccessType != u"cx" && item.SelectCount >= kFirstTextListCount &&
+           item.SelectCount <= kLastTextListCount;
+}
+
+// A number as parameter files write it: decimal, or hexadecimal after "0x" or "$". A DWORD is
+// written as the signed form of its 32 bits, so its negative texts stand for 2^31 and above.
+IntegerRead ReadFileInteger(std::uint8_t type, const QString& text) {
+    const IntegerRead read = ReadPlainInteger(type, text);
+    if (type == PrmType::DWord && read.Known && read.Value < 0 &&
+        read.Value >= std::numeric_limits<std::int32_t>::min())
+        return WithinType(type, read.Value + (std::int64_t{1} << 32));
+    return read;
 }
 
 // The 15 significant digits of a finite value: digits "d1d2..." meaning d1.d2... x 10^exponent,
@@ -715,6 +749,62 @@ bool PcTextRefused(const TPrmItem& item) {
            ReadValueText(item.PcValue).size() > StringTextLimit(item);
 }
 
+std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text,
+                                         bool withinLimits) {
+    const std::uint8_t type = item.PrmDataType;
+    const bool limits = withinLimits && item.RangeFlags == 0 && !ChecksAsTextList(item);
+    if (type == PrmType::Float) {
+        const auto parsed = ParseReal(text.trimmed());
+        if (!parsed.ok())
+            return InvalidText(item);
+        // Not-a-number and infinity are stored as the file carries them, bit for bit; a finite
+        // value beyond the float's range has no float form.
+        const double value = parsed.Value;
+        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+            return InvalidText(item);
+        if (limits && value < item.Min)
+            return BelowText(item.Min, item.Max);
+        if (limits && value > item.Max)
+            return AboveText(type, item.Min, item.Max);
+        return std::nullopt;
+    }
+    if (!IsIntegerType(type))
+        return std::nullopt;
+    const IntegerRead read = ReadFileInteger(type, text);
+    if (read.Fault == ReadFault::NotANumber)
+        return InvalidText(item);
+    if (limits && read.Known) {
+        if (read.Value < item.Min)
+            return BelowText(item.Min, item.Max);
+        if (read.Value > UpperLimit(item))
+            return AboveText(type, item.Min, item.Max);
+    }
+    if (read.Fault != ReadFault::None)
+        return OutsideTypeText(type, read.Fault);
+    return std::nullopt;
+}
+
+QString FileNumberText(const TPrmItem& item, const QString& text) {
+    const std::uint8_t type = item.PrmDataType;
+    TValueArea area = item.PcValue;
+    if (IsIntegerType(type)) {
+        const IntegerRead read = ReadFileInteger(type, text);
+        if (read.Fault != ReadFault::None)
+            return text.trimmed();
+        StoreInteger(area, type, read.Value);
+        return FormatValueText(item, area);
+    }
+    if (type == PrmType::Float) {
+        const auto parsed = ParseReal(text.trimmed());
+        if (!parsed.ok() || (std::isfinite(parsed.Value) &&
+                             std::fabs(parsed.Value) > std::numeric_limits<float>::max()))
+            return text.trimmed();
+        StoreValueFloat(area, static_cast<float>(parsed.Value));
+        return FormatValueText(item, area);
+    }
+    return text.trimmed();
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());
@@ -760,6 +850,16 @@ int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex) {
 int ValidateRowValue(TPrmCombo& row) {
     if (!row.Item || !row.ValueBox)
         return kValueNotChecked;
+    // A number a parameter file gave the row, refused at opening and not corrected since: the
+    // check refuses it again with the same message.
+    if (row.RefusedFileNumber && row.RefusedFileNumber->PcValue == row.Item->PcValue) {
+        if (const auto refusal =
+                FileNumberRefusal(*row.Item, row.RefusedFileNumber->FileText, true)) {
+            ShowError(*refusal);
+            row.ValueBox->setFocus();
+            return kValueRefused;
+        }
+    }
     const int result =
         ValidateRowValue(*row.Item, row.ValueBox->currentText(), row.ValueBox->currentIndex());
     if (result == kValueRefused && row.ValueBox)

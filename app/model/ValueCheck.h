@@ -28,6 +28,20 @@ QString UnstorableCharactersText(const QString& text);
 // refuses, as a parameter file may put there. An edited row of it stays edited until corrected.
 bool PcTextRefused(const TPrmItem& item);
 
+// The check a number from a parameter file passes before it is taken, as a typed number passes
+// ValidateRowValue: its text, read as files write numbers (decimal, or hexadecimal after "0x" or
+// "$"; a DWORD also as the negative form of its 32 bits), must fit the item's type, and with
+// `withinLimits` lie within `Min` and `Max` where the row checks limits (`RangeFlags` 0, no list
+// of texts). Nothing when it passes, and for STRING and unknown type codes; otherwise the message
+// the check shows for it (38, 39, 40 or 190; the type's own range when the type cannot hold the
+// value). Shows nothing and stores nothing.
+std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text,
+                                         bool withinLimits);
+
+// The row text of a number from a parameter file: the item's text form of the value where its
+// type holds it, else the file's text itself (never the value cut to the type).
+QString FileNumberText(const TPrmItem& item, const QString& text);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 
@@ -43,7 +57,9 @@ inline constexpr char kIpGroupTooLargeText[] = "Only Values max. 255 allowed !!"
 // rule. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex = -1);
 
-// The same for a row: reads its value box, and gives the box the focus after a refusal.
+// The same for a row: reads its value box, and gives the box the focus after a refusal. A number
+// a parameter file gave the row that was refused at opening is refused again, with the same
+// message, while the row keeps it (TPrmCombo::RefusedFileNumber).
 int ValidateRowValue(TPrmCombo& row);
 
 // With `storeFirst`, stores `text` (empty counts as "0", read as a plain integer or float by the

@@ -137,7 +137,9 @@ protected:
         StoreValue64(Item(0x0308)->PcValue, 0x7FFFFFFF00000001ull);
         StoreValueFloat(Item(0x0204)->PcValue, 2.75f);
         StoreValueText(Item(0x0100)->PcValue, QStringLiteral("Förder € 3"));
-        StoreValue8(Item(0x0209)->PcValue, static_cast<std::uint8_t>(-5));
+        // A negative CHAR at its lower limit (-2..2): a number outside its limits would be
+        // refused when the file is opened again.
+        StoreValue8(Item(0x0209)->PcValue, static_cast<std::uint8_t>(-2));
         Type(Window->EditProjectText, QStringLiteral("Halle Ö"));
         Type(Window->EditOwnerText, QStringLiteral("Müller"));
         Type(Window->Memo1, QStringLiteral("one"));
@@ -189,7 +191,7 @@ TEST_F(MainFilesTest, SavedAndOpenedAgainTheFileComesBackByteForByte) {
     EXPECT_EQ(ReadValue64(Item(0x0308)->PcValue), 0x7FFFFFFF00000001ull);
     EXPECT_EQ(ReadValueFloat(Item(0x0204)->PcValue), 2.75f);
     EXPECT_EQ(ReadValueText(Item(0x0100)->PcValue), QStringLiteral("Förder € 3"));
-    EXPECT_EQ(static_cast<std::int8_t>(ReadValue8(Item(0x0209)->PcValue)), -5);
+    EXPECT_EQ(static_cast<std::int8_t>(ReadValue8(Item(0x0209)->PcValue)), -2);
     EXPECT_EQ(Window->EditProjectText->text(), QStringLiteral("Halle Ö"));
     EXPECT_EQ(Window->EditOwnerText->text(), QStringLiteral("Müller"));
     EXPECT_EQ(Window->Memo1->toPlainText(), "one\n\nthree");

@@ -5,6 +5,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
+#include "app/model/ValueCheck.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FileSizeLimit.h"
@@ -255,6 +256,113 @@ TEST_F(ParameterFileTest, AFloatDifferenceAloneCountsLikeAnyOtherWritableType) {
     EXPECT_TRUE(ApplyFileParameters(parameters, Blocks).Differs);
     EXPECT_EQ(gain->Changed, 1);
     EXPECT_EQ(ReadValueFloat(gain->PcValue), 2.5f);
+}
+
+TEST_F(ParameterFileTest, NumbersTheValueCheckRefusesAreNeitherCutNorTakenAndAreListed) {
+    // Each number is checked as a typed one with the limits the file leaves in force (a writable
+    // row) or against its type alone (a read-only row); a refused one keeps the item's values
+    // while the file's other values govern, and is listed with its text for its row.
+    const QString above = LanguageText(40);
+    const QString aboveUnsigned = LanguageText(190);
+    const QString below = LanguageText(38);
+    struct Case {
+        const char* What;
+        std::uint8_t Type;
+        const char* Access; // "ro" rows are not writable
+        const char* Keys;   // besides Typ, Value and AccessType
+        const char* Value;
+        QString Refusal; // empty: the value passes
+    };
+    const Case cases[] = {
+        {"WORD above its limits and its type", PrmType::Word, "rw", "Min=10\r\nMax=10000", "99999",
+         FormatText(above, {10, 10000})},
+        {"WORD within", PrmType::Word, "rw", "Min=10\r\nMax=10000", "5000", {}},
+        {"WORD below", PrmType::Word, "rw", "Min=10\r\nMax=10000", "9",
+         FormatText(below, {10, 10000})},
+        {"WORD without limits, above its type", PrmType::Word, "rw", "Min=0\r\nMax=0", "65536",
+         FormatText(above, {0, 65535})},
+        {"read-only WORD above its type", PrmType::Word, "ro", "Min=10\r\nMax=10000", "99999",
+         FormatText(above, {0, 65535})},
+        {"read-only WORD above its limits only",
+         PrmType::Word,
+         "ro",
+         "Min=10\r\nMax=10000",
+         "20000",
+         {}},
+        {"DWORD above its limits", PrmType::DWord, "rw", "Min=1\r\nMax=8192", "99999",
+         FormatText(aboveUnsigned, {1, 8192})},
+        {"DWORD in its signed form", PrmType::DWord, "rw", "Min=0\r\nMax=-1", "-1", {}},
+        {"read-only BYTE negative", PrmType::Byte, "ro", "Min=0\r\nMax=0", "-1",
+         FormatText(below, {0, 255})},
+        {"read-only CHAR below its type", PrmType::Char, "ro", "Min=0\r\nMax=0", "-129",
+         FormatText(below, {-128, 127})},
+        {"read-only LONG above its type", PrmType::Long, "ro", "Min=0\r\nMax=0", "4294967295",
+         FormatText(above, {-2147483647 - 1, 2147483647})},
+        {"BYTE list, a value outside the list's limits",
+         PrmType::Byte,
+         "rw",
+         "Min=0\r\nMax=1\r\nSelect=2",
+         "7",
+         {}},
+        {"BYTE list, above its type", PrmType::Byte, "rw", "Min=0\r\nMax=1\r\nSelect=2", "300",
+         FormatText(above, {0, 255})},
+        {"cyclic WORD checked as a row without list", PrmType::Word, "cx",
+         "Min=10\r\nMax=10000\r\nSelect=2", "99999", FormatText(above, {10, 10000})},
+        {"FLOAT beyond the float's range", PrmType::Float, "rw", "Min=0\r\nMax=0", "1E39",
+         LanguageText(39) + QStringLiteral("Item")},
+    };
+    for (const Case& c : cases) {
+        TPrmList items;
+        TPrmItem* preset = AddItem(items, 0x0202, PrmType::Long);
+        preset->Writable = 1;
+        preset->RangeFlags = kNoRangeCheck;
+        const bool writable = QByteArray(c.Access) != "ro";
+        TPrmItem* item = AddItem(items, 0x0300, c.Type, c.Access);
+        item->Writable = writable ? 1 : 0;
+        // "Min=0, Max=0" stands for a type file without limits.
+        item->RangeFlags = QByteArray(c.Keys) == "Min=0\r\nMax=0" ? kNoRangeCheck : 0;
+        StoreValue64(item->PcValue, 42);
+        StoreValue64(item->DeviceValue, 43);
+        TPrmIni ini;
+        ini.Parse(QByteArray("[0202]\r\nValue=4711\r\nTyp=7\r\nVisible=1\r\nAccessType=rw\r\n"
+                             "[0300]\r\nVisible=1\r\nAccessType=") +
+                  c.Access + "\r\nTyp=" + QByteArray::number(c.Type) + "\r\nValue=" + c.Value +
+                  "\r\n" + c.Keys + "\r\n");
+        QList<TFileParameter> parameters;
+        ASSERT_FALSE(ReadFileParameters(ini, items, parameters)) << c.What;
+        const TApplyResult applied = ApplyFileParameters(parameters, Blocks);
+        EXPECT_TRUE(applied.Differs) << c.What;
+        EXPECT_EQ(ReadValue32(preset->PcValue), 4711u) << c.What << ": the file governs";
+        const auto refusal = FileNumberRefusal(*item, QString::fromLatin1(c.Value), writable);
+        EXPECT_EQ(refusal.value_or(QString()), c.Refusal) << c.What;
+        if (c.Refusal.isEmpty()) {
+            EXPECT_TRUE(applied.RefusedNumbers.isEmpty()) << c.What;
+            EXPECT_NE(ReadValue64(item->DeviceValue), 43u) << c.What << ": the file's value taken";
+            continue;
+        }
+        ASSERT_EQ(applied.RefusedNumbers.size(), 1) << c.What;
+        EXPECT_EQ(applied.RefusedNumbers[0].Item, item) << c.What;
+        EXPECT_EQ(applied.RefusedNumbers[0].Text, QString::fromLatin1(c.Value)) << c.What;
+        EXPECT_EQ(applied.RefusedNumbers[0].Editable, writable) << c.What;
+        EXPECT_EQ(ReadValue64(item->PcValue), 42u) << c.What << ": not cut, not taken";
+        EXPECT_EQ(ReadValue64(item->DeviceValue), 43u) << c.What;
+        EXPECT_EQ(item->Changed, 0) << c.What;
+    }
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << "the load's check shows nothing itself";
+}
+
+TEST(FileNumberText, TheRowShowsTheFileNumberInItsFormWhereTheTypeHoldsItElseAsWritten) {
+    TPrmItem item;
+    item.PrmDataType = PrmType::DWord;
+    item.DisplayFormat = 'H';
+    EXPECT_EQ(FileNumberText(item, QStringLiteral("-1")), QStringLiteral("0xFFFFFFFF"));
+    EXPECT_EQ(FileNumberText(item, QStringLiteral("99999")), QStringLiteral("0x0001869F"));
+    item.PrmDataType = PrmType::Word;
+    item.DisplayFormat = 'D';
+    EXPECT_EQ(FileNumberText(item, QStringLiteral("99999")), QStringLiteral("99999"))
+        << "never 34463";
+    item.PrmDataType = PrmType::Float;
+    EXPECT_EQ(FileNumberText(item, QStringLiteral("1E39")), QStringLiteral("1E39"));
 }
 
 TEST_F(ParameterFileTest, OnlyValidTypeSelectAndLengthReplaceTheTypeFilesOnes) {
