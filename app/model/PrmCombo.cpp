@@ -282,16 +282,48 @@ void ShowComputedValue(TPrmCombo& row, QString text) {
     SetBoxText(row.ValueBox, FormatRowValue(*row.Item, true, text));
 }
 
-// The first index whose select value equals the PC value; both lists are walked only as far as
-// they both reach.
-int SelectedIndexOf(const TPrmItem& item) {
-    const auto value = static_cast<std::int32_t>(ReadValue32(item.PcValue));
+// Whether the value in `area` is the select entry `entry` (its integer, 0 when it is none). An
+// integer type compares the bytes of its own width, so a CHAR's 0xFF is the entry "-1" (and
+// "255"), a DWORD's 0xFFFFFFFF the entry "4294967295" (and "-1"); a FLOAT compares the float the
+// value check stores for the entry; any other type the first 32 bits read as a signed integer.
+bool HoldsSelectValue(const TPrmItem& item, const TValueArea& area, const QString& entry) {
+    const std::int64_t value = StrToInt64Def(entry.trimmed(), 0);
+    const std::uint8_t type = item.PrmDataType;
+    if (type >= PrmType::Byte && type <= PrmType::Huge) {
+        const int bits = 8 * PrmTypeLength(type);
+        const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        return ((static_cast<std::uint64_t>(ReadIntegerValue(area, type)) ^
+                 static_cast<std::uint64_t>(value)) &
+                mask) == 0;
+    }
+    if (type == PrmType::Float)
+        return ReadValueFloat(area) == static_cast<float>(value);
+    return static_cast<std::int32_t>(ReadValue32(area)) == value;
+}
+
+// The first index whose select value is the value in `area`; both lists are walked only as far as
+// they both reach. No match selects the first entry.
+int SelectedIndexOf(const TPrmItem& item, const TValueArea& area) {
     const qsizetype count = std::min(item.SelectTexts.size(), item.SelectValues.size());
     for (qsizetype i = 0; i < count; ++i) {
-        if (StrToIntDef(item.SelectValues[i], 0) == value)
+        if (HoldsSelectValue(item, area, item.SelectValues[i]))
             return static_cast<int>(i);
     }
     return 0;
+}
+
+// Whether the value check, given `text` in the row of `item`, stores exactly the value in `area`.
+bool ReadsBackAs(const TPrmItem& item, const QString& text, const TValueArea& area) {
+    const std::uint8_t type = item.PrmDataType;
+    if (type == PrmType::Float) {
+        const auto read = ReadRowReal(&item, text);
+        return read && static_cast<float>(*read) == ReadValueFloat(area);
+    }
+    if (type >= PrmType::Byte && type <= PrmType::Huge) {
+        const auto read = ReadRowInteger(&item, text);
+        return read && *read == ReadIntegerValue(area, type);
+    }
+    return true;
 }
 
 void ShowVisibility(TPrmCombo& row) {
@@ -888,7 +920,7 @@ void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
         return;
     }
     if (HasSelectList(*item)) {
-        SetBoxIndex(row.ValueBox, SelectedIndexOf(*item));
+        SetBoxIndex(row.ValueBox, SelectedIndexOf(*item, item->PcValue));
     } else {
         QString text = FormatRowValue(*item, false, QString());
         if (text.isEmpty())
@@ -903,6 +935,29 @@ void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
     // the edited rows, so they go on refusing it until it is corrected.
     if (clearChanged && !PcTextRefused(*item))
         row.ClearEdited();
+}
+
+QString DefaultValueText(const TPrmItem& item) {
+    const TValueArea& area = item.DefaultArea;
+    if (HasSelectList(item)) {
+        const int index = SelectedIndexOf(item, area);
+        return index < item.SelectTexts.size() ? item.SelectTexts.at(index) : QString();
+    }
+    const QString shown = FormatValueText(item, area);
+    if (ReadsBackAs(item, shown, area))
+        return shown;
+    // The row's form drops part of the value: the plain form of the type keeps all of it.
+    const QString plain = FormatValueText(item, area, 'D');
+    return ReadsBackAs(item, plain, area) ? plain : shown;
+}
+
+void ShowDefaultValue(TPrmCombo& row) {
+    if (!row.Item)
+        return;
+    if (HasSelectList(*row.Item))
+        SetBoxIndex(row.ValueBox, SelectedIndexOf(*row.Item, row.Item->DefaultArea));
+    else
+        SetBoxText(row.ValueBox, DefaultValueText(*row.Item));
 }
 
 void HideEmptySheets() {

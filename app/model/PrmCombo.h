@@ -175,6 +175,15 @@ private:
 // so does a row that keeps a refused file number (it shows that number).
 void RefreshRow(TPrmCombo& row, bool clearChanged = true, bool includeSpecial = false);
 
+// The item's factory default (`DefaultArea`) as its row shows a value read from the device: the
+// text of the select entry that holds it, or the value in the row's display format (scaled,
+// hexadecimal, bits, IP address ...). Where that form drops part of the value (a FLOAT cut to its
+// decimals), the type's plain form, so that the value check stores exactly the default.
+QString DefaultValueText(const TPrmItem& item);
+// Puts the item's factory default into the row's value box as DefaultValueText gives it (a select
+// list: the entry holding it, the first when none does); runs no change handler.
+void ShowDefaultValue(TPrmCombo& row);
+
 // A value box that cannot be written is disabled, and styles draw disabled text light grey on
 // grey. Read-only and cyclic values are what a technician watches: this gives `widget` and its
 // children disabled text in a dark colour on a light background that still tells such a box from

@@ -83,6 +83,10 @@ public:
     QStringList SelectValues; // decimal values, same order as SelectTexts
     TValueArea PcValue{};
     TValueArea DeviceValue{};
+    // The type file's `Default` converted by data type, as the load puts it into `PcValue`: a
+    // FLOAT default as its float, a STRING default as its text (`Default` holds only the text's
+    // 32-bit integer reading). What the factory settings restore; a parameter file leaves it.
+    TValueArea DefaultArea{};
     TPrmItem* Next = nullptr;
 };
 

@@ -460,6 +460,7 @@ bool TTypeFileReader::Pass::ReadParameter(int group, int index, const QString& s
     item.PrmDataType = type;
     if (!ReadDefault(section, item))
         return false;
+    item.DefaultArea = item.PcValue;
     ReadSelection(section, item);
 
     if (!knownType)

@@ -12,9 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -201,14 +199,12 @@ void TMain::Werkseinstellung1Click() {
         for (TPrmCombo* row : *PrmComboList) {
             if (!row->Item)
                 continue;
+            // FactorySetting decides which rows are set back; each such row shows its default as
+            // it shows a value read from the device (display format, scaling, select text), so
+            // the value check of the send below stores exactly the default and accepts it.
             const TFactorySetting setting = FactorySetting(*row->Item, row->DefaultValue);
-            if (row->ValueBox && setting.Action != TFactorySetting::Leave) {
-                const QSignalBlocker blocker(row->ValueBox);
-                if (setting.Action == TFactorySetting::SelectIndex)
-                    row->ValueBox->setCurrentIndex(setting.Index);
-                else if (row->ValueBox->isEditable())
-                    row->ValueBox->setEditText(setting.Value);
-            }
+            if (setting.Action != TFactorySetting::Leave)
+                ShowDefaultValue(*row);
             if (setting.MarkEdited)
                 row->MarkEdited();
             else

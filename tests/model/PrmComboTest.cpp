@@ -310,6 +310,72 @@ TEST_F(PrmComboTest, SelectListIsWalkedOnlyAsFarAsBothListsReach) {
     EXPECT_EQ(row->ValueBox->currentIndex(), 1);
 }
 
+TEST_F(PrmComboTest, SelectListOfANarrowOrUnsignedTypeFindsTheEntryOfItsBytes) {
+    QWidget* page = AddPage(kPlainPage);
+    TPrmItem* signedChar = Item(0x0202, PrmType::Char);
+    signedChar->SelectCount = 1;
+    signedChar->SelectTexts = {QStringLiteral("-2"), QStringLiteral("-1"), QStringLiteral("0")};
+    signedChar->SelectValues = signedChar->SelectTexts;
+    StoreValue8(signedChar->PcValue, 0xFF); // -1 as the device sends it: one byte
+    TPrmCombo* row = AddRow(signedChar, page);
+    EXPECT_EQ(row->ValueBox->currentText(), u"-1");
+
+    TPrmItem* mask = Item(0x0203, PrmType::DWord);
+    mask->SelectCount = 2;
+    mask->SelectTexts = {QStringLiteral("none"), QStringLiteral("all")};
+    mask->SelectValues = {QStringLiteral("0"), QStringLiteral("4294967295")};
+    StoreValue32(mask->PcValue, 0xFFFFFFFF);
+    EXPECT_EQ(AddRow(mask, page, kPlainPage, 1)->ValueBox->currentText(), u"all");
+}
+
+// A row's factory default in the form the row shows a value read from the device, which the value
+// check reads back as exactly the default.
+TEST_F(PrmComboTest, DefaultValueTextIsTheRowsFormOfTheDefault) {
+    struct Case {
+        std::uint8_t Type;
+        char Format;
+        std::uint64_t Bits; // the default's bytes, little-endian
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {PrmType::Word, 'B', 0x1234, "0001001000110100"},
+        {PrmType::Char, 'H', 0xFF, "0xFFFFFFFF"},
+        {PrmType::DWord, 'I', 0xC0A80064, "192.168.000.100"},
+        {PrmType::DWord, 'T', 3723, "1:02:03"},
+        {PrmType::Short, 'D', 0xFFFB, "-5"},
+        {PrmType::Large, 'M', 0x0012AB34CD56, "00:12:AB:34:CD:56"},
+        {PrmType::Float, '3', 0x3FA00000, "1,25"}, // 1.25
+    };
+    std::uint16_t number = 0x0300;
+    for (const Case& c : cases) {
+        TPrmItem* item = Item(number++, c.Type);
+        item->DisplayFormat = c.Format;
+        StoreValue64(item->DefaultArea, c.Bits);
+        EXPECT_EQ(DefaultValueText(*item), QLatin1String(c.Shown)) << c.Shown;
+    }
+
+    // Two decimals would drop digits of the default: every digit is shown.
+    TPrmItem* scaled = Item(number++, PrmType::Float);
+    scaled->DisplayFormat = '2';
+    StoreValueFloat(scaled->DefaultArea, 1.2599F);
+    const QString text = DefaultValueText(*scaled);
+    EXPECT_NE(text, u"1,25");
+    const auto read = ReadRowReal(scaled, text);
+    ASSERT_TRUE(read) << text.toStdString();
+    EXPECT_EQ(static_cast<float>(*read), 1.2599F) << text.toStdString();
+
+    TPrmItem* label = Item(number++, PrmType::String);
+    StoreValueText(label->DefaultArea, QStringLiteral("QSE58-ST"));
+    EXPECT_EQ(DefaultValueText(*label), u"QSE58-ST");
+
+    TPrmItem* direction = Item(number++, PrmType::Char);
+    direction->SelectCount = 2;
+    direction->SelectTexts = {QStringLiteral("forward"), QStringLiteral("back")};
+    direction->SelectValues = {QStringLiteral("1"), QStringLiteral("-1")};
+    StoreValue8(direction->DefaultArea, 0xFF);
+    EXPECT_EQ(DefaultValueText(*direction), u"back");
+}
+
 TEST_F(PrmComboTest, BoxStyleFollowsTheSelectCount) {
     QWidget* page = AddPage(kPlainPage);
     const struct {

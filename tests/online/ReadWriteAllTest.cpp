@@ -991,7 +991,7 @@ TEST_F(MainReadWriteTest, SendIsRefusedWhileAnEditedRowFailsItsCheck) {
 
 TEST_F(MainReadWriteTest, FactorySettingsMarkTheEditableRowsAndRequestTheSend) {
     TPrmCombo& plain = AddRow(0x1001, -100, 100);
-    plain.DefaultValue = -7;
+    StoreValue32(plain.Item->DefaultArea, static_cast<std::uint32_t>(-7));
     TPrmCombo& command = AddRow(0x1002, 0, 1);
     command.Item->Unit = QStringLiteral("SendeButton");
     Dialogs.AnswerMessage(No);
