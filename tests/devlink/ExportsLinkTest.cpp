@@ -692,6 +692,61 @@ TEST_F(ExportsLink, ADroppedConnectionEndsTheLinkWithoutHanging) {
     EXPECT_EQ(lib.DLLGetStatus(), 0);
 }
 
+// A device that falls silent while cyclic values are read and the caller starts a memory read or a
+// device-block read: the link ends within seconds on either build, as a silent device ends it in
+// cyclic reading, and the caller's buffer gets no byte of a block that never came.
+TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        bool BlockRead;
+        int BlocksStored;
+    };
+    const Case cases[] = {
+        {"memory read, silent from its start", "silence@0x8040", false, 0},
+        {"memory read, silent from its third block", "silence@0x8044#3", false, 2},
+        {"device-block read", "silence@0x8045", true, 0},
+    };
+    constexpr int kBlocks = 4;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (bool older : {false, true}) {
+        m_Older = older;
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(older ? "older build, " : "newer build, ") + c.What;
+            Simulator simulator(Encoder(), {}, {}, Plan({c.Fault}));
+            Bytes held((kBlocks + 1) * 32);
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] = static_cast<uint8_t>(0x40 + i);
+            simulator.device().writeMemory(0, held);
+            Online(simulator);
+            const Library& lib = Lib();
+            ASSERT_EQ(lib.DLLStartCycle(), 6) << what;
+            ASSERT_TRUE(simulator.waitForRequests(simulator.requests().size() + 3, 10s)) << what;
+
+            std::vector<uint8_t> buffer(held.size(), kUntouched);
+            if (c.BlockRead)
+                ASSERT_EQ(lib.DLLDeviceBlockRead(buffer.data()), 21) << what;
+            else
+                ASSERT_EQ(lib.DLLStartFWRead(0, kBlocks * 32, buffer.data()), 14) << what;
+            // Five unanswered start-address writes take about two seconds.
+            EXPECT_TRUE(lib.WaitFor({0}, 15s)) << what << ": still in state " << lib.State();
+            if (!c.BlockRead && c.BlocksStored == 0) {
+                EXPECT_EQ(CountOf(simulator, 0x8040), 5) << what;
+            }
+
+            const auto stored = static_cast<std::ptrdiff_t>(c.BlocksStored * 32);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + stored),
+                      Bytes(held.begin(), held.begin() + stored))
+                << what;
+            EXPECT_EQ(Bytes(buffer.begin() + stored, buffer.end()),
+                      Bytes(buffer.size() - static_cast<size_t>(stored), kUntouched))
+                << what << ": no byte of a block that never came";
+            lib.DLLCloseComm();
+        }
+    }
+}
+
 TEST_F(ExportsLink, ALateWriteAnswerIsCaughtByListeningAgain) {
     Simulator simulator(Encoder(), {}, {}, Plan({"late:450@0x2000#1"}));
     Online(simulator);
