@@ -1017,18 +1017,20 @@ TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStray
     struct Case {
         const char* What;
         const char* Rule;
-        const char* LogWord; // how the link notes what it threw away
+        const char* LogWord;   // how the link notes what it threw away
+        const char* OtherWord; // the other note that is as right, where the timing decides
     };
     const Case cases[] = {
         // Comes after the time-out: the read is repeated, and the repeat's answer is left over.
-        {"late answer", "late:400@0x1001#1", " Discarded "},
-        {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed "},
-        {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded "},
-        // Comes once the right answer has been read, while the read-all waits before its next
-        // request: 10 ms after each answer, then 10 ms on a serial line (25 ms on TCP/IP) before
-        // it throws away what came meanwhile and sends. 3 ms after the answer leaves the stray
-        // 17 ms to arrive in time on a busy machine.
-        {"unsolicited answer after a pause", "stray:3@0x1001#1", " Discarded "},
+        {"late answer", "late:400@0x1001#1", " Discarded ", nullptr},
+        {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed ",
+         nullptr},
+        {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded ", nullptr},
+        // Comes a while after the right answer of 0x1003, always before the device takes the
+        // next request, 0x2000: thrown away before that request when it is there by then, else
+        // told apart from that request's answer by the number it echoes (0x1004). Whichever way
+        // the timing falls, no value moves.
+        {"unsolicited answer after a pause", "stray:3@0x1003#1", " Discarded ", " Prm-No. Failed "},
     };
     for (const LinkKind& kind : kLinkKinds) {
         for (const Case& c : cases) {
@@ -1040,7 +1042,7 @@ TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStray
             ASSERT_TRUE(Lib().WaitFor({6, 0, 7})) << what;
             EXPECT_EQ(Lib().State(), 6) << what;
             ExpectOwnValues(simulator, what);
-            EXPECT_TRUE(LogHas(c.LogWord)) << what;
+            EXPECT_TRUE(LogHas(c.LogWord) || (c.OtherWord && LogHas(c.OtherWord))) << what;
             Close();
         }
     }
