@@ -96,16 +96,28 @@ void TDiagMemoForm::showEvent(QShowEvent* event) {
 }
 
 void TDiagMemoForm::reject() {
-    if (!ReadRunning)
-        QDialog::reject();
+    // During a read the wait ends first and closes the window itself.
+    if (ReadRunning) {
+        CloseRequested = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TDiagMemoForm::closeEvent(QCloseEvent* event) {
     if (ReadRunning) {
+        CloseRequested = true;
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TDiagMemoForm::GiveUpRead() {
+    if (Main && Main->OnlineActive)
+        Main->GoOffline();
+    else if (DeviceLinkApi().IsBound())
+        DeviceLinkApi().DLLCloseComm();
 }
 
 void TDiagMemoForm::FormActivate() {
@@ -146,6 +158,7 @@ void TDiagMemoForm::StartButtonClick() {
     // The library reads whole blocks up to and including offset `length`.
     const std::int32_t blocksToRead = length / kDiagMemoryBlockBytes + 1;
     ReadRunning = true;
+    CloseRequested = false;
     api.DLLStartFWRead(0, length, DiagMemoryBuffer.Data());
     // 3. The block counter is the previous transfer's until the library has begun this read (it
     // clears the counter, then reports 15); it counts only from the pass after that.
@@ -164,18 +177,30 @@ void TDiagMemoForm::StartButtonClick() {
             allCounted = counted >= blocksToRead;
         }
         state = api.DLLGetStatus() & 0xFF;
-        if (allCounted || (state != LinkState::ReadStarting && state != LinkState::ReadRunning))
+        if (allCounted || CloseRequested ||
+            (state != LinkState::ReadStarting && state != LinkState::ReadRunning))
             break;
         started = started || state == LinkState::ReadRunning;
         // The library reads on its own thread; a short pause keeps this wait off the processor.
         AppClock().Sleep(kReadPollPause);
     }
-    ReadRunning = false;
     // 4.
     ProgressBar->hide();
     ProgressBar->setValue(0);
     // 5. A link closed or lost before the last block is a failed read, whoever closed it.
     Complete = state == LinkState::ReadDone || allCounted;
+    if (CloseRequested) {
+        // Closed while it waited: a read still running is given up with its link, which ends
+        // before the window closes; the bytes read so far are never offered.
+        if (!Complete && (state == LinkState::ReadStarting || state == LinkState::ReadRunning))
+            GiveUpRead();
+        Complete = false;
+        ReadRunning = false;
+        CloseRequested = false;
+        QDialog::reject();
+        return;
+    }
+    ReadRunning = false;
     if (Complete) {
         Label1->setText(LanguageText(kMsgReadDiagMemory) + LanguageText(kMsgSuccessful));
         DiagMemoLength->hide();

@@ -37,8 +37,8 @@ public:
     std::int32_t MemoryLength() const;
     std::uint8_t MemoryByte(std::int32_t i) const;
     QByteArrayView Memory() const;
-    // A read is running; the window cannot be closed meanwhile, since the library writes into
-    // its buffer.
+    // A read is running. Closing the window meanwhile gives the read up: the link is taken
+    // offline, so that the library writes nothing more into the buffer.
     bool Reading() const { return ReadRunning; }
     // The last read reached its end.
     bool ReadComplete() const { return Complete; }
@@ -66,8 +66,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Ends the link of a read that is given up; the library's thread has ended on return.
+    void GiveUpRead();
+
     bool ReadRunning = false;
     bool Complete = false;
+    bool CloseRequested = false; // Escape or the close box while a read runs
 };
 
 // The instance the start-up form list creates.

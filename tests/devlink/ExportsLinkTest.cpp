@@ -692,6 +692,61 @@ TEST_F(ExportsLink, ADroppedConnectionEndsTheLinkWithoutHanging) {
     EXPECT_EQ(lib.DLLGetStatus(), 0);
 }
 
+// A device that falls silent while cyclic values are read and the caller starts a memory read or a
+// device-block read: the link ends within seconds on either build, as a silent device ends it in
+// cyclic reading, and the caller's buffer gets no byte of a block that never came.
+TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        bool BlockRead;
+        int BlocksStored;
+    };
+    const Case cases[] = {
+        {"memory read, silent from its start", "silence@0x8040", false, 0},
+        {"memory read, silent from its third block", "silence@0x8044#3", false, 2},
+        {"device-block read", "silence@0x8045", true, 0},
+    };
+    constexpr int kBlocks = 4;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (bool older : {false, true}) {
+        m_Older = older;
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(older ? "older build, " : "newer build, ") + c.What;
+            Simulator simulator(Encoder(), {}, {}, Plan({c.Fault}));
+            Bytes held((kBlocks + 1) * 32);
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] = static_cast<uint8_t>(0x40 + i);
+            simulator.device().writeMemory(0, held);
+            Online(simulator);
+            const Library& lib = Lib();
+            ASSERT_EQ(lib.DLLStartCycle(), 6) << what;
+            ASSERT_TRUE(simulator.waitForRequests(simulator.requests().size() + 3, 10s)) << what;
+
+            std::vector<uint8_t> buffer(held.size(), kUntouched);
+            if (c.BlockRead)
+                ASSERT_EQ(lib.DLLDeviceBlockRead(buffer.data()), 21) << what;
+            else
+                ASSERT_EQ(lib.DLLStartFWRead(0, kBlocks * 32, buffer.data()), 14) << what;
+            // Five unanswered start-address writes take about two seconds.
+            EXPECT_TRUE(lib.WaitFor({0}, 15s)) << what << ": still in state " << lib.State();
+            if (!c.BlockRead && c.BlocksStored == 0) {
+                EXPECT_EQ(CountOf(simulator, 0x8040), 5) << what;
+            }
+
+            const auto stored = static_cast<std::ptrdiff_t>(c.BlocksStored * 32);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + stored),
+                      Bytes(held.begin(), held.begin() + stored))
+                << what;
+            EXPECT_EQ(Bytes(buffer.begin() + stored, buffer.end()),
+                      Bytes(buffer.size() - static_cast<size_t>(stored), kUntouched))
+                << what << ": no byte of a block that never came";
+            lib.DLLCloseComm();
+        }
+    }
+}
+
 TEST_F(ExportsLink, ALateWriteAnswerIsCaughtByListeningAgain) {
     Simulator simulator(Encoder(), {}, {}, Plan({"late:450@0x2000#1"}));
     Online(simulator);
@@ -962,18 +1017,20 @@ TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStray
     struct Case {
         const char* What;
         const char* Rule;
-        const char* LogWord; // how the link notes what it threw away
+        const char* LogWord;   // how the link notes what it threw away
+        const char* OtherWord; // the other note that is as right, where the timing decides
     };
     const Case cases[] = {
         // Comes after the time-out: the read is repeated, and the repeat's answer is left over.
-        {"late answer", "late:400@0x1001#1", " Discarded "},
-        {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed "},
-        {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded "},
-        // Comes once the right answer has been read, while the read-all waits before its next
-        // request: 10 ms after each answer, then 10 ms on a serial line (25 ms on TCP/IP) before
-        // it throws away what came meanwhile and sends. 3 ms after the answer leaves the stray
-        // 17 ms to arrive in time on a busy machine.
-        {"unsolicited answer after a pause", "stray:3@0x1001#1", " Discarded "},
+        {"late answer", "late:400@0x1001#1", " Discarded ", nullptr},
+        {"unsolicited answer before the right one", "strayfirst@0x1001#1", " Prm-No. Failed ",
+         nullptr},
+        {"unsolicited answer right behind the right one", "stray@0x1001#1", " Discarded ", nullptr},
+        // Comes a while after the right answer of 0x1003, always before the device takes the
+        // next request, 0x2000: thrown away before that request when it is there by then, else
+        // told apart from that request's answer by the number it echoes (0x1004). Whichever way
+        // the timing falls, no value moves.
+        {"unsolicited answer after a pause", "stray:3@0x1003#1", " Discarded ", " Prm-No. Failed "},
     };
     for (const LinkKind& kind : kLinkKinds) {
         for (const Case& c : cases) {
@@ -985,7 +1042,7 @@ TEST_F(OwnValuesLink, ReadAllKeepsEveryValueOnItsOwnParameterDespiteLateAndStray
             ASSERT_TRUE(Lib().WaitFor({6, 0, 7})) << what;
             EXPECT_EQ(Lib().State(), 6) << what;
             ExpectOwnValues(simulator, what);
-            EXPECT_TRUE(LogHas(c.LogWord)) << what;
+            EXPECT_TRUE(LogHas(c.LogWord) || (c.OtherWord && LogHas(c.OtherWord))) << what;
             Close();
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace qntlsim;
 
@@ -326,6 +327,61 @@ TEST(SimulatorOverTcp, ADroppedConnectionEndsTheLinkAfterFiveMissingAnswers) {
     EXPECT_EQ(thread.CommState.load(), csLinkLost);
     EXPECT_EQ(link->Library.LinkReady.load(), 0);
     EXPECT_FALSE(thread.Transport()->Broken());
+}
+
+// A device that falls silent during a memory or device-block read: the state loop ends the link
+// within a few passes (five unanswered start-address writes are a lost link; a block without its
+// answer ends the read at once), and the caller's buffer holds only the blocks that came, each in
+// its own place.
+TEST(SimulatorOverTcp, ASilentDeviceEndsAMemoryOrBlockReadWithinAFewPasses) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        int32_t Start; // the state the caller sets
+        int32_t EndState;
+        int BlocksStored;
+    };
+    const Case cases[] = {
+        {"memory read, start address unanswered", "silence@0x8040", csFwReadStart, csLinkLost, 0},
+        {"memory read, third block unanswered", "silence@0x8044#3", csFwReadStart, csClosed, 2},
+        {"device-block read unanswered", "silence@0x8045", csBlockRead, csClosed, 0},
+    };
+    constexpr int kBlocks = 4;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Simulator simulator(Encoder(), {}, {}, Plan(c.Fault));
+        Bytes held((kBlocks + 1) * 32);
+        for (size_t i = 0; i < held.size(); ++i)
+            held[i] = static_cast<uint8_t>(i + 1);
+        simulator.device().writeMemory(0, held);
+        auto link = SimLink::Tcp(simulator);
+        TCommThread& thread = *link->Thread;
+        ASSERT_EQ(thread.CommState.load(), csIdentify);
+        thread.Pass();
+        ASSERT_EQ(thread.CommState.load(), csReady);
+
+        std::vector<uint8_t> buffer((kBlocks + 1) * 32, kUntouched);
+        TLinkShared& shared = thread.Shared();
+        shared.FwStartAddress = 0;
+        shared.FwSizeValue = kBlocks * 32;
+        shared.ReadBuffer = buffer.data();
+        shared.ReadBufferSize = static_cast<int64_t>(buffer.size());
+        thread.CommState = c.Start;
+        // Far more passes than the rule needs; a read that never ends keeps its state.
+        for (int pass = 0; pass < 12 && !thread.Terminated(); ++pass)
+            thread.Pass();
+        EXPECT_TRUE(thread.Terminated());
+        EXPECT_EQ(thread.CommState.load(), csClosed);
+        EXPECT_EQ(thread.EndState(), c.EndState);
+
+        const size_t stored = static_cast<size_t>(c.BlocksStored) * 32;
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(stored)),
+                  Bytes(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(stored)));
+        EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(stored), buffer.end()),
+                  Bytes(buffer.size() - stored, kUntouched))
+            << "no byte of a block that never came";
+    }
 }
 
 TEST(SimulatorOverTcp, ClosingEndsAReceiveThatWaitsForASilentDevice) {

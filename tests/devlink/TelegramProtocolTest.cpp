@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -151,9 +152,6 @@ TEST_F(TelegramLink, FiveMissingAnswersEndTheLink) {
     badChecksum.back() ^= 2;
     Port->Answer(badChecksum); // a failed answer is still an answer
     EXPECT_FALSE(Thread->ReadTelegram(0x0100, 0));
-    // System telegrams neither count nor end the link.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(Thread->ReadSystemTelegram(0x8044));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(
             Thread->WriteTelegram(0x0100, reinterpret_cast<const uint8_t*>("a"), 0, true, 1));
@@ -162,6 +160,40 @@ TEST_F(TelegramLink, FiveMissingAnswersEndTheLink) {
     EXPECT_FALSE(Thread->ReadTelegram(0x0100, 0));
     EXPECT_EQ(Thread->CommState.load(), csLinkLost);
     EXPECT_EQ(Library.LinkReady.load(), 0);
+}
+
+// The system telegrams of the transfers count missing answers like the others, mixed with them in
+// one row: a device that falls silent during a memory read or a number write ends the link.
+TEST_F(TelegramLink, MissingAnswersToSystemTelegramsCountTowardsTheLostLink) {
+    const uint8_t address[4] = {};
+    int turn = 0;
+    struct Case {
+        const char* What;
+        std::function<bool(TCommThread&)> Send;
+    };
+    const Case cases[] = {
+        {"memory block reads", [](TCommThread& t) { return t.ReadSystemTelegram(0x8044); }},
+        {"start address writes",
+         [&address](TCommThread& t) { return t.WriteSystemTelegram(0x8040, address, 4); }},
+        {"system and ordinary telegrams in turn",
+         [&turn](TCommThread& t) {
+             return ++turn % 2 ? t.ReadSystemTelegram(0x8045) : t.ReadTelegram(0x0100, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        Thread->CommState = csFwReadStart;
+        Library.LinkReady = 1;
+        Port->Answer(ReadAnswer(0x0100, {1}));
+        ASSERT_TRUE(Thread->ReadTelegram(0x0100, 0)) << c.What;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(c.Send(*Thread)) << c.What;
+        EXPECT_EQ(Thread->CommState.load(), csFwReadStart) << c.What;
+        EXPECT_EQ(Library.LinkReady.load(), 1) << c.What;
+        EXPECT_FALSE(c.Send(*Thread)) << c.What;
+        EXPECT_EQ(Thread->CommState.load(), csLinkLost) << c.What;
+        EXPECT_EQ(Library.LinkReady.load(), 0) << c.What;
+        EXPECT_EQ(LastLine(), " Device :  CMD TimeOut ") << c.What;
+    }
 }
 
 TEST_F(TelegramLink, TheLinkSearchIsNotEndedByMissingAnswers) {

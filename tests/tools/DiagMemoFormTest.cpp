@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tests/common/FakeLibrary.h"
+#include "tests/common/LinkedWindow.h"
 #include "tests/common/ProgramFolders.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,12 +177,11 @@ TEST_F(DiagMemoFormTest, ReadWaitPausesBetweenLooksAtTheLibrary) {
     EXPECT_GT(after - before, Clock::TimePoint::duration::zero()) << "the wait never paused";
 }
 
-TEST_F(DiagMemoFormTest, ProgressCountsBlocksBeyond255AndTheWindowStaysOpenWhileReading) {
+TEST_F(DiagMemoFormTest, ProgressCountsBlocksBeyond255) {
     Open(300);
     Script({15, 15, 15, 15, 15, 15, 15, 15, 16}, 290);
     int maximum = 0;
     int highest = 0;
-    bool stayedOpen = true;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -188,8 +189,6 @@ TEST_F(DiagMemoFormTest, ProgressCountsBlocksBeyond255AndTheWindowStaysOpenWhile
             return;
         maximum = Form->ProgressBar->maximum();
         highest = std::max(highest, Form->ProgressBar->value());
-        Form->reject();
-        stayedOpen = stayedOpen && Form->isVisible();
     });
     watch.start();
     Form->StartButtonClick();
@@ -197,9 +196,60 @@ TEST_F(DiagMemoFormTest, ProgressCountsBlocksBeyond255AndTheWindowStaysOpenWhile
 
     EXPECT_EQ(maximum, 300);
     EXPECT_EQ(highest, 290);
-    EXPECT_TRUE(stayedOpen) << "the library writes into the window's buffer until the end";
     EXPECT_TRUE(Form->ReadComplete());
     EXPECT_EQ(Form->ProgressBar->value(), 0);
+}
+
+// Escape and the close box end the wait of a read that has not ended: the read is given up with
+// its link (the library writes nothing more into the window's buffer once its link is closed),
+// the window closes without a box, and nothing of the read is offered.
+TEST_F(DiagMemoFormTest, TheWindowClosesWhileTheReadWaits) {
+    const struct Case {
+        const char* Name;
+        std::function<void(TDiagMemoForm&)> Close;
+    } cases[] = {
+        {"Escape",
+         [](TDiagMemoForm& form) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&form, &escape);
+         }},
+        {"close box", [](TDiagMemoForm& form) { form.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form = std::make_unique<TDiagMemoForm>();
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+        Fake.SetStatus(6);
+        Open(3);
+        ASSERT_TRUE(Form->isVisible());
+        // A read that would only end after some thousand looks at the library.
+        Fake.SetResult("DLLGetFWStatus", 1);
+        for (int i = 0; i < 3000; ++i)
+            Fake.QueueStatus(15);
+        Fake.QueueStatus(16);
+        bool closedWhileReading = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!Form->Reading() || closedWhileReading)
+                return;
+            closedWhileReading = true;
+            c.Close(*Form);
+        });
+        watch.start();
+        Form->StartButtonClick();
+        watch.stop();
+
+        ASSERT_TRUE(closedWhileReading);
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_FALSE(Form->Reading());
+        EXPECT_FALSE(Form->ReadComplete());
+        EXPECT_EQ(Form->MemoryLength(), 0);
+        EXPECT_TRUE(FakeCalled(Fake.Calls(), "DLLCloseComm")) << Fake.Calls();
+        EXPECT_TRUE(Dialogs.History.isEmpty());
+        Fake.SetStatus(0);
+    }
 }
 
 TEST_F(DiagMemoFormTest, HexViewShowsTheMemoryAndOneByteMore) {
@@ -357,6 +407,146 @@ TEST_F(DiagMemoLinkTest, ReadsTheDevicesBlocksFromTheMenuAndSavesThemAsDmf) {
     // The link goes on cyclically after the read.
     EXPECT_TRUE(Window->OnlineActive);
     EXPECT_TRUE(RunUntil([&] { return (DeviceLinkApi().DLLGetStatus() & 0xFF) == 6; }, 10));
+}
+
+// ---- A hash device that falls silent while its memory is read -----------------------------------
+
+// The hash device online after the user's log-in, over a pseudo-terminal (only a serial link probes
+// the device, which tells a hash device), its diagnostic-memory length read.
+class DiagMemoSilentDeviceTest : public LinkedWindowTest {
+protected:
+    void SetUp() override {
+        StartSimulator(QStringLiteral("HashDevice.ZQ"), {QStringLiteral("--hash-device")}, true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenWindow();
+        Main = Window.get(); // the program's main window, as at start-up
+        AnswerModal(QStringLiteral("LogIn"), [](QWidget* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("EditUser"))->setText("A. Fischer");
+            form->findChild<QLineEdit*>(QStringLiteral("EditMaschNo"))->setText("M-17");
+            form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        });
+        GoOnlineAndReadAll();
+        ASSERT_TRUE(Window->HashDevice);
+        std::uint16_t blocks = 0;
+        DeviceLinkApi().DLLReadUShort(kDiagMemoryLengthParameter, &blocks);
+        ASSERT_EQ(blocks, 4);
+        Dialogs.History.clear();
+    }
+    void TearDown() override {
+        Main = nullptr;
+        LinkedWindowTest::TearDown();
+    }
+
+    // Gives the simulator the fault rules (none: it answers again); true once it took them.
+    bool Faults(const QByteArray& rules) {
+        QProcess& simulator = Simulator.Process;
+        simulator.write("faults " + rules + "\n");
+        simulator.waitForBytesWritten(5000);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            while (simulator.canReadLine()) {
+                const QByteArray line = simulator.readLine().trimmed();
+                if (line.startsWith("faults: "))
+                    return line == "faults: ok";
+            }
+            simulator.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    // Opens the window from the menu, silences the device and presses Start; `whileReading` runs
+    // on the first look of the wait at the library, `afterwards` once Start has returned, both
+    // with the window. A read that outlasts `kSilenceLifted` gets its device back, so that a
+    // read that would wait for ever ends and the test fails instead of hanging.
+    void ReadWithTheDeviceSilent(const std::function<void(TDiagMemoForm&)>& whileReading,
+                                 const std::function<void(TDiagMemoForm&)>& afterwards) {
+        bool started = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TDiagMemoForm*>(QApplication::activeModalWidget());
+            if (!form) {
+                ADD_FAILURE() << "the menu item opened no diagnostic-memory window";
+                return;
+            }
+            started = StartSilentRead(*form, whileReading);
+            if (started)
+                afterwards(*form);
+            if (form->isVisible())
+                form->close();
+        });
+        Window->FehlerSpeicher1->trigger();
+        ASSERT_TRUE(started);
+    }
+
+    bool StartSilentRead(TDiagMemoForm& form,
+                         const std::function<void(TDiagMemoForm&)>& whileReading) {
+        EXPECT_TRUE(form.StartButton->isEnabled());
+        if (!Faults("silence")) {
+            ADD_FAILURE() << "the simulator took no fault";
+            return false;
+        }
+        QTimer lifted;
+        lifted.setSingleShot(true);
+        QObject::connect(&lifted, &QTimer::timeout, [&] { Faults({}); });
+        lifted.start(kSilenceLifted);
+        bool looked = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!form.Reading() || looked)
+                return;
+            looked = true;
+            if (whileReading)
+                whileReading(form);
+        });
+        watch.start();
+        form.StartButton->click();
+        return true;
+    }
+
+    static constexpr int kSilenceLifted = 30000;
+};
+
+TEST_F(DiagMemoSilentDeviceTest, TheReadEndsWithTheFailureMessageAndTheProgramGoesOffline) {
+    QElapsedTimer read;
+    read.start();
+    bool complete = true;
+    ReadWithTheDeviceSilent(nullptr, [&](TDiagMemoForm& form) {
+        complete = form.ReadComplete();
+        EXPECT_FALSE(form.Reading());
+        EXPECT_EQ(form.MemoryLength(), 0) << "nothing of the read is offered";
+        EXPECT_TRUE(form.SaveButton->isHidden());
+        EXPECT_TRUE(form.ShowHexButton->isHidden());
+    });
+    EXPECT_FALSE(complete);
+    EXPECT_LT(read.elapsed(), kSilenceLifted) << "the read ended only when the device answered";
+    EXPECT_TRUE(Dialogs.MessageTexts().contains("Failure Read DiagnosticMemory"))
+        << Dialogs.MessageTexts().join('|').toStdString();
+    // The online timer sees the link lost and goes offline.
+    EXPECT_TRUE(RunUntil([&] { return !Window->OnlineActive; }, 10));
+    EXPECT_EQ(Window->StatusPanels[0]->text(), LanguageText(9));
+    EXPECT_EQ(DeviceLinkApi().DLLGetStatus(), 0);
+}
+
+TEST_F(DiagMemoSilentDeviceTest, EscapeClosesTheWindowWhileTheReadWaits) {
+    bool visible = true;
+    bool complete = true;
+    ReadWithTheDeviceSilent(
+        [](TDiagMemoForm& form) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&form, &escape);
+        },
+        [&](TDiagMemoForm& form) {
+            visible = form.isVisible();
+            complete = form.ReadComplete();
+        });
+    EXPECT_FALSE(visible);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+    // The read was given up with its link.
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(DeviceLinkApi().DLLGetStatus(), 0);
 }
 
 } // namespace
