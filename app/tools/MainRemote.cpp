@@ -153,7 +153,11 @@ public:
         status.FailedTelegrams = Window.OnlineMachine().FailedTelegrams;
         return status;
     }
-    int FirmwareProgress() const override { return RemoteFirmwareWindow().Progress(); }
+    // The progress of the transfer the client started last: 0 while it waits or when it could not
+    // start, never what an earlier transfer left in the window.
+    int FirmwareProgress() const override {
+        return ProgressOfLastStart ? RemoteFirmwareWindow().Progress() : 0;
+    }
     QByteArrayView DeviceReadBytes() const override {
         const auto bytes = DeviceReadBuffer.ViewBytes();
         return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -176,8 +180,7 @@ private:
     struct TStep {
         enum TKind { Open, Start } Kind;
         std::function<void()> Run;
-        bool Online = false;    // asked while online ...
-        std::uint32_t Link = 0; // ... on the link of this count of link changes
+        std::uint32_t Link = 0; // asked on the link of this count of link changes
     };
 
     bool StartWaiting() const {
@@ -187,26 +190,32 @@ private:
 
     // The link the step was asked for is gone (offline, or a new link opened since).
     bool LinkGone(const TStep& step) const {
-        return step.Online &&
-               (!Window.OnlineActive || Window.OnlineMachine().LinkChanges != step.Link);
+        return !Window.OnlineActive || Window.OnlineMachine().LinkChanges != step.Link;
     }
 
-    // A transfer may start: offline (it finds no link, as the client asked), or while the library
-    // reads cyclically with no read-all or write-all pending, outside every tick of the online
-    // timer (a tick that shows a box holds the link until it is answered). The link search, whose
-    // end nobody can tell, does not hold a transfer back; the identification, a read or write of
-    // the whole list and another transfer do.
+    // A transfer may start once the library has identified the device and rests, as the online
+    // timer has last seen it, in cyclic reading (no read-all or write-all pending) or in the done
+    // state of a transfer or number write, with no transfer of the firmware window under way and
+    // outside every tick of the online timer (a tick that shows a box holds the link until it is
+    // answered). The link search, the identification, a pass over the whole list and another
+    // transfer hold it back: the library takes transfers only on an identified link, and a
+    // transfer set during the search would end the search.
     bool FreeForTransfer() const {
-        if (!Window.OnlineActive)
-            return true;
-        if (Window.Timer1Busy)
+        if (!Window.OnlineActive || Window.Timer1Busy || RemoteFirmwareWindow().TransferRunning())
             return false;
-        switch (LinkState()) {
-        case ::LinkState::Search:
-            return true;
+        const int state = LinkState();
+        if (Window.OnlineMachine().LastLinkStatus != state)
+            return false; // the timer has not acted on this state yet
+        switch (state) {
         case ::LinkState::Cyclic:
             return !Window.ReadAllRequest && !Window.WriteAllRequest &&
                    Window.CamWriteRequest == 0 && Window.PendingCamWrite == 0;
+        case ::LinkState::FirmwareWriteDone:
+        case ::LinkState::ReadDone:
+        case ::LinkState::ArticleWritten:
+        case ::LinkState::SerialWritten:
+        case ::LinkState::ZqicWritten:
+            return true;
         default:
             return false;
         }
@@ -215,15 +224,30 @@ private:
     // Steps run in the order they were asked, each once the program is free for it; those behind
     // a window that opens act on the shown window.
     void WhenFree(TStep step) {
-        step.Online = Window.OnlineActive;
+        if (!Window.OnlineActive) {
+            // Offline there is no link to run a transfer on: nothing starts and nothing waits.
+            if (step.Kind == TStep::Start) {
+                ProgressOfLastStart = false;
+                TraceStep(QStringLiteral("Remote: start refused offline"));
+            }
+            return;
+        }
         step.Link = Window.OnlineMachine().LinkChanges;
+        if (step.Kind == TStep::Start)
+            ProgressOfLastStart = false;
         // A start with nothing before it runs at once when the program is free for it.
         if (step.Kind == TStep::Start && Waiting.empty() && FreeForTransfer()) {
-            step.Run();
+            RunStart(step);
             return;
         }
         Waiting.push_back(std::move(step));
         RunLater(0);
+    }
+
+    void RunStart(const TStep& step) {
+        step.Run();
+        // The window's progress is this start's once its transfer runs.
+        ProgressOfLastStart = RemoteFirmwareWindow().TransferRunning();
     }
 
     void RunLater(int milliseconds) {
@@ -241,6 +265,8 @@ private:
             TStep& next = Waiting.front();
             // What was asked of a link that has gone starts on no other.
             if (LinkGone(next)) {
+                if (next.Kind == TStep::Start)
+                    TraceStep(QStringLiteral("Remote: start dropped, its link is gone"));
                 Waiting.pop_front();
                 continue;
             }
@@ -254,11 +280,9 @@ private:
             const TStep step = std::move(next);
             Waiting.pop_front();
             if (step.Kind == TStep::Start) {
-                step.Run();
+                RunStart(step);
                 continue;
             }
-            if (!Window.OnlineActive)
-                continue;
             // The steps behind it run in the window's modal loop once its activation is done.
             if (!Waiting.empty())
                 RunLater(0);
@@ -269,6 +293,8 @@ private:
     }
 
     std::int32_t RequestedLength = 0;
+    // The client's last start has run (its transfer is the one the window shows).
+    bool ProgressOfLastStart = true;
     static constexpr int kRetryMs = 100;
     std::deque<TStep> Waiting;
     bool RunPosted = false;

@@ -8,7 +8,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <cerrno>
-#include <sys/socket.h>
+#include <poll.h>
 #include <utility>
 
 QList<TRemoteSubnet> OwnSubnets() {
@@ -27,16 +27,18 @@ QList<TRemoteSubnet> OwnSubnets() {
 
 namespace {
 // The client has closed its side or is gone, also when the event loop has not reported it yet:
-// the program's thread may have been busy while the client left and the next one came.
+// the program's thread may have been busy while the client left and the next one came. Bytes
+// the client sent before it closed may still wait unread; its close counts all the same.
 bool ClientLeft(QTcpSocket& socket) {
     if (socket.state() != QAbstractSocket::ConnectedState)
         return true;
     const qintptr descriptor = socket.socketDescriptor();
     if (descriptor < 0)
         return true;
-    char byte = 0;
-    const ssize_t n = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    pollfd closed{static_cast<int>(descriptor), POLLRDHUP, 0};
+    if (::poll(&closed, 1, 0) < 0)
+        return errno != EINTR;
+    return (closed.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 } // namespace
 
@@ -105,8 +107,19 @@ void TRemoteServer::Accept() {
     while (Listener_ && Listener_->hasPendingConnections()) {
         QTcpSocket* socket = Listener_->nextPendingConnection();
         // One client at a time means one connected client: one that has left frees the slot.
-        if (Client_ && ClientLeft(*Client_))
-            Drop(Client_.data(), false);
+        // What it sent before it closed runs first, in order.
+        if (Client_ && ClientLeft(*Client_)) {
+            if (!Reading_) {
+                const QPointer<QTcpSocket> left = Client_;
+                // Bytes the system still holds for the socket are taken in first.
+                if (left->bytesAvailable() == 0)
+                    left->waitForReadyRead(0);
+                if (left && left == Client_)
+                    Read(left);
+            }
+            if (Client_)
+                Drop(Client_.data(), false);
+        }
         if (Client_ || !RemotePeerAllowed(Mode_, socket->peerAddress(), Subnets_)) {
             socket->abort();
             socket->deleteLater();

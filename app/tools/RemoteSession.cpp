@@ -245,7 +245,10 @@ void TRemoteSession::FinishStream(TRemoteOutput& out) {
     }
     Actions_.ImageReceived(std::move(image));
     if (!Actions_.IsOnline()) {
-        out.Errors.append(LanguageText(18));
+        // Nobody need sit at the program: the refusal goes to the status bar, and the client
+        // gets the status, which says offline, in place of "StreamReady".
+        Actions_.ShowStatus(LanguageText(18));
+        out.Send += BuildStatusReply(Actions_.Status());
         return;
     }
     Actions_.ShowStatus(QString());

@@ -43,8 +43,9 @@ public:
     // number) goes back to the client.
     virtual QString StartExternalCommand(const QString& program, const QStringList& arguments) = 0;
     // Start the firmware window's write or read: at once, or, while the program is not free for a
-    // transfer (the device being identified, a read or write of all parameters pending or
-    // running, another transfer, a tick of the online timer), once it is.
+    // transfer (the link searching or identifying the device, a read or write of all parameters
+    // pending or running, another transfer, a tick of the online timer), once it is; dropped when
+    // its link goes meanwhile. Offline nothing starts.
     virtual void StartFirmwareWrite() = 0;
     virtual void StartMemoryRead() = 0;
 

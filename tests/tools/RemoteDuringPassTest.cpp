@@ -392,4 +392,53 @@ TEST_F(RemoteDuringPassTest, ATransferAskedWhileAWriteIsPendingWaitsForTheWrite)
     EXPECT_FALSE(FirmUpdForm->isVisible());
 }
 
+// A client that sent its commands and closed while a slow read of all parameters held the
+// program, and the next client who came meanwhile: once the pass is over the first one's commands
+// may still run, and the next one is served.
+TEST_F(RemoteDuringPassTest, AClientThatLeftDuringASlowReadAllLeavesTheSlotToTheNext) {
+    Start();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(GoOnline());
+    // Every answer 0.2 s late: the read of all parameters takes several seconds.
+    ASSERT_TRUE(SetSimulatorFaults(Simulator, "late:200"));
+    const quint16 port = RemoteForm->Server().Port();
+    QByteArray connection;
+    QString state;
+    bool clicked = false;
+    RunClient(
+        [&] {
+            ASSERT_TRUE(WaitForPass(LinkState::ListRead));
+            {
+                WireClient first(port);
+                ASSERT_TRUE(first.Connected);
+                Connected = true;
+                first.SendRaw(RemoteCommand(kHandshake) + RemoteCommand("GoOffline:1000,1000-"));
+                std::this_thread::sleep_for(200ms);
+            }
+            std::this_thread::sleep_for(500ms);
+            WireClient next(port);
+            ASSERT_TRUE(next.Connected);
+            next.SendRaw(RemoteCommand(kHandshake) + RemoteCommand("SendStatus"));
+            Sent = true;
+            connection = next.Take(15);
+            state = TextOf(next.Reply(), RemoteTag::OnlineState);
+        },
+        [&] {
+            if (!clicked) {
+                clicked = true;
+                Window->ReadAllButton->click();
+            }
+            return Recorder->Ended >= 1 && !Window->Timer1Busy;
+        },
+        90);
+
+    EXPECT_FALSE(Rescued) << "the read of all parameters never ended";
+    EXPECT_EQ(Recorder->Passes().value(0), QStringLiteral("read-all"));
+    EXPECT_EQ(connection, QByteArray(kRemoteConnectionOk)) << connection.toHex().constData();
+    EXPECT_TRUE(state == "Online" || state == "Offline") << state.toStdString();
+    // The first client's going offline ran before the next client's status, or not at all.
+    EXPECT_EQ(state == "Offline", !Window->OnlineActive);
+}
+
 } // namespace

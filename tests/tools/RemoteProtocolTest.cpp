@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -887,16 +888,21 @@ TEST_F(RemoteSessionTest, UploadWithAWrongChecksumDropsTheImage) {
     }
 }
 
-TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageWithoutWindow) {
+// Offline nobody is asked to start the link at the program: the status bar says it, and the
+// client gets the status, which says offline, in place of "StreamReady".
+TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageAndAnswersWithTheStatusNotABox) {
     Connected();
     actions.Online = false;
-    const QByteArray out =
+    const std::vector<QByteArray> texts = Texts(
         Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=1,CheckSum=5") + QByteArray(1, 5))
-            .Send;
-    EXPECT_EQ(Texts(out).size(), 2u); // no "StreamReady"
+            .Send);
+    ASSERT_EQ(texts.size(), 2u + 22u);
+    EXPECT_EQ(texts[0], "StreamHeader");
+    EXPECT_EQ(texts[2], "Offline");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), QByteArray("StreamReady")), 0);
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Upload", "Image"}));
-    EXPECT_EQ(actions.Errors,
-              std::vector<QString>{QStringLiteral("Please start communication first !")});
+    EXPECT_TRUE(actions.Errors.empty());
+    EXPECT_EQ(actions.StatusTexts.back(), QStringLiteral("Please start communication first !"));
 }
 
 TEST_F(RemoteSessionTest, HandshakeIsComparedAsItsWindows1252Bytes) {

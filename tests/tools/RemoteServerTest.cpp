@@ -200,13 +200,16 @@ qsizetype ReplyBytes(Client& client) {
 // opened while the server was still handling the client's bytes.
 class FirmwareWindowDouble : public TRemoteFirmwareWindow {
 public:
+    bool TransferRunning() const override { return Running; }
     void StartWrite() override {
         WriteStarted = true;
         WriteStartedInWindow = Opened > 0;
+        Running = StartsTransfer;
     }
     void StartRead() override {
         ReadStarted = true;
         ReadStartedInWindow = Opened > 0;
+        Running = StartsTransfer;
     }
     int Progress() const override { return 42; }
     void SetReadRange(std::int32_t start, std::int32_t length) override {
@@ -223,6 +226,9 @@ public:
     }
 
     bool Free = true;
+    // A start puts the window's transfer under way (until the test ends it).
+    bool StartsTransfer = false;
+    bool Running = false;
     int Opened = 0;
     bool WriteStarted = false;
     bool WriteStartedInWindow = false;
@@ -353,6 +359,15 @@ protected:
         return client;
     }
     QString Panel0() const { return Window->StatusPanels[0]->text(); }
+    // The fake library has identified the device and rests in a done state (the serial number
+    // written), as the online timer sees it: a transfer may start.
+    void Rest() {
+        Fake.SetStatus(LinkState::SerialWritten);
+        ASSERT_TRUE(WaitFor([&] {
+            return Window->OnlineMachine().LastLinkStatus == LinkState::SerialWritten &&
+                   !Window->Timer1Busy;
+        }));
+    }
 
     TFakeProgramDir Fakes;
     ProgramDirScope Dir;
@@ -542,6 +557,7 @@ TEST_F(RemoteServerTest, AnUploadedImageBecomesTheImageAndTheWindowOpensAfterThe
     auto client = Connect(StartServer());
     client->Send("GoOnline");
     client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
 
     QByteArray image(3000, '\0');
     int sum = 0;
@@ -580,6 +596,7 @@ TEST_F(RemoteServerTest, AStartThatComesWithTheImageActsOnTheOpenedWindow) {
     auto client = Connect(StartServer());
     client->Send("GoOnline");
     client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
     client->Send("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10");
     client->Reply();
     // The image and the start in one write: the start waits for the window.
@@ -603,6 +620,7 @@ TEST_F(RemoteServerTest, TheWindowWaitsUntilTheProgramsBoxIsAnswered) {
     auto client = Connect(StartServer());
     client->Send("GoOnline");
     client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
     firmware.Free = false; // a box of the program waits for the user
     client->Send("SendMemory:StartAdr=0,Length=64");
     client->Send("StartMemory");
@@ -628,6 +646,7 @@ TEST_F(RemoteServerTest, TheWindowDoesNotOpenWhenTheLinkWentMeanwhile) {
     auto client = Connect(StartServer());
     client->Send("GoOnline");
     client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
     client->SendRaw(Client::Command("SendMemory:StartAdr=0,Length=64") +
                     Client::Command("GoOffline:1000,1000-"));
     client->Reply();
@@ -671,15 +690,19 @@ TEST_F(RemoteServerTest, AnUploadWithAWrongChecksumOrAnOfflineProgramGivesNoImag
     EXPECT_FALSE(FirmwareImage.Loaded());
     EXPECT_EQ(Panel0(), LanguageText(144));
 
-    // Offline: the image is kept, but the window does not open and the client hears nothing.
+    // Offline: the image is kept, but the window does not open; the client gets the status,
+    // which says offline, in place of "StreamReady", and nobody is asked at the program.
     client->Send("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10");
     client->Reply();
     client->SendRaw(QByteArray("\x01\x02\x03\x04", 4) + Client::Command("SendFWStatus"));
+    const std::vector<Frame> refused = client->Reply();
+    EXPECT_EQ(TextOf(refused, RemoteTag::OnlineState), "Offline");
+    EXPECT_EQ(TextOf(refused, RemoteTag::Stream), "<missing>");
     EXPECT_EQ(client->Reply().front().Tag, RemoteTag::FirmwareWrite);
     EXPECT_TRUE(FirmwareImage.Loaded());
-    ASSERT_FALSE(Dialogs.History.isEmpty());
-    EXPECT_EQ(Dialogs.History.back().Text, LanguageText(18));
+    EXPECT_EQ(Panel0(), LanguageText(18));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
     EXPECT_EQ(firmware.Opened, 0);
 
     // A client that leaves in the middle of an image ends the upload: the next one starts in
@@ -712,10 +735,11 @@ TEST_F(RemoteServerTest, AMemoryReadIsFetchedInChunksAndRestartedByTheStatus) {
     EXPECT_EQ(firmware.ReadLength, 4500);
     EXPECT_EQ(Dialogs.History.back().Text, LanguageText(18));
 
+    // Offline a start finds no link: nothing starts, and the status shows no progress of it.
     client->Send("StartMemory");
     client->Send("SendMemStatus");
-    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
-    EXPECT_TRUE(firmware.ReadStarted);
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 0");
+    EXPECT_FALSE(firmware.ReadStarted);
     QByteArray all;
     for (int chunk = 0; chunk < 3; ++chunk) {
         client->Send("TransferMemory");
@@ -731,6 +755,32 @@ TEST_F(RemoteServerTest, AMemoryReadIsFetchedInChunksAndRestartedByTheStatus) {
     client->Send("TransferMemory");
     EXPECT_EQ(client->Take(2000), all.left(2000));
     DeviceReadBuffer.Release();
+}
+
+// A start asked during the link search waits for the identified device: meanwhile the status
+// shows no progress of an earlier transfer as this one's, and nothing is started.
+TEST_F(RemoteServerTest, AStartDuringTheLinkSearchWaitsAndShowsNoEarlierProgress) {
+    FirmwareWindowDouble firmware; // its progress bar holds 42 from an earlier transfer
+    firmware.StartsTransfer = true;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Search Baud");
+    client->Send("StartMemory");
+    client->Send("SendMemStatus");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 0");
+    WaitForMs(300, [] { return false; });
+    EXPECT_FALSE(firmware.ReadStarted);
+    // A second start while the first waits is refused.
+    client->Send("StartFirmware");
+    client->Send("SendFWStatus");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 0");
+
+    ASSERT_NO_FATAL_FAILURE(Rest());
+    ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    EXPECT_FALSE(firmware.WriteStarted);
+    client->Send("SendMemStatus");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
 }
 
 TEST_F(RemoteServerTest, GraphsAreSentAsTheHeaderSaysThenChunkByChunk) {
@@ -871,10 +921,6 @@ TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNoth
         {"a frame longer than the receive buffer",
          QByteArray(kRemoteReceiveMax + 10, 'A') + char(kRemoteClientEnd),
          QStringLiteral("BufferSize too small !!"), false},
-        {"an upload completed offline",
-         Client::Command("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10") +
-             QByteArray("\x01\x02\x03\x04", 4),
-         LanguageText(18), false},
         // Parameters changed and not stored: the online button asks before it goes on.
         {"going online with changed parameters", Client::Command("GoOnline"), LanguageText(5), true,
          true},
