@@ -81,7 +81,10 @@ public:
         WhenFree({TStep::Start, [] { RemoteFirmwareWindow().StartWrite(); }});
     }
     void StartMemoryRead() override {
-        WhenFree({TStep::Start, [] { RemoteFirmwareWindow().StartRead(); }});
+        WhenFree({TStep::Start, [this] {
+                      RemoteFirmwareWindow().StartRead();
+                      MemoryReadStarted = RemoteFirmwareWindow().TransferRunning();
+                  }});
     }
 
     void ReleaseFirmwareImage() override {
@@ -103,6 +106,7 @@ public:
     }
     void PrepareMemoryRead(const TRemoteMemoryRequest& request) override {
         RequestedLength = request.Length;
+        MemoryReadStarted = false;
         RemoteFirmwareWindow().SetReadRange(request.StartAddress, request.Length);
     }
     void OpenFirmwareWindow() override {
@@ -162,7 +166,11 @@ public:
         const auto bytes = DeviceReadBuffer.ViewBytes();
         return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
     }
+    // Only the bytes of a read that ran for the client's last memory request go to it: a request
+    // whose start was refused or dropped sends nothing, never an earlier read's bytes.
     std::int32_t ReadLength() const override {
+        if (!MemoryReadStarted)
+            return 0;
         return std::min(RequestedLength, DeviceReadBuffer.DeviceReadLength());
     }
     TRemoteGraphicsInfo GraphicsInfo() const override {
@@ -293,6 +301,8 @@ private:
     }
 
     std::int32_t RequestedLength = 0;
+    // A read of the firmware window ran for the client's last memory request.
+    bool MemoryReadStarted = false;
     // The client's last start has run (its transfer is the one the window shows).
     bool ProgressOfLastStart = true;
     static constexpr int kRetryMs = 100;

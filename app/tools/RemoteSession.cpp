@@ -209,12 +209,17 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
             return;
         Actions_.ReleaseFirmwareImage();
         Actions_.PrepareMemoryRead(command.Memory);
+        if (!Actions_.IsOnline()) {
+            // As for an upload offline: the refusal goes to the status bar, no box waits at the
+            // program, and the client gets the status, which says offline, in place of
+            // "MemoryHeader".
+            Actions_.ShowStatus(LanguageText(18));
+            out.Send += BuildStatusReply(Actions_.Status());
+            return;
+        }
         out.Send += BuildMemoryHeaderReply();
         Actions_.ShowStatus(QString());
-        if (Actions_.IsOnline())
-            Actions_.OpenFirmwareWindow();
-        else
-            out.Errors.append(LanguageText(18));
+        Actions_.OpenFirmwareWindow();
         return;
     case TRemoteCommandKind::StartMemory:
         if (!Actions_.TransferRunning())

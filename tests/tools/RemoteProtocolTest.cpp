@@ -979,12 +979,15 @@ TEST_F(RemoteSessionTest, MemoryReadRoundTrip) {
     Send("SendMemStatus"); // starts again from byte 0
     EXPECT_EQ(Send("TransferMemory").size(), 2000);
 
+    // Offline: no box at the program; the status bar says it and the client gets the status.
     actions.Online = false;
     actions.Calls.clear();
-    EXPECT_EQ(Texts(Send("SendMemory:StartAdr=0,Length=16")).size(), 2u);
+    const std::vector<QByteArray> offline = Texts(Send("SendMemory:StartAdr=0,Length=16"));
+    ASSERT_EQ(offline.size(), 22u);
+    EXPECT_EQ(offline.front(), "Offline");
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Memory 0 16"}));
-    EXPECT_EQ(actions.Errors,
-              std::vector<QString>{QStringLiteral("Please start communication first !")});
+    EXPECT_TRUE(actions.Errors.empty());
+    EXPECT_EQ(actions.StatusTexts.back(), QStringLiteral("Please start communication first !"));
 }
 
 TEST_F(RemoteSessionTest, GraphicsTransferWalksEveryGraphAndStopsAfterTheLast) {

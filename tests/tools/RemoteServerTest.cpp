@@ -721,25 +721,28 @@ TEST_F(RemoteServerTest, AnUploadWithAWrongChecksumOrAnOfflineProgramGivesNoImag
 
 TEST_F(RemoteServerTest, AMemoryReadIsFetchedInChunksAndRestartedByTheStatus) {
     FirmwareWindowDouble firmware;
+    firmware.StartsTransfer = true;
     SetRemoteFirmwareWindow(&firmware);
-    DeviceReadBuffer.Allocate(0, 4500);
-    auto* data = const_cast<std::uint8_t*>(DeviceReadBuffer.ViewBytes().data());
-    for (int i = 0; i <= 4500; ++i)
-        data[i] = static_cast<std::uint8_t>(i % 251);
     auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
 
-    // Offline the read range is taken, but the window does not open.
     client->Send("SendMemory:StartAdr=0x100,Length=4500");
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
     EXPECT_EQ(firmware.ReadStart, 0x100);
     EXPECT_EQ(firmware.ReadLength, 4500);
-    EXPECT_EQ(Dialogs.History.back().Text, LanguageText(18));
-
-    // Offline a start finds no link: nothing starts, and the status shows no progress of it.
+    ASSERT_TRUE(WaitFor([&] { return firmware.Opened == 1; }));
     client->Send("StartMemory");
+    ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    // The read has filled the buffer and ended.
+    DeviceReadBuffer.Allocate(0, 4500);
+    auto* data = const_cast<std::uint8_t*>(DeviceReadBuffer.ViewBytes().data());
+    for (int i = 0; i <= 4500; ++i)
+        data[i] = static_cast<std::uint8_t>(i % 251);
+    firmware.Running = false;
     client->Send("SendMemStatus");
-    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 0");
-    EXPECT_FALSE(firmware.ReadStarted);
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
     QByteArray all;
     for (int chunk = 0; chunk < 3; ++chunk) {
         client->Send("TransferMemory");
@@ -916,8 +919,6 @@ TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNoth
     };
     constexpr uint8_t kParametersChanged = 3; // the window's parameter state for it
     const Case cases[] = {
-        {"memory read offline", Client::Command("SendMemory:StartAdr=0,Length=64"),
-         LanguageText(18), false},
         {"a frame longer than the receive buffer",
          QByteArray(kRemoteReceiveMax + 10, 'A') + char(kRemoteClientEnd),
          QStringLiteral("BufferSize too small !!"), false},
@@ -970,22 +971,26 @@ TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNoth
     }
 }
 
-TEST_F(RemoteServerTest, AnOfflineMemoryRequestIsAnsweredBeforeBox18) {
+// Offline nobody sits at the program to answer a box: the client gets the status, which says
+// offline, the status bar says it, and a read that never ran sends none of an earlier read's bytes.
+TEST_F(RemoteServerTest, AnOfflineMemoryRequestIsAnsweredWithTheStatusAndSendsNoEarlierBytes) {
     FirmwareWindowDouble firmware;
     SetRemoteFirmwareWindow(&firmware);
+    // What an earlier read left in the buffer.
+    DeviceReadBuffer.Allocate(0, 64);
     auto client = Connect(StartServer());
-    bool answeredBeforeBox = false;
-    Dialogs.WhileShown = [&](const QString& text) {
-        EXPECT_EQ(text, LanguageText(18));
-        // The operator takes a while; the client has its reply meanwhile.
-        answeredBeforeBox = WaitForMs(3000, [&] {
-            return client->Pending().contains(BuildTelegram(RemoteTag::Memory, "MemoryHeader"));
-        });
-    };
     client->Send("SendMemory:StartAdr=0,Length=64");
-    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
-    ASSERT_TRUE(WaitFor([&] { return !Dialogs.History.isEmpty(); }));
-    EXPECT_TRUE(answeredBeforeBox);
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
+    EXPECT_EQ(Panel0(), LanguageText(18));
+    client->Send("StartMemory");
+    client->Send("TransferMemory");
+    client->Send("SendMemStatus");
+    const QByteArray status = BuildMemoryStatusReply(0, 0);
+    EXPECT_EQ(client->Take(status.size()), status);
+    EXPECT_FALSE(firmware.ReadStarted);
+    EXPECT_EQ(firmware.Opened, 0);
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    DeviceReadBuffer.Release();
 }
 
 TEST_F(RemoteServerTest, AClientThatHasJustLeftDoesNotBlockTheNext) {
