@@ -7,6 +7,7 @@
 // dialog's "store the PC data", and the save refuses it too. Corrected, it goes out with the
 // file's other values and nothing lands on another parameter.
 #include "tests/common/LinkedWindow.h"
+#include "tests/common/RowEntry.h"
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -73,34 +74,6 @@ protected:
         Window->OpenFileButton->click();
     }
 
-    // Write telegrams the library has sent on the current link, from its telegram log.
-    static int WritesSent() {
-        int writes = 0;
-        for (int index = 0;; ++index) {
-            const char* line = DeviceLinkApi().DLLReadLogFileLine(index);
-            if (!line || !*line)
-                return writes;
-            writes += QByteArray(line).contains(" PC-Cmd : FF0120") ? 1 : 0;
-        }
-    }
-
-    // The user replaces the row's text by typing `text`, key by key, and presses Enter.
-    static void TypeIntoRow(TPrmCombo& row, const QString& text) {
-        QLineEdit* edit = row.ValueBox->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        const auto key = [edit](int code, const QString& typed) {
-            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
-            QApplication::sendEvent(edit, &press);
-            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
-            QApplication::sendEvent(edit, &release);
-        };
-        key(Qt::Key_Delete, QString());
-        for (const QChar typed : text)
-            key(0, QString(typed));
-        key(Qt::Key_Return, QStringLiteral("\r"));
-    }
-
     // The row of `number` is edited and shows `text`.
     static void ExpectKeptForCorrection(std::uint16_t number, const QString& text) {
         TPrmCombo* row = Row(number);
@@ -124,7 +97,7 @@ protected:
         Window->WriteAllButton->click();
         EXPECT_EQ(Messages(), refusal.toStdString());
         EXPECT_FALSE(Window->WriteAllRequest);
-        EXPECT_FALSE(RunUntil([&] { return WritesSent() > 0; }, 1));
+        EXPECT_FALSE(RunUntil([&] { return WriteTelegramsSent() > 0; }, 1));
     }
 
     // The corrected row is sent with the send button and read back as written.
@@ -142,7 +115,7 @@ protected:
             },
             30))
             << Messages();
-        EXPECT_GT(WritesSent(), 0);
+        EXPECT_GT(WriteTelegramsSent(), 0);
         EXPECT_EQ(Window->UpdateResult, 0);
         EXPECT_EQ(ReadIntegerValue(Item(number).PcValue, Item(number).PrmDataType), value);
         EXPECT_FALSE(Row(number)->FrameIsRed());
@@ -201,8 +174,8 @@ TEST_F(WordFileLinkTest, AWordThatCannotHoldTheFilesNumberIsRefusedNeverCutNever
         RunUntil([&] { return DialogsAnswered == 1 && Dialogs.MessageTexts().size() == 2; }, 30))
         << Messages();
     EXPECT_EQ(Messages(), (LanguageText(5) + u'|' + refusal).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WritesSent() > 0; }, 1));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     ExpectKeptForCorrection(kServicePrm, QStringLiteral("99999"));
     ExpectSendRefused(refusal);
 
@@ -236,8 +209,8 @@ TEST_F(WordFileLinkTest, TheAutoprogStartRefusesTheNumberAndWritesNothingUntilCo
         },
         30))
         << "online " << Window->OnlineActive << ", " << Messages();
-    EXPECT_FALSE(RunUntil([&] { return !Window->isVisible() || WritesSent() > 0; }, 2));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return !Window->isVisible() || WriteTelegramsSent() > 0; }, 2));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     EXPECT_TRUE(Window->OnlineActive);
 
     // Corrected and sent, the device is programmed and the window closes.
@@ -280,8 +253,8 @@ TEST_F(CamSwitchFileLinkTest, ADwordAboveItsMaximumIsRefusedAndNeverReachesTheDe
         RunUntil([&] { return DialogsAnswered == 1 && Dialogs.MessageTexts().size() == 2; }, 30))
         << Messages();
     EXPECT_EQ(Messages(), (LanguageText(5) + u'|' + refusal).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WritesSent() > 0; }, 1));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     EXPECT_NE(ReadValue32(Item(kResolutionPrm).DeviceValue), 99999u);
     ExpectKeptForCorrection(kResolutionPrm, QStringLiteral("99999"));
     ExpectSendRefused(refusal);
@@ -340,8 +313,8 @@ TEST_F(HashedFileLinkTest, AValidlyHashedFileDoesNotCarryANumberPastTheCheck) {
     GoOnlineAndReadAll();
     ExpectKeptForCorrection(kHashResolutionPrm, QStringLiteral("99999"));
     ExpectSendRefused(refusal);
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WritesSent() > 0; }, 1));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     EXPECT_EQ(ReadValue32(Item(kHashResolutionPrm).DeviceValue), deviceResolution);
     EXPECT_TRUE(Dir.Read("Data/PrmProgInfoFile.log").isEmpty()) << "nothing was programmed";
 }

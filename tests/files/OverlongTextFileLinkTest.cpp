@@ -5,6 +5,7 @@
 // "store the PC data", also not in the "autoprog" start), and once corrected it is written with
 // the file's other values, after which the device and the PC agree.
 #include "tests/common/LinkedWindow.h"
+#include "tests/common/RowEntry.h"
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -79,34 +80,6 @@ protected:
                QStringLiteral("\nText too long: 40 characters, at most 31 allowed");
     }
 
-    // Write telegrams the library has sent on the current link, from its telegram log.
-    static int WritesSent() {
-        int writes = 0;
-        for (int index = 0;; ++index) {
-            const char* line = DeviceLinkApi().DLLReadLogFileLine(index);
-            if (!line || !*line)
-                return writes;
-            writes += QByteArray(line).contains(" PC-Cmd : FF0120") ? 1 : 0;
-        }
-    }
-
-    // The user replaces the row's text by typing `text`, key by key, and presses Enter.
-    static void TypeIntoRow(TPrmCombo& row, const QString& text) {
-        QLineEdit* edit = row.ValueBox->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        const auto key = [edit](int code, const QString& typed) {
-            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
-            QApplication::sendEvent(edit, &press);
-            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
-            QApplication::sendEvent(edit, &release);
-        };
-        key(Qt::Key_Delete, QString());
-        for (const QChar typed : text)
-            key(0, QString(typed));
-        key(Qt::Key_Return, QStringLiteral("\r"));
-    }
-
     // The file is opened through the open button, the file dialog answered with it.
     void OpenFile() {
         Dialogs.History.clear();
@@ -149,8 +122,8 @@ TEST_F(OverlongTextFileLinkTest, RefusedAtOpeningNeverWrittenAndWrittenOnceCorre
         RunUntil([&] { return DialogsAnswered == 1 && Dialogs.MessageTexts().size() == 2; }, 30))
         << Messages();
     EXPECT_EQ(Messages(), (LanguageText(5) + u'|' + Refusal()).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WritesSent() > 0; }, 1));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     ExpectRefusedAndShown();
 
     // So does the send button.
@@ -158,7 +131,7 @@ TEST_F(OverlongTextFileLinkTest, RefusedAtOpeningNeverWrittenAndWrittenOnceCorre
     Window->WriteAllButton->click();
     EXPECT_EQ(Messages(), Refusal().toStdString());
     EXPECT_FALSE(Window->WriteAllRequest);
-    EXPECT_FALSE(RunUntil([&] { return WritesSent() > 0; }, 1));
+    EXPECT_FALSE(RunUntil([&] { return WriteTelegramsSent() > 0; }, 1));
 
     // Corrected, the text goes out with the file's other values and is read back as written;
     // the device and the PC then agree, and the changed-parameters dialog does not come back.
@@ -174,7 +147,7 @@ TEST_F(OverlongTextFileLinkTest, RefusedAtOpeningNeverWrittenAndWrittenOnceCorre
         },
         30))
         << Messages();
-    EXPECT_GT(WritesSent(), 0);
+    EXPECT_GT(WriteTelegramsSent(), 0);
     EXPECT_EQ(Window->UpdateResult, 0);
     EXPECT_EQ(static_cast<std::int32_t>(ReadValue32(Item(kPresetPrm).DeviceValue)), kFilePreset);
     EXPECT_EQ(ReadValueText(Item(kLabelPrm).PcValue), corrected);
@@ -207,8 +180,8 @@ TEST_F(OverlongTextFileLinkTest, TheAutoprogStartRefusesTheFileAndWritesNothing)
         30))
         << "online " << Window->OnlineActive << ", " << Messages();
     EXPECT_EQ(Messages(), (Refusal() + u'|' + LanguageText(5) + u'|' + Refusal()).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return !Window->isVisible() || WritesSent() > 0; }, 2));
-    EXPECT_EQ(WritesSent(), 0);
+    EXPECT_FALSE(RunUntil([&] { return !Window->isVisible() || WriteTelegramsSent() > 0; }, 2));
+    EXPECT_EQ(WriteTelegramsSent(), 0);
     EXPECT_TRUE(Window->OnlineActive);
 
     // Corrected and sent, the device is programmed and the window closes.

@@ -82,47 +82,12 @@ protected:
         Simulator.Stop();
     }
 
-    // Runs the program's event loop while `script` drives the client on its own thread. The
-    // script stops at `Checkpoint`(n) until `onCheckpoint`(n) has run on the program's thread.
-    void RunClient(const std::function<void()>& script,
-                   const std::function<void(int)>& onCheckpoint) {
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            script();
-            done = true;
-        });
-        // Should the script end early, a window it left open is closed so that the loop ends.
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (done && FirmUpdForm && FirmUpdForm->isVisible())
-                FirmUpdForm->done(0);
-        });
-        guard.start(100);
-        while (!done) {
-            RunEventsUntil([&] { return done || Requested != Acknowledged; }, 600);
-            const int requested = Requested;
-            if (requested != Acknowledged) {
-                onCheckpoint(requested);
-                Acknowledged = requested;
-            }
-        }
-        client.join();
-    }
-    // On the client's thread: waits until the program's thread has handled checkpoint `n`.
-    void Checkpoint(int n) {
-        Requested = n;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (Acknowledged != n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
     TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;
     std::unique_ptr<TFirmUpdForm> Firmware;
-    std::atomic<int> Requested{0};
-    std::atomic<int> Acknowledged{0};
+    TClientScript ClientScript;
 };
 
 TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGetsAnything) {
@@ -192,7 +157,7 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
         status = client.Reply();
         EXPECT_EQ(TextOf(status, RemoteTag::OnlineState), "Online");
         EXPECT_EQ(TextOf(status, RemoteTag::DeviceName), "QSE 58 Singleturn");
-        Checkpoint(1);
+        ClientScript.Checkpoint(1);
 
         // An image uploaded and flashed; the window closes when the write is done, offline.
         client.Send("SendStream:File=../Firmware/QSE58_R.bin,StartAdr=0x2000,Length=6000,"
@@ -218,7 +183,7 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
         // The device memory read back through the window and fetched in chunks.
         client.Send("GoOnline");
         client.Reply();
-        Checkpoint(2);
+        ClientScript.Checkpoint(2);
         client.Send("SendMemory:StartAdr=0x2000,Length=6000");
         EXPECT_EQ(TextOf(client.Reply(), RemoteTag::Memory), "MemoryHeader");
         client.Send("StartMemory");
@@ -245,7 +210,7 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
         EXPECT_EQ(client.Reply().size(), 2u);
 
         // The recorded graphs.
-        Checkpoint(3);
+        ClientScript.Checkpoint(3);
         client.Send("StartGrafics");
         EXPECT_EQ(TextOf(client.Reply(), RemoteTag::GraficsHeader),
                   "GraficsHeader,GR01=Position,GR02=Speed,GR03=not active,GR04=not active,"
@@ -301,7 +266,7 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
             break;
         }
     };
-    RunClient(script, checkpoint);
+    ClientScript.Run(script, checkpoint);
 
     EXPECT_TRUE(deviceValueWritten);
     EXPECT_GT(maxWriteBlock, -1);

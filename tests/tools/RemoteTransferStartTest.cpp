@@ -70,40 +70,6 @@ protected:
             << Dialogs.MessageTexts().join('|').toStdString();
     }
 
-    // Runs the program's event loop while `script` drives the client on its own thread. The
-    // script stops at `Checkpoint`(n) until `onCheckpoint`(n) has run on the program's thread.
-    void RunClient(const std::function<void()>& script,
-                   const std::function<void(int)>& onCheckpoint = {}) {
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            script();
-            done = true;
-        });
-        // Should the script end early, a window it left open is closed so that the loop ends.
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (done && FirmUpdForm && FirmUpdForm->isVisible())
-                FirmUpdForm->done(0);
-        });
-        guard.start(100);
-        while (!done) {
-            RunEventsUntil([&] { return done || Requested != Acknowledged; }, 600);
-            const int requested = Requested;
-            if (requested != Acknowledged) {
-                if (onCheckpoint)
-                    onCheckpoint(requested);
-                Acknowledged = requested;
-            }
-        }
-        client.join();
-    }
-    void Checkpoint(int n) {
-        Requested = n;
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (Acknowledged != n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-    }
-
     // On the client's thread: asks for the status until it reads `state` (tag 171); false after
     // `seconds`. Every state read on the way is noted in `seen`.
     static bool StatusUntil(WireClient& client, const QString& state, int seconds,
@@ -133,8 +99,7 @@ protected:
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;
     std::unique_ptr<TFirmUpdForm> Firmware;
-    std::atomic<int> Requested{0};
-    std::atomic<int> Acknowledged{0};
+    TClientScript ClientScript;
 };
 
 // The user's own step in the firmware window leaves the library in a done state; a remote memory
@@ -172,7 +137,7 @@ TEST_F(RemoteTransferStartTest, AMemoryReadAfterTheUsersOwnStepInTheWindowRunsAn
         QString header;
         bool offline = false;
         QByteArray memory;
-        RunClient([&] {
+        ClientScript.Run([&] {
             WireClient client(RemoteForm->Server().Port());
             ASSERT_TRUE(client.Connected);
             client.Send(kHandshake);
@@ -215,7 +180,7 @@ TEST_F(RemoteTransferStartTest, AMemoryReadAskedDuringTheLinkSearchWaitsAndTheSe
     bool offline = false;
     QByteArray memory;
     bool searchWentOn = false;
-    RunClient(
+    ClientScript.Run(
         [&] {
             WireClient client(RemoteForm->Server().Port());
             ASSERT_TRUE(client.Connected);
@@ -229,7 +194,7 @@ TEST_F(RemoteTransferStartTest, AMemoryReadAskedDuringTheLinkSearchWaitsAndTheSe
             client.Send("SendMemStatus");
             progressWhileWaiting = TextOf(client.Reply(), RemoteTag::MemoryWrite);
             // A while of the search with the start waiting, then the device answers.
-            Checkpoint(1);
+            ClientScript.Checkpoint(1);
             offline = StatusUntil(client, QStringLiteral("Offline"), 90, &states);
             if (offline)
                 memory = FetchMemory(client);
@@ -280,7 +245,7 @@ TEST_F(RemoteTransferStartTest, AnUpdateAskedOfflineStartsNothingAndTheNextUploa
     QString ready;
     bool offline = false;
     int lastBlock = -1;
-    RunClient(
+    ClientScript.Run(
         [&] {
             WireClient client(RemoteForm->Server().Port());
             ASSERT_TRUE(client.Connected);
@@ -293,7 +258,7 @@ TEST_F(RemoteTransferStartTest, AnUpdateAskedOfflineStartsNothingAndTheNextUploa
             client.Send("StartFirmware");
             client.Send("SendFWStatus");
             offlineProgress = TextOf(client.Reply(), RemoteTag::FirmwareWrite);
-            Checkpoint(1);
+            ClientScript.Checkpoint(1);
 
             client.Send("GoOnline");
             client.Reply();

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
+#include "tests/online/PassProbe.h"
 #include "tests/tools/RemoteWindow.h"
 #include "tests/tools/WireClient.h"
 
@@ -63,56 +64,12 @@ protected:
         Simulator.Stop();
     }
 
-    // Runs the program's event loop while `script` drives the client on its own thread; the
-    // script stops at `Checkpoint`(n) until `onCheckpoint`(n) has run on the program's thread.
-    void RunClient(const std::function<void()>& script,
-                   const std::function<void(int)>& onCheckpoint) {
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            script();
-            done = true;
-        });
-        while (!done) {
-            RunEventsUntil([&] { return done || Requested != Acknowledged; }, 600);
-            const int requested = Requested;
-            if (requested != Acknowledged) {
-                onCheckpoint(requested);
-                Acknowledged = requested;
-            }
-        }
-        client.join();
-    }
-    void Checkpoint(int n) {
-        Requested = n;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (Acknowledged != n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    // `count` bytes of the simulator's memory from `start`, as its "memory" command prints them.
-    QByteArray SimulatorMemory(std::uint32_t start, std::uint32_t count) {
-        QProcess& process = Simulator.Process;
-        process.write(QStringLiteral("memory %1 %2\n").arg(start).arg(count).toLatin1());
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            while (process.canReadLine()) {
-                const QByteArray line = process.readLine().trimmed();
-                if (line.startsWith("memory: "))
-                    return QByteArray::fromHex(line.mid(8));
-            }
-            process.waitForReadyRead(100);
-        }
-        return {};
-    }
-
     TSimulatorProcess Simulator;
     ProgramDirScope Dir;
     ScriptedDialogs Dialogs;
     std::unique_ptr<TMain> Window;
     std::unique_ptr<TFirmUpdForm> Firmware;
-    std::atomic<int> Requested{0};
-    std::atomic<int> Acknowledged{0};
+    TClientScript ClientScript;
 };
 
 // Online, a client uploads an image named like another device's type file, then one named like
@@ -148,7 +105,7 @@ TEST_F(RemoteUploadNameTest, UploadNamedLikeATypeFileReplacesNoFileAndIsStillWri
             SCOPED_TRACE(names[k].constData());
             client.Send("GoOnline");
             client.Reply();
-            Checkpoint(2 * k + 1);
+            ClientScript.Checkpoint(2 * k + 1);
             int sum = 0;
             for (const char byte : images[k])
                 sum += static_cast<quint8>(byte);
@@ -166,7 +123,7 @@ TEST_F(RemoteUploadNameTest, UploadNamedLikeATypeFileReplacesNoFileAndIsStillWri
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             ASSERT_TRUE(offline) << "the write did not end";
-            Checkpoint(2 * k + 2);
+            ClientScript.Checkpoint(2 * k + 2);
         }
     };
     const auto checkpoint = [&](int n) {
@@ -177,9 +134,9 @@ TEST_F(RemoteUploadNameTest, UploadNamedLikeATypeFileReplacesNoFileAndIsStillWri
             return;
         }
         // The write has ended: what the device holds now.
-        written.append(SimulatorMemory(kImageStart, kImageLength));
+        written.append(SimulatorMemory(Simulator, kImageStart, static_cast<int>(kImageLength)));
     };
-    RunClient(script, checkpoint);
+    ClientScript.Run(script, checkpoint);
 
     EXPECT_TRUE(WithoutCopyCounter(ReadFile(loaded)) == WithoutCopyCounter(loadedBefore))
         << "the loaded type file is unchanged";

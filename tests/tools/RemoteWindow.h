@@ -15,9 +15,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 // Opens `window` for the simulator at `port`: the firmware window, then the remote form with its
 // server started for `handshake`; after a wrong handshake the server reads nothing for `pause`.
@@ -59,3 +63,46 @@ inline void CloseRemoteWindow(std::unique_ptr<TMain>& window,
     StartPrmFlags = 0;
     FirmwareImage = TFirmwareImage();
 }
+
+// A remote client's script on a thread of its own while the program's event loop runs on the
+// test's thread. The script stops at `Checkpoint`(n) until `onCheckpoint`(n) has run on the
+// program's thread.
+class TClientScript {
+public:
+    void Run(const std::function<void()>& script,
+             const std::function<void(int)>& onCheckpoint = {}) {
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            script();
+            done = true;
+        });
+        // Should the script end early, a window it left open is closed so that the loop ends.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (done && FirmUpdForm && FirmUpdForm->isVisible())
+                FirmUpdForm->done(0);
+        });
+        guard.start(100);
+        while (!done) {
+            RunEventsUntil([&] { return done || Requested != Acknowledged; }, 600);
+            const int requested = Requested;
+            if (requested != Acknowledged) {
+                if (onCheckpoint)
+                    onCheckpoint(requested);
+                Acknowledged = requested;
+            }
+        }
+        client.join();
+    }
+    // On the client's thread: waits until the program's thread has handled checkpoint `n`.
+    void Checkpoint(int n) {
+        Requested = n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Acknowledged != n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+private:
+    std::atomic<int> Requested{0};
+    std::atomic<int> Acknowledged{0};
+};
