@@ -63,31 +63,9 @@ std::int32_t BigEndianValue(const QByteArray& bytes, int index) {
                                      quint32(b[2]) << 8 | quint32(b[3]));
 }
 
-class RemoteEndToEndTest : public ::testing::Test {
+class RemoteEndToEndTest : public RemoteSimulatorTest {
 protected:
-    void SetUp() override {
-        if (!SimulatorAndLibraryBuilt())
-            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        const QString port =
-            Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
-        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
-
-        // The forms as the start-up creates them; the pauses after the intruder's wrong handshakes
-        // short for the test.
-        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, kHandshake,
-                                                 std::chrono::milliseconds(50)));
-    }
-    void TearDown() override {
-        CloseRemoteWindow(Window, Firmware);
-        Simulator.Stop();
-    }
-
-    TSimulatorProcess Simulator;
-    ProgramDirScope Dir;
-    ScriptedDialogs Dialogs;
-    std::unique_ptr<TMain> Window;
-    std::unique_ptr<TFirmUpdForm> Firmware;
-    TClientScript ClientScript;
+    void SetUp() override { StartWindowOverTcp(kHandshake); }
 };
 
 TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGetsAnything) {

@@ -37,22 +37,15 @@ const QByteArray kHandshake = "transfer-start-handshake-42";
 constexpr int kReadLength = 256;
 const QByteArray kMemoryRequest = "SendMemory:StartAdr=0,Length=256";
 
-class RemoteTransferStartTest : public ::testing::Test {
+class RemoteTransferStartTest : public RemoteSimulatorTest {
 protected:
     // The simulator with `arguments` after its type file, the window with its remote server and
     // firmware window for the link the simulator names.
     void Start(const QStringList& arguments, const QString& linkOption) {
-        if (!SimulatorAndLibraryBuilt())
-            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        const QString port = Simulator.Start(
-            QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} + arguments);
-        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
-        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, kHandshake, 50ms));
+        ASSERT_NO_FATAL_FAILURE(StartWindow(
+            QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} + arguments,
+            kHandshake));
         Config.LinkOption = linkOption;
-    }
-    void TearDown() override {
-        CloseRemoteWindow(Window, Firmware);
-        Simulator.Stop();
     }
 
     int LibraryState() const { return DeviceLinkApi().DLLGetStatus() & 0xFF; }
@@ -93,13 +86,6 @@ protected:
         client.Send("TransferMemory");
         return client.Take(kReadLength);
     }
-
-    TSimulatorProcess Simulator;
-    ProgramDirScope Dir;
-    ScriptedDialogs Dialogs;
-    std::unique_ptr<TMain> Window;
-    std::unique_ptr<TFirmUpdForm> Firmware;
-    TClientScript ClientScript;
 };
 
 // The user's own step in the firmware window leaves the library in a done state; a remote memory

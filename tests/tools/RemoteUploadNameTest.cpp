@@ -45,31 +45,16 @@ QByteArray WithoutCopyCounter(QByteArray typeFile) {
     return QString::fromLatin1(typeFile).replace(counter, QStringLiteral("LastFile=")).toLatin1();
 }
 
-class RemoteUploadNameTest : public ::testing::Test {
+class RemoteUploadNameTest : public RemoteSimulatorTest {
 protected:
     void SetUp() override {
-        if (!SimulatorAndLibraryBuilt())
-            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
-        const QString port =
-            Simulator.StartOverTcp(QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ"));
-        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
-        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, kHandshake,
-                                                 std::chrono::milliseconds(50)));
+        ASSERT_NO_FATAL_FAILURE(StartWindowOverTcp(kHandshake));
+        if (IsSkipped())
+            return;
         // Another device's type file beside the loaded one.
         ASSERT_TRUE(QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/devices/CamSwitch.ZQ"),
                                 Config.DevicePath + QStringLiteral("CamSwitch.ZQ")));
     }
-    void TearDown() override {
-        CloseRemoteWindow(Window, Firmware);
-        Simulator.Stop();
-    }
-
-    TSimulatorProcess Simulator;
-    ProgramDirScope Dir;
-    ScriptedDialogs Dialogs;
-    std::unique_ptr<TMain> Window;
-    std::unique_ptr<TFirmUpdForm> Firmware;
-    TClientScript ClientScript;
 };
 
 // Online, a client uploads an image named like another device's type file, then one named like

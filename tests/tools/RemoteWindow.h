@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -105,4 +106,38 @@ public:
 private:
     std::atomic<int> Requested{0};
     std::atomic<int> Acknowledged{0};
+};
+
+// The window with its remote server and firmware window for the device simulator, which a test
+// starts with `StartWindow`; both go at the end of the test.
+class RemoteSimulatorTest : public ::testing::Test {
+protected:
+    // The simulator with `arguments` (its type file first), then the window for the link it
+    // names, with the remote server for `handshake`. Skips the test when they are not built.
+    void StartWindow(const QStringList& arguments, const QByteArray& handshake) {
+        if (!SimulatorAndLibraryBuilt())
+            GTEST_SKIP() << "qntlsim and QNTLDLL.so are not built";
+        const QString port = Simulator.Start(arguments);
+        ASSERT_FALSE(port.isEmpty()) << "the simulator named no link";
+        // The pauses after a wrong handshake are short for the tests.
+        ASSERT_NO_FATAL_FAILURE(OpenRemoteWindow(Window, Dir, Firmware, port, handshake,
+                                                 std::chrono::milliseconds(50)));
+    }
+    // The simulator of the single-turn type file over TCP.
+    void StartWindowOverTcp(const QByteArray& handshake) {
+        StartWindow(QStringList{QStringLiteral(QNTL_FIXTURE_DIR "/devices/SingleTurn.ZQ")} +
+                        SimulatorLinkArguments(false),
+                    handshake);
+    }
+    void TearDown() override {
+        CloseRemoteWindow(Window, Firmware);
+        Simulator.Stop();
+    }
+
+    TSimulatorProcess Simulator;
+    ProgramDirScope Dir;
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TMain> Window;
+    std::unique_ptr<TFirmUpdForm> Firmware;
+    TClientScript ClientScript;
 };
