@@ -320,16 +320,7 @@ TEST_F(RemoteDuringPassTest, AFirmwareUpdateStartedDuringTheFirstReadAllWritesEv
         client.SendRaw(image);
         ready = TextOf(client.Reply(), RemoteTag::Stream);
         client.Send("StartFirmware");
-        const auto deadline = std::chrono::steady_clock::now() + 90s;
-        while (!offline && std::chrono::steady_clock::now() < deadline) {
-            client.Send("SendFWStatus");
-            const QString progress = TextOf(client.Reply(), RemoteTag::FirmwareWrite);
-            if (progress.startsWith(QLatin1String("Write FW-Block - Nr : ")))
-                lastBlock = std::max(lastBlock, progress.mid(22).toInt());
-            client.Send("SendStatus");
-            offline = TextOf(client.Reply(), RemoteTag::OnlineState) == "Offline";
-            std::this_thread::sleep_for(20ms);
-        }
+        offline = FirmwareWriteUntilOffline(client, 90, lastBlock);
     };
     RunClient(
         client, [&] { return !Window->Timer1Busy; }, 180);

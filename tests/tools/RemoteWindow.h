@@ -12,11 +12,13 @@
 #include "app/tools/RemoteForm.h"
 #include "tests/common/SimulatedDevice.h"
 #include "tests/common/StartupTestSupport.h"
+#include "tests/tools/WireClient.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -141,3 +143,21 @@ protected:
     std::unique_ptr<TFirmUpdForm> Firmware;
     TClientScript ClientScript;
 };
+
+// On the client's thread, after "StartFirmware": asks for the write's progress and the status
+// until the program is offline (the window closes when the write is done) or `seconds` have
+// passed. The highest block number the progress named is kept in `lastBlock`.
+inline bool FirmwareWriteUntilOffline(WireClient& client, int seconds, int& lastBlock) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        client.Send("SendFWStatus");
+        const QString progress = TextOf(client.Reply(), RemoteTag::FirmwareWrite);
+        if (progress.startsWith(QLatin1String("Write FW-Block - Nr : ")))
+            lastBlock = std::max(lastBlock, progress.mid(22).toInt());
+        client.Send("SendStatus");
+        if (TextOf(client.Reply(), RemoteTag::OnlineState) == "Offline")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
