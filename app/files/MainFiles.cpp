@@ -740,9 +740,10 @@ bool TMain::LoadParameterFile(bool interactive, bool useStartGrfFile, bool useSt
             if (row->Item && applied.TakenTexts.contains(row->Item) &&
                 ValidateRowValue(*row) == kValueRefused)
                 row->MarkEdited();
-    // So do its numbers, a value the type cannot hold included: each refused one is named with
-    // the check's message and was taken nowhere; a row that is edited keeps the file's number,
-    // shown as it stands, edited, until it is corrected.
+    // So do its numbers, a value the type cannot hold included, and in a row the user edits a
+    // FLOAT that is not a finite number: each refused one is named with the check's message and
+    // was taken nowhere; a row that is edited keeps the file's number, shown as it stands,
+    // edited, until it is corrected.
     for (const TApplyResult::TRefusedNumber& refused : applied.RefusedNumbers) {
         if (const auto message = FileNumberRefusal(*refused.Item, refused.Text, refused.Editable))
             ShowError(*message);

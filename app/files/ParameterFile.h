@@ -194,8 +194,9 @@ struct TApplyResult {
     QList<TPrmItem*> TakenTexts;
     // The numbers the value check refused (FileNumberRefusal), in list order: neither stored nor
     // compared, so the item keeps its values. An editable one (a writable row, not cyclic
-    // read-only, computed or a special row) was checked against its limits too and is kept in
-    // its row for correction; the others only against their type.
+    // read-only, computed or a special row) was checked as a typed number, against its limits
+    // and a FLOAT for being finite, and is kept in its row for correction; the others only
+    // against their type.
     struct TRefusedNumber {
         TPrmItem* Item = nullptr;
         QString Text;

@@ -481,7 +481,7 @@ int ValidateInteger(TPrmItem& item, const QString& text) {
     }
     if (item.RangeFlags == 0 && read.Known) {
         if (read.Value < item.Min)
-            return RefuseBelow(item.Min, item.Max);
+            return RefuseBelow(item.Min, UpperLimit(item));
         if (read.Value > UpperLimit(item))
             return RefuseAbove(type, item.Min, item.Max);
     }
@@ -749,18 +749,23 @@ bool PcTextRefused(const TPrmItem& item) {
            ReadValueText(item.PcValue).size() > StringTextLimit(item);
 }
 
-std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text,
-                                         bool withinLimits) {
+std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text, bool asTyped) {
     const std::uint8_t type = item.PrmDataType;
-    const bool limits = withinLimits && item.RangeFlags == 0 && !ChecksAsTextList(item);
+    const bool limits = asTyped && item.RangeFlags == 0 && !ChecksAsTextList(item);
     if (type == PrmType::Float) {
         const auto parsed = ParseReal(text.trimmed());
         if (!parsed.ok())
             return InvalidText(item);
-        // Not-a-number and infinity are stored as the file carries them, bit for bit; a finite
-        // value beyond the float's range has no float form.
+        // Not-a-number and infinity: a row the user edits refuses them as it refuses them typed;
+        // any other row keeps them as the file carries them, bit for bit. A finite value beyond
+        // the float's range has no float form.
         const double value = parsed.Value;
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        if (!std::isfinite(value)) {
+            if (asTyped)
+                return InvalidText(item);
+            return std::nullopt;
+        }
+        if (std::fabs(value) > std::numeric_limits<float>::max())
             return InvalidText(item);
         if (limits && value < item.Min)
             return BelowText(item.Min, item.Max);
@@ -775,7 +780,7 @@ std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& te
         return InvalidText(item);
     if (limits && read.Known) {
         if (read.Value < item.Min)
-            return BelowText(item.Min, item.Max);
+            return BelowText(item.Min, UpperLimit(item));
         if (read.Value > UpperLimit(item))
             return AboveText(type, item.Min, item.Max);
     }

@@ -30,13 +30,14 @@ bool PcTextRefused(const TPrmItem& item);
 
 // The check a number from a parameter file passes before it is taken, as a typed number passes
 // ValidateRowValue: its text, read as files write numbers (decimal, or hexadecimal after "0x" or
-// "$"; a DWORD also as the negative form of its 32 bits), must fit the item's type, and with
-// `withinLimits` lie within `Min` and `Max` where the row checks limits (`RangeFlags` 0, no list
-// of texts). Nothing when it passes, and for STRING and unknown type codes; otherwise the message
-// the check shows for it (38, 39, 40 or 190; the type's own range when the type cannot hold the
-// value). Shows nothing and stores nothing.
-std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text,
-                                         bool withinLimits);
+// "$"; a DWORD also as the negative form of its 32 bits), must fit the item's type. With `asTyped`
+// (a row the user edits) it passes what a typed number passes besides: it lies within `Min` and
+// `Max` where the row checks limits (`RangeFlags` 0, no list of texts), and a FLOAT is a finite
+// number (not-a-number and infinity stay only in rows the user does not edit). Nothing when it
+// passes, and for STRING and unknown type codes; otherwise the message the check shows for it
+// (38, 39, 40 or 190; the type's own range when the type cannot hold the value; a DWORD's `Max`
+// without sign, as the check compares it). Shows nothing and stores nothing.
+std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& text, bool asTyped);
 
 // The row text of a number from a parameter file: the item's text form of the value where its
 // type holds it, else the file's text itself (never the value cut to the type).

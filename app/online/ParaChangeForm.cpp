@@ -67,8 +67,12 @@ std::int64_t NumberOf(const TPrmItem& item, const TValueArea& area) {
     }
 }
 
-// The device value lies inside the item's range, compared the way its type counts.
+// The device value lies inside the item's range, compared the way its type counts. The range is
+// checked as the row checks a typed value: only while no range flag is set, so that a type file
+// without `Min` or `Max` (or a type or display format without range check) bounds nothing.
 bool DeviceValueValid(const TPrmItem& item) {
+    if (item.RangeFlags != 0)
+        return true;
     const std::int64_t value = NumberOf(item, item.DeviceValue);
     const std::int64_t min = item.Min;
     const std::int64_t max = item.Max;

@@ -330,7 +330,10 @@ bool ValuesDiffer(const TPrmItem& item) {
     const TValueArea& device = item.DeviceValue;
     switch (item.PrmDataType) {
     case PrmType::Float:
-        return ReadValueFloat(pc) != ReadValueFloat(device);
+        // Equal bits are the same value, a not-a-number included (which never equals itself as a
+        // float), as a parameter file compares; other bits as floats, so that 0 and -0 agree.
+        return ReadValue32(pc) != ReadValue32(device) &&
+               ReadValueFloat(pc) != ReadValueFloat(device);
     case PrmType::String: {
         const std::size_t length = TextLength(pc);
         return length != TextLength(device) ||

@@ -169,8 +169,8 @@ bool ReadsWithReadAll(const TPrmItem& item);
 // The read of a read-all: the device's value into `DeviceValue`.
 void ReadDeviceValue(TPrmItem& item);
 
-// PC and device value differ, compared by type (integers by their byte count, FLOAT as floats,
-// STRING as texts); other type codes never differ.
+// PC and device value differ, compared by type (integers by their byte count, FLOAT as floats
+// unless their bits are equal, STRING as texts); other type codes never differ.
 bool ValuesDiffer(const TPrmItem& item);
 // Copies the value with the byte count of the type (STRING: the text); other codes nothing.
 void CopyValueByType(std::uint8_t dataType, const TValueArea& from, TValueArea& to);

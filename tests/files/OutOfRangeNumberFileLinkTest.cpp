@@ -6,129 +6,40 @@
 // through refreshes, and nothing sends it: not the send button, not the changed-parameters
 // dialog's "store the PC data", and the save refuses it too. Corrected, it goes out with the
 // file's other values and nothing lands on another parameter.
-#include "tests/common/LinkedWindow.h"
-#include "tests/common/RowEntry.h"
+#include "tests/common/ParameterFileLink.h"
 
 #include "app/model/LanguageTable.h"
-#include "app/model/ModelLists.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
 #include "app/model/ValueArea.h"
 #include "app/online/DeviceLinkApi.h"
-#include "app/online/OnlineState.h"
 #include "app/program/Main.h"
 #include "platform/Dialogs.h"
 
-#include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
 TPrmItem& Item(std::uint16_t number) {
-    for (TPrmItem* item : *PrmList)
-        if (item->PrmNo == number)
-            return *item;
-    ADD_FAILURE() << "no parameter " << number;
-    static TPrmItem none;
-    return none;
+    return FileLinkItem(number);
 }
 
 TPrmCombo* Row(std::uint16_t number) {
-    return PrmComboList ? PrmComboList->FindByPrmNo(number) : nullptr;
+    return FileLinkRow(number);
 }
 
-class OutOfRangeNumberFileLinkTest : public LinkedWindowTest {
+class OutOfRangeNumberFileLinkTest : public ParameterFileLinkTest {
 protected:
-    // The messages shown since the history was last cleared, one line each.
-    std::string Messages() const { return Dialogs.MessageTexts().join("|").toStdString(); }
-
-    // The device's picture, so that loading its type file shows no message of its own.
-    void ProvidePicture(const QString& name) {
-        QDir(Dir.Path()).mkpath("Bmp");
-        QFile::copy(QStringLiteral(QNTL_FIXTURE_DIR "/bmp/") + name, Dir.File("Bmp/" + name));
-    }
-
-    void OpenShownWindow() {
-        OpenWindow();
-        DeviceLinkApi().DLLSetLogFileState(1);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-    }
-
-    // The changed-parameters dialog, whenever it opens, is answered with "store the PC data".
-    void StorePcDataWhenAsked() {
-        AnswerModal(QStringLiteral("ParaChangeForm"), [this](QWidget* modal) {
-            ++DialogsAnswered;
-            modal->findChild<QPushButton*>(QStringLiteral("TrashButton"))->click();
-        });
-    }
-
-    // The file is opened through the open button, the file dialog answered with it.
-    void OpenFile(const QString& file) {
-        Dialogs.History.clear();
-        Dialogs.AnswerFile(file);
-        Window->OpenFileButton->click();
-    }
-
-    // The row of `number` is edited and shows `text`.
-    static void ExpectKeptForCorrection(std::uint16_t number, const QString& text) {
-        TPrmCombo* row = Row(number);
-        ASSERT_NE(row, nullptr);
-        EXPECT_TRUE(row->FrameIsRed());
-        EXPECT_EQ(row->ValueBox->currentText(), text) << "shown as the file has it";
-    }
-
-    // Saving refuses the number with `refusal` before a file is asked for.
-    void ExpectSaveRefused(const QString& refusal) {
-        Dialogs.History.clear();
-        Window->SaveFileButton->click();
-        EXPECT_EQ(Messages(), refusal.toStdString());
-        for (const ScriptedDialogs::Shown& shown : Dialogs.History)
-            EXPECT_NE(shown.Call, QStringLiteral("SaveFileName"));
-    }
-
-    // The send button refuses it with `refusal`; nothing is written.
-    void ExpectSendRefused(const QString& refusal) {
-        Dialogs.History.clear();
-        Window->WriteAllButton->click();
-        EXPECT_EQ(Messages(), refusal.toStdString());
-        EXPECT_FALSE(Window->WriteAllRequest);
-        EXPECT_FALSE(RunUntil([&] { return WriteTelegramsSent() > 0; }, 1));
-    }
-
     // The corrected row is sent with the send button and read back as written.
     void SendCorrected(std::uint16_t number, const QString& text, std::int64_t value) {
         const auto device = [number] {
             return ReadIntegerValue(Item(number).DeviceValue, Item(number).PrmDataType);
         };
-        Dialogs.History.clear();
-        TypeIntoRow(*Row(number), text);
-        Window->WriteAllButton->click();
-        EXPECT_TRUE(Window->WriteAllRequest) << Messages();
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return !Window->WriteAllRequest && Window->TickResult == 0 && device() == value;
-            },
-            30))
-            << Messages();
-        EXPECT_GT(WriteTelegramsSent(), 0);
-        EXPECT_EQ(Window->UpdateResult, 0);
+        ParameterFileLinkTest::SendCorrected(number, text, [&] { return device() == value; });
         EXPECT_EQ(ReadIntegerValue(Item(number).PcValue, Item(number).PrmDataType), value);
-        EXPECT_FALSE(Row(number)->FrameIsRed());
     }
-
-    // A read of everything finds the device as the PC has it: no dialog.
-    void ExpectDeviceAgrees() {
-        Window->ReadAllButtonClick();
-        ASSERT_TRUE(RunUntil([&] { return !Window->ReadAllRequest; }, 30));
-        EXPECT_FALSE(RunUntil([&] { return DialogsAnswered > 1; }, 1)) << "nothing differs";
-    }
-
-    int DialogsAnswered = 0;
 };
 
 // ---- A WORD above its limits and its type
@@ -164,18 +75,8 @@ TEST_F(WordFileLinkTest, AWordThatCannotHoldTheFilesNumberIsRefusedNeverCutNever
     ExpectKeptForCorrection(kServicePrm, QStringLiteral("99999"));
     ExpectSaveRefused(refusal);
 
-    // Going online warns of the unstored change (answered: continue). The device differs from
-    // the file and the user stores the PC data: the write is refused with the same message, and
-    // nothing is sent.
-    StorePcDataWhenAsked();
-    Dialogs.History.clear();
-    GoOnlineAndReadAll();
-    ASSERT_TRUE(
-        RunUntil([&] { return DialogsAnswered == 1 && Dialogs.MessageTexts().size() == 2; }, 30))
-        << Messages();
-    EXPECT_EQ(Messages(), (LanguageText(5) + u'|' + refusal).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
-    EXPECT_EQ(WriteTelegramsSent(), 0);
+    // Going online, the user stores the PC data: refused with the same message, nothing sent.
+    ExpectStoringThePcDataRefused(refusal);
     ExpectKeptForCorrection(kServicePrm, QStringLiteral("99999"));
     ExpectSendRefused(refusal);
 
@@ -189,13 +90,9 @@ TEST_F(WordFileLinkTest, AWordThatCannotHoldTheFilesNumberIsRefusedNeverCutNever
 }
 
 TEST_F(WordFileLinkTest, TheAutoprogStartRefusesTheNumberAndWritesNothingUntilCorrected) {
-    OpenWindow({QStringLiteral("/opt/zq/Quantrel"), QStringLiteral("autoprog"), kWordFile});
-    ASSERT_TRUE(Window->AutoProgMode);
-    DeviceLinkApi().DLLSetLogFileState(1);
-    StorePcDataWhenAsked();
-    Window->show();
-    QApplication::setActiveWindow(Window.get());
-    Window->FormActivate();
+    StartAutoProg(kWordFile);
+    if (HasFatalFailure())
+        return;
     const QString refusal = FormatText(LanguageText(40), {10, 10000});
     EXPECT_EQ(Messages(), refusal.toStdString()) << "loaded at the first activation";
     ExpectKeptForCorrection(kServicePrm, QStringLiteral("99999"));
@@ -246,15 +143,7 @@ TEST_F(CamSwitchFileLinkTest, ADwordAboveItsMaximumIsRefusedAndNeverReachesTheDe
     EXPECT_EQ(ReadValue8(Item(kDirectionPrm).PcValue), 1) << "the file's other value is loaded";
     ExpectSaveRefused(refusal);
 
-    StorePcDataWhenAsked();
-    Dialogs.History.clear();
-    GoOnlineAndReadAll();
-    ASSERT_TRUE(
-        RunUntil([&] { return DialogsAnswered == 1 && Dialogs.MessageTexts().size() == 2; }, 30))
-        << Messages();
-    EXPECT_EQ(Messages(), (LanguageText(5) + u'|' + refusal).toStdString());
-    EXPECT_FALSE(RunUntil([&] { return Window->WriteAllRequest || WriteTelegramsSent() > 0; }, 1));
-    EXPECT_EQ(WriteTelegramsSent(), 0);
+    ExpectStoringThePcDataRefused(refusal);
     EXPECT_NE(ReadValue32(Item(kResolutionPrm).DeviceValue), 99999u);
     ExpectKeptForCorrection(kResolutionPrm, QStringLiteral("99999"));
     ExpectSendRefused(refusal);

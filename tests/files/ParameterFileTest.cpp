@@ -310,6 +310,26 @@ TEST_F(ParameterFileTest, NumbersTheValueCheckRefusesAreNeitherCutNorTakenAndAre
          "Min=10\r\nMax=10000\r\nSelect=2", "99999", FormatText(above, {10, 10000})},
         {"FLOAT beyond the float's range", PrmType::Float, "rw", "Min=0\r\nMax=0", "1E39",
          LanguageText(39) + QStringLiteral("Item")},
+        // Not-a-number and infinity are refused where the user edits the row, as typed.
+        {"FLOAT not a number", PrmType::Float, "rw", "Min=0\r\nMax=0", "NaN",
+         LanguageText(39) + QStringLiteral("Item")},
+        {"FLOAT not a number, small letters", PrmType::Float, "rw", "Min=0\r\nMax=0", "nan",
+         LanguageText(39) + QStringLiteral("Item")},
+        {"FLOAT infinity", PrmType::Float, "rw", "Min=0\r\nMax=0", "inf",
+         LanguageText(39) + QStringLiteral("Item")},
+        {"FLOAT minus infinity", PrmType::Float, "rw", "Min=0\r\nMax=0", "-inf",
+         LanguageText(39) + QStringLiteral("Item")},
+        {"cyclic FLOAT infinity", PrmType::Float, "cx", "Min=0\r\nMax=0", "inf",
+         LanguageText(39) + QStringLiteral("Item")},
+        {"read-only FLOAT not a number", PrmType::Float, "ro", "Min=0\r\nMax=0", "nan", {}},
+        {"read-only FLOAT minus infinity", PrmType::Float, "ro", "Min=0\r\nMax=0", "-inf", {}},
+        // A DWORD's maximum of -1 is its largest number, and the range names it so.
+        {"DWORD below its minimum, Max -1", PrmType::DWord, "rw", "Min=1\r\nMax=-1", "0",
+         FormatText(below, {1, 4294967295})},
+        {"DWORD far below, Max -1", PrmType::DWord, "rw", "Min=0\r\nMax=-1", "-5000000000",
+         FormatText(below, {0, 4294967295})},
+        {"DWORD above its type, Max -1", PrmType::DWord, "rw", "Min=1\r\nMax=-1", "4294967296",
+         FormatText(aboveUnsigned, {1, 4294967295})},
     };
     for (const Case& c : cases) {
         TPrmList items;
@@ -349,6 +369,70 @@ TEST_F(ParameterFileTest, NumbersTheValueCheckRefusesAreNeitherCutNorTakenAndAre
         EXPECT_EQ(item->Changed, 0) << c.What;
     }
     EXPECT_TRUE(Dialogs.History.isEmpty()) << "the load's check shows nothing itself";
+}
+
+TEST_F(ParameterFileTest, ARowTheUserDoesNotEditKeepsTheFilesNotANumberBitForBit) {
+    struct Case {
+        const char* Value;
+        std::uint32_t Bits;
+    };
+    const Case cases[] = {{"nan", 0x7FC00000}, {"inf", 0x7F800000}, {"-inf", 0xFF800000}};
+    for (const Case& c : cases) {
+        TPrmList items;
+        TPrmItem* gain = AddItem(items, 0x0202, PrmType::Long);
+        gain->Writable = 1;
+        gain->RangeFlags = kNoRangeCheck;
+        TPrmItem* measured = AddItem(items, 0x0300, PrmType::Float, "ro");
+        measured->RangeFlags = kNoRangeCheck;
+        TPrmIni ini;
+        ini.Parse(QByteArray("[0202]\r\nValue=4711\r\nTyp=7\r\nVisible=1\r\nAccessType=rw\r\n"
+                             "[0300]\r\nValue=") +
+                  c.Value + "\r\nTyp=10\r\nVisible=1\r\nAccessType=ro\r\n");
+        QList<TFileParameter> parameters;
+        ASSERT_FALSE(ReadFileParameters(ini, items, parameters)) << c.Value;
+        const TApplyResult applied = ApplyFileParameters(parameters, Blocks);
+        EXPECT_TRUE(applied.RefusedNumbers.isEmpty()) << c.Value;
+        EXPECT_EQ(ReadValue32(measured->DeviceValue), c.Bits) << c.Value;
+        EXPECT_EQ(ReadValue32(measured->PcValue), c.Bits) << c.Value << ": the file governs";
+        EXPECT_EQ(measured->Changed, 0) << c.Value;
+    }
+}
+
+// A number the file brings and the same number typed are refused with the same text, the range
+// named as the check compares it: a DWORD's `Max` of -1 is 4294967295.
+TEST_F(ParameterFileTest, AFileNumberIsRefusedWithTheTextOfTheSameNumberTyped) {
+    struct Case {
+        std::uint8_t Type;
+        std::int32_t Min;
+        std::int32_t Max;
+        const char* Text;
+        const char* Refusal;
+    };
+    const Case cases[] = {
+        {PrmType::DWord, 1, -1, "0", "InputValue < MinValue !\nValueRange 1 to 4294967295"},
+        {PrmType::DWord, 1, -1, "4294967296",
+         "InputValue > MaxValue !\nValueRange 1 to 4294967295"},
+        {PrmType::DWord, 10, 8192, "9", "InputValue < MinValue !\nValueRange 10 to 8192"},
+        {PrmType::Word, 10, 100, "101", "InputValue > MaxValue !\nValueRange 10 to 100"},
+        {PrmType::Long, -5, 5, "-6", "InputValue < MinValue !\nValueRange -5 to 5"},
+        {PrmType::Float, 0, 0, "nan", "Please input valid value \n for Parameter : Item"},
+        {PrmType::Float, 0, 0, "-inf", "Please input valid value \n for Parameter : Item"},
+    };
+    for (const Case& c : cases) {
+        TPrmList items;
+        TPrmItem* item = AddItem(items, 0x0300, c.Type);
+        item->Writable = 1;
+        item->Min = c.Min;
+        item->Max = c.Max;
+        item->RangeFlags = c.Type == PrmType::Float ? kNoRangeCheck : 0;
+        const QString text = QString::fromLatin1(c.Text);
+        EXPECT_EQ(FileNumberRefusal(*item, text, true).value_or(QString()),
+                  QString::fromUtf8(c.Refusal))
+            << c.Text;
+        Dialogs.History.clear();
+        EXPECT_EQ(ValidateRowValue(*item, text), kValueRefused) << c.Text;
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.Refusal)}) << c.Text;
+    }
 }
 
 TEST(FileNumberText, TheRowShowsTheFileNumberInItsFormWhereTheTypeHoldsItElseAsWritten) {

@@ -32,8 +32,12 @@ public:
     std::uint8_t SessionMode() const override { return Session; }
     bool AutoProgMode() const override { return AutoProg; }
     bool ProgrammingAllowed() const override { return Programming; }
+    void SetParaChangeMode(std::uint8_t mode) override { Modes.push_back(mode); }
+    void ShowParaChangeDialog() override { ++DialogsShown; }
 
     std::vector<std::uint8_t> States;
+    std::vector<std::uint8_t> Modes;
+    int DialogsShown = 0;
     int Offline = 0;
     std::uint8_t Session = 1;
     bool AutoProg = false;
@@ -163,6 +167,105 @@ TEST_F(ParaChangeFormTest, ChangedParametersAreListedWithTheirTwoValues) {
     // The prefixes hold for the next showing.
     Show(1);
     EXPECT_EQ(Tree()[2], QStringLiteral("      PC : left [21]"));
+}
+
+// A type file without `Min` or `Max` sets range flags, and the row then checks no limits: the
+// dialog does not call such a device value invalid either. Where the flags are clear, the limits
+// hold as before.
+TEST_F(ParaChangeFormTest, TheDeviceValueIsCheckedAgainstLimitsOnlyWhereTheRowChecksThem) {
+    struct Case {
+        const char* Name;
+        std::uint8_t Type;
+        std::uint8_t RangeFlags;
+        std::int32_t Min;
+        std::int32_t Max;
+        std::int64_t Device;
+    };
+    const Case cases[] = {
+        {"Char without limits", PrmType::Char, kNoRangeCheck, 0, 0, 1},
+        {"Byte without limits", PrmType::Byte, kNoRangeCheck, 0, 0, 1},
+        {"Word without Min", PrmType::Word, kNoLowerBound, 0, 100, 500},
+        {"Long without Max", PrmType::Long, kNoUpperBound, 10, 0, 5},
+        {"Word within", PrmType::Word, 0, 10, 100, 100},
+        {"Word above", PrmType::Word, 0, 10, 100, 101},
+        {"Short below", PrmType::Short, 0, -5, 5, -6},
+    };
+    for (const Case& c : cases)
+        Add(c.Name, 0x1001, c.Type, 0, c.Device, c.Min, c.Max).RangeFlags = c.RangeFlags;
+    // A FLOAT is never range checked by its row (its type file sets every flag).
+    TPrmItem& real = Add("Float without limits", 0x1002, PrmType::Float, 0, 0, 0, 0);
+    real.RangeFlags = kNoRangeCheck;
+    StoreValueFloat(real.DeviceValue, 3.14f);
+
+    Show(1);
+
+    EXPECT_EQ(Tree(), (QStringList{
+                          "Parameter [21]",
+                          "  Char without limits [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 1 [21]",
+                          "  Byte without limits [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 1 [21]",
+                          "  Word without Min [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 500 [21]",
+                          "  Long without Max [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 5 [21]",
+                          "  Word within [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 100 [21]",
+                          "  Word above [2]",
+                          "      PC : 0 [2]",
+                          "      Device : parameter not valid ! [2]",
+                          "  Short below [2]",
+                          "      PC : 0 [2]",
+                          "      Device : parameter not valid ! [2]",
+                          "  Float without limits [21]",
+                          "      PC : 0 [21]",
+                          "      Device : 3,14000010490417 [21]",
+                      }));
+}
+
+// A float is the same on both sides when its bits are: a not-a-number, which never equals itself
+// as a float, does not bring the dialog back after every read. Other bits compare as floats.
+TEST_F(ParaChangeFormTest, AFloatWhoseBitsAgreeOnBothSidesBringsNoDialog) {
+    struct Case {
+        const char* What;
+        std::uint32_t Pc;
+        std::uint32_t Device;
+        bool Differs;
+    };
+    const Case cases[] = {
+        {"the same not-a-number", 0x7FC00000, 0x7FC00000, false},
+        {"the same not-a-number with a payload", 0xFFC00123, 0xFFC00123, false},
+        {"infinity", 0x7F800000, 0x7F800000, false},
+        {"minus infinity", 0xFF800000, 0xFF800000, false},
+        {"zero and minus zero", 0x00000000, 0x80000000, false},
+        {"two different not-a-numbers", 0x7FC00000, 0x7FC00001, true},
+        {"not-a-number and one", 0x7FC00000, 0x3F800000, true},
+        {"infinity and minus infinity", 0x7F800000, 0xFF800000, true},
+        {"one and one and a half", 0x3F800000, 0x3FC00000, true},
+    };
+    for (const Case& c : cases) {
+        PrmList->Clear();
+        TPrmItem& real = Add("Scale", 0x1001, PrmType::Float, 0, 0);
+        real.Changed = 0;
+        StoreValue32(real.PcValue, c.Pc);
+        StoreValue32(real.DeviceValue, c.Device);
+        Host.DialogsShown = 0;
+        bool readAll = false, writeAll = false, confirm = true, take = false;
+        std::uint16_t updateResult = 0;
+        std::uint8_t tickResult = 0;
+        TReadWriteState state{readAll, writeAll, confirm, take, updateResult, tickResult};
+
+        EXPECT_EQ(CompareDeviceValues(1, state, Host), c.Differs) << c.What;
+
+        EXPECT_EQ(Host.DialogsShown, c.Differs ? 1 : 0) << c.What;
+        EXPECT_EQ(real.Changed, c.Differs ? 1 : 0) << c.What;
+        EXPECT_EQ(ReadValue32(real.PcValue), c.Pc) << c.What << ": the user decides";
+    }
 }
 
 TEST_F(ParaChangeFormTest, ASelectValueOutsideTheListIsNotValidAndWarns) {
