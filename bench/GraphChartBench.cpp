@@ -60,7 +60,7 @@ struct GraphScope {
             for (int k = 1; k <= kGraphicSlotCount; ++k)
                 graphics.SetGraphicSample(k, i,
                                           int32_t(10000 * k * wave) + int32_t((i * 7919L) % 997));
-            graphics.NextGraphicSample();
+            graphics.NextGraphicSample(Config.GraphSampleTime);
         }
         Mode->ShowGraph(1);
         for (int i = 0; i < 5; ++i)

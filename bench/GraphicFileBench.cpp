@@ -39,7 +39,7 @@ struct FullGraphicFile {
             Graphics.SetGraphicSample4(
                 i, static_cast<int32_t>(int64_t{i} * 104729 % 2000000000 - 1000000000));
             Graphics.SetGraphicSample5(i, 0);
-            Graphics.NextGraphicSample();
+            Graphics.NextGraphicSample(20);
         }
         Path = Folder.filePath(QStringLiteral("full.GRF"));
         ResetFile();
@@ -102,7 +102,7 @@ void BM_GraphicFileRead(benchmark::State& state) {
     for (int n = 1; n <= kGraphicSlotCount; ++n)
         graphics.AddGraphic(full.Graphics.GraphicName(n), full.Graphics.GraphicPrmNo(n));
     int32_t samples = 0;
-    auto read = [&] { samples = ReadGraphicValues(full.Path, graphics).Samples; };
+    auto read = [&] { samples = ReadGraphicValues(full.Path, graphics, 20).Samples; };
     for (auto _ : state)
         read();
     const double ours = SecondsPer(read, 9);

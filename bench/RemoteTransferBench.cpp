@@ -182,7 +182,7 @@ void BM_RemoteTransferGrafics(benchmark::State& state) {
     for (int i = 0; i < kRecorded; ++i) {
         for (int g = 0; g < kGraphs; ++g)
             buffers.StoreGraphicSample(i * (g + 1) - 1000, 0x100 + g);
-        buffers.NextGraphicSample();
+        buffers.NextGraphicSample(20);
     }
     GraphActions actions(buffers);
     const QByteArray handshake("benchmark-handshake-text");

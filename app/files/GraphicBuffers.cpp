@@ -2,7 +2,6 @@
 
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
-#include "app/program/Configuration.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -69,10 +68,10 @@ void GraphicBuffers::StoreGraphicSample(int32_t value, int32_t prmNo) {
     }
 }
 
-void GraphicBuffers::NextGraphicSample() {
+void GraphicBuffers::NextGraphicSample(int32_t sampleTime) {
     if (SampleIndex < kGraphicLastIndex)
         ++SampleIndex;
-    RecordedSampleTime = Config.GraphSampleTime;
+    RecordedSampleTime = sampleTime;
 }
 
 void GraphicBuffers::ResetGraphicSamples() {

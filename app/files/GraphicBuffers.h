@@ -54,15 +54,15 @@ public:
     // the buffer is full or no slot is in use. Never allocates.
     void StoreGraphicSample(int32_t value, int32_t prmNo);
     int32_t GraphicSampleCount() const { return SampleIndex; }
-    // Advances the sample index, but not past the last index. The sample just completed was taken
-    // at the configured sample time, which becomes the recording's sample time.
-    void NextGraphicSample();
+    // Advances the sample index, but not past the last index. The recorder says at which sample
+    // time (in 50 ms steps) the sample just completed was taken; that becomes the recording's.
+    void NextGraphicSample(int32_t sampleTime);
     // Sample index 0 and buffer-full cleared; slots and buffers stay. The recording's sample time
     // is unknown again until its first sample.
     void ResetGraphicSamples();
 
     // The time between two recorded samples in 50 ms steps: the sample time the last sample was
-    // taken at (or that the graphic file the samples came from names), not the one configured
+    // taken at (or that the graphic file the samples came from names), whatever is configured
     // since. 0 while nothing has been recorded.
     int32_t SampleTime() const { return RecordedSampleTime; }
     // A graphic file's samples: the sample time they were recorded at.

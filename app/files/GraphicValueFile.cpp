@@ -337,6 +337,7 @@ void AppendGraphAscii(QByteArray& fileBytes, std::span<const QPointF> points,
 }
 
 GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers& graphics,
+                                       int32_t configuredSampleTime,
                                        GraphicFileProgress* progress) {
     GraphicValuesResult result;
     const int32_t lastKey = LastKey(fileBytes);
@@ -365,6 +366,10 @@ GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers&
         progress->Begin(QStringLiteral("Load Grafic-Values"), CountLabel(lastKey), lastKey);
     int64_t lineNumber = QByteArrayView(fileBytes.data(), at - fileBytes.data()).count('\n') + 1;
     int32_t linesRead = 0;
+    // Files written before the step was kept name none: their values count as taken at the
+    // configured sample time.
+    const std::optional<int32_t> namedSampleTime = RecordedSampleTime(fileBytes);
+    const int32_t sampleTime = namedSampleTime.value_or(configuredSampleTime);
     for (; at < end; ++lineNumber) {
         const TextLine line = LineAt(at, end);
         at = line.Next;
@@ -387,16 +392,14 @@ GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers&
         const int32_t index = graphics.GraphicSampleCount();
         for (int slot = 1; slot <= kGraphicSlotCount; ++slot)
             graphics.SetGraphicSample(slot, index, values[slot - 1]);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(sampleTime);
         ++linesRead;
         if (progress && linesRead % 10 == 0)
             progress->Step(linesRead);
     }
     result.Samples = graphics.GraphicSampleCount();
-    // Files written before the step was kept name none: their values count as taken at the
-    // configured sample time.
-    if (const auto sampleTime = RecordedSampleTime(fileBytes))
-        graphics.SetSampleTime(*sampleTime);
+    if (namedSampleTime)
+        graphics.SetSampleTime(*namedSampleTime);
     if (progress)
         progress->End();
     return result;
@@ -446,7 +449,7 @@ bool ExportGraphAscii(const QString& path, std::span<const QPointF> points,
 }
 
 GraphicValuesResult ReadGraphicValues(const QString& path, GraphicBuffers& graphics,
-                                      GraphicFileProgress* progress) {
+                                      int32_t configuredSampleTime, GraphicFileProgress* progress) {
     QByteArray bytes;
     if (!ReadWholeFile(path, bytes)) {
         AppDialogs().Message(DialogKind::Error, LanguageText(kMsgFileNotSaved), Ok);
@@ -454,7 +457,8 @@ GraphicValuesResult ReadGraphicValues(const QString& path, GraphicBuffers& graph
         result.Result = GraphicValuesResult::CannotOpen;
         return result;
     }
-    const GraphicValuesResult result = ParseGraphicValues(bytes, graphics, progress);
+    const GraphicValuesResult result =
+        ParseGraphicValues(bytes, graphics, configuredSampleTime, progress);
     if (result.Result == GraphicValuesResult::NoValuesBlock)
         AppDialogs().Message(DialogKind::Error, LanguageText(kMsgNoValidGraphicFile), Ok);
     return result;

@@ -74,8 +74,9 @@ struct GraphicValuesResult {
 // used; a value for a graphic that is not defined is dropped). A malformed line (a value that is
 // no integer or longer than 23 characters, fewer than five "," terminators) ends the reading; the
 // samples before it stay. At most 500,001 lines are read. The samples take the sample time the
-// "[GrafikSampleTime]" section names (1 to 1200); without one, the configured sample time.
+// "[GrafikSampleTime]" section names (1 to 1200); without one, `configuredSampleTime`.
 GraphicValuesResult ParseGraphicValues(QByteArrayView fileBytes, GraphicBuffers& graphics,
+                                       int32_t configuredSampleTime,
                                        GraphicFileProgress* progress = nullptr);
 
 // The file operations of the save and the load. Each shows message 19 when its file cannot be
@@ -93,6 +94,8 @@ bool ExportGraphAscii(const QString& path, std::span<const QPointF> points,
                       GraphicFileProgress* progress = nullptr);
 // Reads the values of a graphic file whose graphics the load has defined again (RestoreGraphics
 // with ReadGraficPrm, before any other graphic is added); a file without values block shows
-// message 116 and keeps the graphics without samples.
+// message 116 and keeps the graphics without samples. Values of a file that names no sample time
+// take `configuredSampleTime`.
 GraphicValuesResult ReadGraphicValues(const QString& path, GraphicBuffers& graphics,
+                                      int32_t configuredSampleTime,
                                       GraphicFileProgress* progress = nullptr);

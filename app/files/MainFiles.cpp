@@ -196,7 +196,7 @@ public:
     }
     void ReadGraphicValues(const QString& fileName) override {
         const BusyCursor busy;
-        ::ReadGraphicValues(fileName, Window.Graphics, GrafProgFrm);
+        ::ReadGraphicValues(fileName, Window.Graphics, Config.GraphSampleTime, GrafProgFrm);
     }
     void ExportGraphAscii(const QString& fileName) override {
         const BusyCursor busy;

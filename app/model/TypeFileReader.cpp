@@ -110,6 +110,29 @@ std::int32_t InfoLineNumber(const QString& key) {
     return dot < 0 ? 0 : Lenient32(key.left(dot));
 }
 
+// The file's issue date, which makes it a type file: [FileInfo] Date, neither missing, blank nor
+// 01.01.1900. Nothing when the file has none.
+std::optional<QString> IssueDate(const TypeFileIni& ini) {
+    if (!ini.SectionExists(QStringLiteral("FileInfo")))
+        return std::nullopt;
+    const QString date =
+        ini.ReadString(QStringLiteral("FileInfo"), QStringLiteral("Date"), kInvalidDate);
+    // A blank date is as missing as no date at all.
+    if (date == kInvalidDate || date.trimmed().isEmpty())
+        return std::nullopt;
+    return date;
+}
+
+// The candidate a load takes: the first, or with two or more the one `choose` picks (anything out
+// of range picks the first).
+int ChosenCandidate(const QList<TTypeFileCandidate>& candidates,
+                    const TTypeFileReader::Chooser& choose) {
+    if (candidates.size() < 2 || !choose)
+        return 0;
+    const int chosen = choose(candidates);
+    return chosen < 0 || chosen >= candidates.size() ? 0 : chosen;
+}
+
 bool IsRangeFreeFormat(const QString& format) {
     static const QString letters = QStringLiteral("BTGALIM");
     return format.size() == 1 && letters.contains(format[0]);
@@ -190,25 +213,58 @@ TTypeFileReader::TTypeFileReader(const TTypeFileContext& context, TTypeFileSetti
                                  const TTypeFileModel& model, TypeFileSink& sink)
     : Context(context), Settings(settings), Model(model), Sink(sink) {}
 
-bool TTypeFileReader::LoadDevice(const TDeviceList& devices, const QString& deviceName,
-                                 const Chooser& choose) {
+void TTypeFileReader::BeginLoad() {
     Sink.Trace(QStringLiteral("Start Load TypeFile"));
     CyclicSeen = false;
     Settings.HelpButtonCount = 0;
     Sink.HideInfoAndFirmwareButtons();
+}
+
+bool TTypeFileReader::LoadDevice(const TDeviceList& devices, const QString& deviceName,
+                                 const Chooser& choose) {
+    BeginLoad();
     const QList<TTypeFileCandidate> candidates = CollectTypeFileCandidates(devices, deviceName);
     Sink.Trace(QStringLiteral("SearchID in List ready"));
     if (candidates.isEmpty()) {
         ShowMessage(DialogKind::Error, LanguageText(kMsgFileNotFound));
         return false;
     }
-    int chosen = 0;
-    if (candidates.size() >= 2 && choose) {
-        chosen = choose(candidates);
-        if (chosen < 0 || chosen >= candidates.size())
-            chosen = 0;
+    const TTypeFileCandidate& chosen = candidates[ChosenCandidate(candidates, choose)];
+    return ReadFile(chosen.FileName, chosen.BitmapName);
+}
+
+TTypeFileChoice TTypeFileReader::ChooseFile(const TDeviceList& devices, const QString& deviceName,
+                                            const Chooser& choose) const {
+    TTypeFileChoice choice;
+    const QList<TTypeFileCandidate> candidates = CollectTypeFileCandidates(devices, deviceName);
+    if (candidates.isEmpty()) {
+        ShowMessage(DialogKind::Error, LanguageText(kMsgFileNotFound));
+        return choice;
     }
-    return ReadFile(candidates[chosen].FileName, candidates[chosen].BitmapName);
+    choice.Index = ChosenCandidate(candidates, choose);
+    choice.Candidate = candidates[choice.Index];
+    choice.Path = FindPathNoCase(Context.TypeFileFolder, choice.Candidate.FileName);
+    auto ini = std::make_shared<TypeFileIni>();
+    if (!QFileInfo(choice.Path).isFile() || !ini->Load(choice.Path)) {
+        ShowMessage(DialogKind::Error,
+                    LanguageText(kMsgFileNotFound) + QLatin1Char('\n') + choice.Path);
+        return choice;
+    }
+    if (!IssueDate(*ini)) {
+        ShowMessage(DialogKind::Error, LanguageText(kMsgDeviceFileNotValid));
+        return choice;
+    }
+    choice.Contents = std::move(ini);
+    return choice;
+}
+
+bool TTypeFileReader::LoadChosen(const TTypeFileChoice& choice) {
+    BeginLoad();
+    Sink.Trace(QStringLiteral("SearchID in List ready"));
+    if (!choice.Loads())
+        return false;
+    Settings.TypeFileName = choice.Path;
+    return ReadParsed(*choice.Contents, choice.Candidate.FileName, choice.Candidate.BitmapName);
 }
 
 bool TTypeFileReader::ReadFile(const QString& fileName, const QString& bitmapName) {
@@ -325,17 +381,13 @@ QString TTypeFileReader::Pass::ManualFile(const QString& key) const {
 }
 
 bool TTypeFileReader::Pass::CheckFileInfo(const QString& fileName) {
-    QString date;
-    const bool present = Ini.SectionExists(QStringLiteral("FileInfo"));
-    if (present)
-        date = Read(QStringLiteral("FileInfo"), QStringLiteral("Date"), kInvalidDate);
-    // A blank date is as missing as no date at all.
-    if (!present || date == kInvalidDate || date.trimmed().isEmpty()) {
+    const std::optional<QString> date = IssueDate(Ini);
+    if (!date) {
         Sink.ShowFileDate({});
         ShowMessage(DialogKind::Error, LanguageText(kMsgDeviceFileNotValid));
         return false;
     }
-    Sink.ShowFileDate(date);
+    Sink.ShowFileDate(*date);
     Settings.TypeFileBaseName = fileName;
     return true;
 }

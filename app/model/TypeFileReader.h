@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TDeviceList;
 class TErrorTextList;
@@ -91,6 +92,19 @@ struct TTypeFileCandidate {
 QList<TTypeFileCandidate> CollectTypeFileCandidates(const TDeviceList& devices,
                                                     const QString& deviceName);
 
+// The type file a load of one device name reads, chosen as the load chooses it, and whether it
+// loads.
+struct TTypeFileChoice {
+    int Index = 0;                // among the device list's files of that name
+    TTypeFileCandidate Candidate; // the chosen file and its picture
+    QString Path;                 // the file in the type-file folder; empty when the name has none
+    // The file as read, when it loads: it opens and is a type file ([FileInfo] with an issue
+    // date). Null when it does not.
+    std::shared_ptr<const TypeFileIni> Contents;
+
+    bool Loads() const { return Contents != nullptr; }
+};
+
 // The visible side of a load and the operations of the window's views, in the order the reader
 // calls them. Every hook does nothing by default; the program's implementation writes `Trace` to
 // the trace list.
@@ -166,6 +180,15 @@ public:
     // then ReadFile. False when nothing or an invalid file was loaded; a message was shown.
     bool LoadDevice(const TDeviceList& devices, const QString& deviceName,
                     const Chooser& choose = {});
+    // Which file LoadDevice would read for `deviceName` (the choice among several asked through
+    // `choose`, as LoadDevice asks it) and whether it loads. Touches neither the model, the
+    // settings nor the view; a file that does not load is refused with the load's own message
+    // (no file of that name, a file that cannot be opened, a file that is no type file).
+    TTypeFileChoice ChooseFile(const TDeviceList& devices, const QString& deviceName,
+                               const Chooser& choose = {}) const;
+    // The load of a choice that ChooseFile found loading, from the contents it read (neither the
+    // choice nor the file is asked again). False for a choice that does not load.
+    bool LoadChosen(const TTypeFileChoice& choice);
     // Reads `fileName` (bare name in the type-file folder) with its device picture. A file that
     // proves invalid leaves the model empty; one that cannot be opened leaves it unchanged.
     bool ReadFile(const QString& fileName, const QString& bitmapName);
@@ -179,6 +202,8 @@ private:
     struct Refused {};
     class Pass;
 
+    // The first steps of every load: trace, counters reset, info and firmware buttons hidden.
+    void BeginLoad();
     void EmptyModel();
 
     const TTypeFileContext& Context;

@@ -137,9 +137,10 @@ public:
         if (GraphicBuffers* recording = Recording())
             recording->StoreGraphicSample(value, prmNo);
     }
+    // The online timer completes a sample after every `GraphSampleTime` ticks of 50 ms.
     void NextGraphicSample() override {
         if (GraphicBuffers* recording = Recording())
-            recording->NextGraphicSample();
+            recording->NextGraphicSample(Config.GraphSampleTime);
     }
     void ResetGraphicSamples() override {
         if (GraphicBuffers* recording = Recording())

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int kMsgFileNotFound = 0;
 constexpr int kMsgFileExistsOverwrite = 20;
 constexpr int kMsgFileNotLoaded = 108;
 constexpr int kMsgDeviceFileNotValid = 128;
@@ -336,10 +335,6 @@ void TMain::ComboBox1KeyPress(QChar key) {
 
 namespace {
 
-// The choice among the type files of one device name that the device box made before its load;
-// the load takes it without asking again.
-std::optional<int> PresetTypeChoice;
-
 // Without copying the list was built from the device directory, so the files are read there.
 QString TypeFileFolder() {
     return Config.FileCopyAtStartup ? Config.LocalDevicePath : Config.DevicePath;
@@ -352,29 +347,39 @@ int AskTypeChoice(TMain& window, const QList<TTypeFileCandidate>& candidates) {
     return window.ChosenTypeIndex;
 }
 
-// The type file the box's device `name` loads: chosen among several of that name as the load
-// chooses, and refused with the load's own message when it cannot be read.
-std::optional<int> ChooseReadableTypeFile(TMain& window, const QString& name) {
-    const QList<TTypeFileCandidate> candidates =
-        DeviceList ? CollectTypeFileCandidates(*DeviceList, name) : QList<TTypeFileCandidate>();
-    if (candidates.isEmpty()) {
-        ShowError(LanguageText(kMsgFileNotFound));
-        return std::nullopt;
+// The type-file reader as the window runs it: the configuration's folders and language, the
+// window's pages and views (the trace alone without them), the program's model lists.
+class WindowTypeFileReader {
+public:
+    explicit WindowTypeFileReader(TMain& window)
+        : Context(ContextOf(window)), Reader(Context, TypeFileSettings, TTypeFileModel::Program(),
+                                             window.TypeFileView ? *window.TypeFileView : Tracing),
+          Choose([&window](const QList<TTypeFileCandidate>& candidates) {
+              return AskTypeChoice(window, candidates);
+          }) {}
+
+    TTypeFileReader& Get() { return Reader; }
+    // Asks the user among several files of one device name.
+    const TTypeFileReader::Chooser& Chooser() const { return Choose; }
+
+private:
+    static TTypeFileContext ContextOf(const TMain& window) {
+        TTypeFileContext context;
+        context.LanguageCode = Config.LanguageCode;
+        context.TypeFileFolder = TypeFileFolder();
+        context.ProgramDir = Config.ProgramDir;
+        context.BmpPath = Config.BmpPath;
+        context.Locked = window.HashDevice && !window.HashProgrammingAllowed;
+        context.ZQICReadingEnable = Config.ZQICReadingEnable;
+        context.ShowAllParameters = StartPrmFlags & kSwitchVisa;
+        return context;
     }
-    int chosen = 0;
-    if (candidates.size() >= 2) {
-        chosen = AskTypeChoice(window, candidates);
-        if (chosen < 0 || chosen >= candidates.size())
-            chosen = 0;
-    }
-    const QString path = FindPathNoCase(TypeFileFolder(), candidates[chosen].FileName);
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        ShowError(LanguageText(kMsgFileNotFound) + QLatin1Char('\n') + path);
-        return std::nullopt;
-    }
-    return chosen;
-}
+
+    TTypeFileContext Context;
+    TracingSink Tracing;
+    TTypeFileReader Reader;
+    TTypeFileReader::Chooser Choose;
+};
 
 } // namespace
 
@@ -384,17 +389,21 @@ void TMain::ComboBox1Change() {
     const QString name = FindDeviceName(ComboBox1->currentText());
     if (ComboBox1Tag != kTagIdle && ComboBox1Tag != kTagEnter)
         return;
-    // With a device loaded, a listed device whose type file cannot be read is refused before
-    // anything is reset: the loaded device stays with its pages, texts and labels, and the box
-    // shows it again. With none loaded there is nothing to keep, and the load says it failed.
-    std::optional<int> choice;
+    // With a device loaded, the type file of the name is chosen and checked before anything is
+    // reset: one that is missing, cannot be opened or is no type file is refused with the load's
+    // message, and the loaded device stays with its pages, texts and labels, the box showing it.
+    // The load then reads what the check read. With none loaded there is nothing to keep, and
+    // the load says why it failed.
+    std::optional<TTypeFileChoice> checked;
     if (const QString loaded = LoadedDeviceName(); !name.isEmpty() && !loaded.isEmpty()) {
-        choice = ChooseReadableTypeFile(*this, name);
-        if (!choice) {
+        WindowTypeFileReader reader(*this);
+        TTypeFileChoice choice = reader.Get().ChooseFile(*DeviceList, name, reader.Chooser());
+        if (!choice.Loads()) {
             ShowInDeviceBox(*ComboBox1, loaded);
             ComboBox1Tag = kTagIdle;
             return;
         }
+        checked = std::move(choice);
     }
     ShowInDeviceBox(*ComboBox1, name);
     ResetDeviceView(this);
@@ -404,16 +413,14 @@ void TMain::ComboBox1Change() {
         ClearDeviceModel();
         return;
     }
-    PresetTypeChoice = choice;
-    const bool loaded = LoadTypeFile(ComboBox1->currentText());
-    PresetTypeChoice.reset();
-    if (!loaded && PrmList && !PrmList->IsEmpty()) {
-        // The file went away between the check and the read, after the view was reset: the
-        // model goes as well, so that no view of one device stands over another's rows.
-        if (TypeFileView)
-            TypeFileView->ClearGraphics();
-        ClearDeviceModel();
-        ShowInDeviceBox(*ComboBox1, QString());
+    bool loaded = false;
+    if (checked) {
+        ChosenTypeIndex = checked->Index;
+        loaded = WindowTypeFileReader(*this).Get().LoadChosen(*checked);
+        if (loaded)
+            LoadedDevice = name;
+    } else {
+        loaded = LoadTypeFile(ComboBox1->currentText());
     }
     if (Graphic1)
         Graphic1->setEnabled(TypeFileView && TypeFileView->HasGraphics());
@@ -428,26 +435,9 @@ void TMain::ComboBox1Change() {
 bool TMain::LoadTypeFile(const QString& deviceName) {
     if (!DeviceList || !PrmList)
         return false;
-    TTypeFileContext context;
-    context.LanguageCode = Config.LanguageCode;
-    context.TypeFileFolder = TypeFileFolder();
-    context.ProgramDir = Config.ProgramDir;
-    context.BmpPath = Config.BmpPath;
-    context.Locked = HashDevice && !HashProgrammingAllowed;
-    context.ZQICReadingEnable = Config.ZQICReadingEnable;
-    context.ShowAllParameters = StartPrmFlags & kSwitchVisa;
-    TracingSink tracing;
-    TypeFileSink& sink = TypeFileView ? *TypeFileView : tracing;
-    TTypeFileReader reader(context, TypeFileSettings, TTypeFileModel::Program(), sink);
+    WindowTypeFileReader reader(*this);
     ChosenTypeIndex = 0;
-    const bool loaded = reader.LoadDevice(*DeviceList, deviceName,
-                                          [this](const QList<TTypeFileCandidate>& candidates) {
-                                              if (PresetTypeChoice) {
-                                                  ChosenTypeIndex = *PresetTypeChoice;
-                                                  return ChosenTypeIndex;
-                                              }
-                                              return AskTypeChoice(*this, candidates);
-                                          });
+    const bool loaded = reader.Get().LoadDevice(*DeviceList, deviceName, reader.Chooser());
     // A load that failed before reading a file leaves the model, and so its device, as it was.
     if (loaded) {
         const QString listed = FindDeviceName(deviceName);

@@ -1182,7 +1182,7 @@ void TFirmUpdForm::GrafSelButtonClick() {
                            FormatText(LanguageText(kMsgGraphicValuesCount), {count}), count);
     for (std::int32_t i = 0; i < count && graphics; ++i) {
         graphics->StoreGraphicSample(values[static_cast<std::size_t>(i)], 1);
-        graphics->NextGraphicSample();
+        graphics->NextGraphicSample(Config.GraphSampleTime);
         if (GrafProgFrm)
             GrafProgFrm->Step(i);
     }

@@ -77,8 +77,10 @@ std::span<std::uint8_t> TFirmwareImage::Bytes() {
 
 std::optional<std::int32_t> DeviceReadCount(std::int32_t start, std::int32_t length) {
     const std::int32_t count = length < 0 ? ~length : length;
-    if (start < 0 || count > kMaxDeviceReadLength ||
-        std::int64_t{start} + count > kDeviceAddressLimit)
+    if (start < 0 || count > kMaxDeviceReadLength)
+        return std::nullopt;
+    const std::int64_t blocks = count / kFirmwareBlockSize + 1;
+    if (std::int64_t{start} + kFirmwareBlockSize * blocks - 1 > kDeviceAddressLimit)
         return std::nullopt;
     return count;
 }

@@ -106,9 +106,10 @@ private:
 
 // The count a read of `length` from `start` asks for (a negative length taken as its one's
 // complement, as the read field always has been); nothing when the range leaves the device's
-// address space (a start below 0, or a last address start + count above `kDeviceAddressLimit`:
-// the library reads up to and including the byte at the count) or the count exceeds
-// `kMaxDeviceReadLength`. Checked before anything is allocated for the read.
+// address space or the count exceeds `kMaxDeviceReadLength`. The library reads whole 32-byte
+// blocks, count / 32 + 1 of them, so the last address it asks the device for is
+// start + 32 x (count / 32 + 1) - 1; a start below 0 or that address above `kDeviceAddressLimit`
+// is outside. Checked before anything is allocated for the read.
 std::optional<std::int32_t> DeviceReadCount(std::int32_t start, std::int32_t length);
 // The refusal of such a range in the current language, naming the range as typed.
 QString DeviceReadRangeRefusedText(const QString& start, const QString& length);

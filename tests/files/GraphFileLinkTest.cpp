@@ -335,7 +335,7 @@ TEST_F(GraphFileTest, ASlotDroppedBeforeTheSaveKeepsItsPlaceAndTheOthersTheirSam
         graphics.StoreGraphicSample(7000 + i, 0x0207);
         graphics.StoreGraphicSample(5000 - i, 0x0205);
         graphics.StoreGraphicSample(i * i, 0x0103);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(Config.GraphSampleTime);
     }
     Item(0x0205)->CycleTime = 50;
     Mode->DropUnmarkedGraphics();
@@ -372,7 +372,7 @@ TEST_F(GraphFileTest, AGraphicFileKeepsTheStepItsValuesWereRecordedAt) {
     GraphicBuffers& graphics = Window->Graphics;
     for (int32_t i = 0; i < 50; ++i) {
         graphics.StoreGraphicSample(10 * i, 0x0207);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(Config.GraphSampleTime);
     }
     const QString oneSecond = LanguageText(kMsgTimeStep) + " 1,000 sec )";
     Window->GrafikButtonClick(1);
@@ -400,7 +400,7 @@ TEST_F(GraphFileTest, AnOpenWithoutAFileKeepsTheRecordingAndItsMarks) {
     ChooseDevice();
     MarkForGraph(0x0207);
     Window->Graphics.StoreGraphicSample(42, 0x0207);
-    Window->Graphics.NextGraphicSample();
+    Window->Graphics.NextGraphicSample(Config.GraphSampleTime);
     // The open dialog cancelled, then the automatic load at identification without a file.
     Dialogs.AnswerFile(QString());
     Window->OpenFileButtonClick();
@@ -421,7 +421,7 @@ TEST_F(GraphFileTest, AParameterFileLoadKeepsTheGraphicMarksWithoutValues) {
     for (const std::uint16_t prmNo : {0x0207, 0x0103})
         MarkForGraph(prmNo);
     Window->Graphics.StoreGraphicSample(5, 0x0207);
-    Window->Graphics.NextGraphicSample();
+    Window->Graphics.NextGraphicSample(Config.GraphSampleTime);
     const QString file = Dir.File("Data/Marks.PRM");
     SaveAs(file);
     EXPECT_TRUE(ValueLines(file).isEmpty());

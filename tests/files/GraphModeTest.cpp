@@ -172,7 +172,7 @@ TEST(GraphModeRulesTest, ExtremesAndStatisticsReadEverySample) {
     graphics.AddGraphic("A", 1);
     for (int32_t i = 0; i < 1000; ++i) {
         graphics.StoreGraphicSample(i == 700 ? -90 : (i == 333 ? 4000 : i % 17), 1);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(Config.GraphSampleTime);
     }
     GraphExtreme extreme;
     TrackExtremes(extreme, graphics, 1, 1, 1000);
@@ -332,7 +332,7 @@ TEST_F(GraphModeTest, AFullBufferIsHandedToTheChartReducedWithItsPeaks) {
             return 900000;
         return k * (i % 2000 - 1000);
     });
-    Window->Graphics.NextGraphicSample(); // stays at the last index
+    Window->Graphics.NextGraphicSample(Config.GraphSampleTime); // stays at the last index
     EXPECT_EQ(Window->Graphics.GraphicSampleCount(), kGraphicLastIndex);
     Mode->GrafikButtonClick(1);
     Settle();
@@ -502,7 +502,7 @@ TEST_F(GraphModeTest, LiveViewRedrawsOnlyOnTheTickAfterTimer2) {
     GraphicBuffers& graphics = Window->Graphics;
     for (int32_t i = 300; i < 340; ++i) {
         graphics.StoreGraphicSample(i, 0x100);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(Config.GraphSampleTime);
     }
     Window->OnlineMachine().Hooks().LiveChartStep();
     EXPECT_EQ(Mode->PlotFirst(), 1);
@@ -610,7 +610,7 @@ TEST_F(GraphModeTest, OnePointGraphGetsATimeRangeAroundItsPoint) {
     graphics.ResetGraphicSamples();
     for (const int32_t value : {7, 42}) {
         graphics.StoreGraphicSample(value, 0x100);
-        graphics.NextGraphicSample();
+        graphics.NextGraphicSample(Config.GraphSampleTime);
     }
     Mode->GrafikButtonClick(1);
     Settle();

@@ -54,7 +54,7 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             for (int k = 1; k <= names.size(); ++k)
                 graphics.StoreGraphicSample(valueOf(k, i), 0x100 + k - 1);
-            graphics.NextGraphicSample();
+            graphics.NextGraphicSample(Config.GraphSampleTime);
         }
     }
 

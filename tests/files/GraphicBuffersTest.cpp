@@ -7,6 +7,9 @@
 
 namespace {
 
+// The sample time (in 50 ms steps) the tests record at where the time itself does not matter.
+constexpr int32_t kSampleTime = 20;
+
 TPrmItem* AddItem(TPrmList& list, uint16_t prmNo, int32_t cycleTime) {
     auto* item = new TPrmItem;
     item->PrmNo = prmNo;
@@ -90,7 +93,7 @@ TEST_F(GraphicBuffersTest, SamplesGoToTheSlotOfTheirParameterAtTheCommonIndex) {
         Graphics.StoreGraphicSample(100 + i, 10);
         Graphics.StoreGraphicSample(-200 - i, 20);
         Graphics.StoreGraphicSample(999, 30); // not recorded
-        Graphics.NextGraphicSample();
+        Graphics.NextGraphicSample(kSampleTime);
     }
     EXPECT_EQ(Graphics.GraphicSampleCount(), 3);
     for (int32_t i = 0; i < 3; ++i) {
@@ -107,7 +110,7 @@ TEST_F(GraphicBuffersTest, SamplesGoToTheSlotOfTheirParameterAtTheCommonIndex) {
 TEST_F(GraphicBuffersTest, IndexStopsAtTheLastSampleAndOutOfRangeAccessIsIgnored) {
     Graphics.AddGraphic("A", 10);
     for (int32_t i = 0; i < kGraphicBufferLength + 5; ++i)
-        Graphics.NextGraphicSample();
+        Graphics.NextGraphicSample(kSampleTime);
     EXPECT_EQ(Graphics.GraphicSampleCount(), kGraphicLastIndex);
     Graphics.StoreGraphicSample(42, 10);
     EXPECT_EQ(Graphics.GraphicSample1(kGraphicLastIndex), 42);
@@ -121,7 +124,7 @@ TEST_F(GraphicBuffersTest, IndexStopsAtTheLastSampleAndOutOfRangeAccessIsIgnored
 TEST_F(GraphicBuffersTest, FullBufferIgnoresStoresUntilTheSamplesAreReset) {
     Graphics.AddGraphic("A", 10);
     Graphics.StoreGraphicSample(1, 10);
-    Graphics.NextGraphicSample();
+    Graphics.NextGraphicSample(kSampleTime);
     Graphics.StoreGraphicSample(2, 10);
     Graphics.SetGraphBufferFullShown();
 
@@ -148,7 +151,7 @@ TEST_F(GraphicBuffersTest, DroppedSlotKeepsItsPlaceAndValuesAndItsParameterCanCo
         if (item->CycleTime == kGraphCycleTime)
             Graphics.AddGraphic(item->Name, item->PrmNo);
     Graphics.StoreGraphicSample(222, 20);
-    Graphics.NextGraphicSample();
+    Graphics.NextGraphicSample(kSampleTime);
 
     second->CycleTime = 50;
     EXPECT_EQ(Graphics.DropUnmarkedGraphics(list), 1u << 1);
@@ -178,7 +181,7 @@ TEST_F(GraphicBuffersTest, ClearForgetsEverythingAndUnmarksTheParameters) {
     Graphics.AddGraphic("B", 20);
     Graphics.AddGraphic("A", 10);
     Graphics.StoreGraphicSample(5, 10);
-    Graphics.NextGraphicSample();
+    Graphics.NextGraphicSample(kSampleTime);
     Graphics.SetGraphBufferFullShown();
 
     Graphics.ClearGraphics(&list);
@@ -199,7 +202,7 @@ TEST_F(GraphicBuffersTest, ClearForgetsEverythingAndUnmarksTheParameters) {
 
 TEST_F(GraphicBuffersTest, RestoreLaysOutTheSlotsAsRecorded) {
     Graphics.AddGraphic("Old", 99);
-    Graphics.NextGraphicSample();
+    Graphics.NextGraphicSample(kSampleTime);
     std::array<GraphicSlotRecord, kGraphicSlotCount> records;
     records[0] = {"B", 20};
     records[1] = {"", 0}; // dropped before the file was saved
@@ -222,6 +225,40 @@ TEST_F(GraphicBuffersTest, RestoreLaysOutTheSlotsAsRecorded) {
     EXPECT_EQ(Graphics.AddGraphic("A", 10), 0);
     EXPECT_EQ(Graphics.AddGraphic("B", 20), 0);
     EXPECT_EQ(Graphics.GraphicCount(), 4);
+}
+
+// The recording's sample time is the one its recorder gave with the last completed sample, also
+// once the index stays at the end; the configured sample time plays no part. A new recording,
+// a reset and a cleared store know none until their first sample.
+TEST_F(GraphicBuffersTest, TheRecordingTakesTheSampleTimeItsRecorderGives) {
+    EXPECT_EQ(Graphics.SampleTime(), 0);
+    Graphics.AddGraphic("A", 10);
+    EXPECT_EQ(Graphics.SampleTime(), 0) << "nothing recorded yet";
+    Graphics.StoreGraphicSample(1, 10);
+    Graphics.NextGraphicSample(7);
+    EXPECT_EQ(Graphics.SampleTime(), 7);
+    Graphics.NextGraphicSample(1200);
+    EXPECT_EQ(Graphics.SampleTime(), 1200);
+    Graphics.SetSampleTime(600); // as a graphic file names it
+    EXPECT_EQ(Graphics.SampleTime(), 600);
+
+    Graphics.ResetGraphicSamples();
+    EXPECT_EQ(Graphics.SampleTime(), 0);
+    for (int32_t i = 0; i < kGraphicBufferLength; ++i)
+        Graphics.NextGraphicSample(3);
+    ASSERT_EQ(Graphics.GraphicSampleCount(), kGraphicLastIndex);
+    Graphics.NextGraphicSample(5);
+    EXPECT_EQ(Graphics.GraphicSampleCount(), kGraphicLastIndex);
+    EXPECT_EQ(Graphics.SampleTime(), 5);
+
+    Graphics.ClearGraphics(nullptr);
+    EXPECT_EQ(Graphics.SampleTime(), 0);
+    Graphics.AddGraphic("A", 10);
+    std::array<GraphicSlotRecord, kGraphicSlotCount> records;
+    records[0] = {"B", 20};
+    Graphics.NextGraphicSample(9);
+    Graphics.RestoreGraphics(records);
+    EXPECT_EQ(Graphics.SampleTime(), 0) << "a restored layout waits for the file's samples";
 }
 
 TEST_F(GraphicBuffersTest, RestoreDoesNothingWhileGraphModeIsNotOffered) {

@@ -68,7 +68,7 @@ protected:
         const IniFile ini(path);
         Loaded.ClearGraphics(nullptr);
         Loaded.RestoreGraphics(ReadGraficPrm(ini));
-        return ReadGraphicValues(path, Loaded);
+        return ReadGraphicValues(path, Loaded, Config.GraphSampleTime);
     }
     void ExpectSameGraphics() {
         ASSERT_EQ(Loaded.GraphicCount(), Saved.GraphicCount());
@@ -96,8 +96,8 @@ TEST_F(GraphicValueFileTest, BlockLinesHoldFiveValuesWithZerosForUndefinedGraphi
     Saved.SetGraphicSample2(0, -3);
     Saved.SetGraphicSample1(1, INT32_MIN);
     Saved.SetGraphicSample2(1, INT32_MAX);
-    Saved.NextGraphicSample();
-    Saved.NextGraphicSample();
+    Saved.NextGraphicSample(Config.GraphSampleTime);
+    Saved.NextGraphicSample(Config.GraphSampleTime);
     // The ini text may end without a line break; the header still gets a line of its own.
     QByteArray bytes = "[Device]\r\nDeviceType=X";
     AppendGraphicValues(bytes, Saved);
@@ -118,7 +118,7 @@ TEST_F(GraphicValueFileTest, FiveGraphicFileLoadsBackIdentical) {
         Saved.StoreGraphicSample(i % 2 ? INT32_MAX : INT32_MIN, 0x6002);
         Saved.StoreGraphicSample(i * 7919 % 65536 - 32768, 0x6003);
         Saved.StoreGraphicSample(0, 0x6004);
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
     }
     const QString path = PathOf("graph.GRF");
     SaveGraphicFile(path);
@@ -154,7 +154,7 @@ TEST_F(GraphicValueFileTest, GraphicsReloadInTheirSlotsWhateverOrderOrGapTheyWer
         Saved.StoreGraphicSample(3000 + i, 30);
         Saved.StoreGraphicSample(2000 + i, 20);
         Saved.StoreGraphicSample(1000 + i, 10);
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
     }
     ASSERT_EQ(Saved.DropUnmarkedGraphics(list), 1u << 1);
     const QString path = PathOf("order.GRF");
@@ -181,7 +181,7 @@ TEST_F(GraphicValueFileTest, SavingAgainLeavesOneValuesBlock) {
     const QString path = PathOf("again.GRF");
     for (int32_t round = 1; round <= 3; ++round) {
         Saved.StoreGraphicSample(round, 1);
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
         // The key-by-key rewrite of an existing file, here without erasing the old block.
         IniFile ini(path);
         ini.WriteString("Device", "DeviceType", "X");
@@ -202,7 +202,7 @@ TEST_F(GraphicValueFileTest, TheRecordedSampleTimeTravelsWithTheFile) {
     Saved.AddGraphic("Speed", 0x100);
     for (int32_t i = 0; i < 30; ++i) {
         Saved.StoreGraphicSample(i, 0x100);
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
     }
     ASSERT_EQ(Saved.SampleTime(), 20);
     // Changed after the recording.
@@ -264,7 +264,7 @@ TEST_F(GraphicValueFileTest, MalformedLineEndsTheReadingAndKeepsTheSamplesBefore
         const QByteArray file = "[Device]\r\nDeviceType=X\r\n[GraficValues]\r\n0=10,20,0,0,0,\r\n"
                                 "1=11,21,0,0,0,\r\n" +
                                 c.Line + "\r\n3=13,23,0,0,0,\r\n";
-        const GraphicValuesResult result = ParseGraphicValues(file, Loaded);
+        const GraphicValuesResult result = ParseGraphicValues(file, Loaded, Config.GraphSampleTime);
         EXPECT_EQ(result.Result, GraphicValuesResult::Read) << c.Name;
         EXPECT_EQ(result.Samples, 2) << c.Name;
         EXPECT_EQ(result.StoppedAtLine, 6) << c.Name;
@@ -285,7 +285,7 @@ TEST_F(GraphicValueFileTest, ValueTextsAreReadAsTheClassLibraryReadsIntegers) {
                             "\r\n"
                             "garbage without equals\r\n"
                             "x=1,2,3,4,5,6,7,\r\n";
-    const GraphicValuesResult result = ParseGraphicValues(file, Loaded);
+    const GraphicValuesResult result = ParseGraphicValues(file, Loaded, Config.GraphSampleTime);
     EXPECT_EQ(result.Samples, 2);
     EXPECT_EQ(result.StoppedAtLine, 0);
     EXPECT_EQ(Loaded.GraphicSample1(0), 5);
@@ -302,7 +302,7 @@ TEST_F(GraphicValueFileTest, MoreLinesThanTheBuffersHoldAreCapped) {
     for (int32_t i = 0; i < lines; ++i)
         file += QByteArray::number(i) + '=' + QByteArray::number(i) + ",0,0,0,0,\r\n";
 
-    const GraphicValuesResult result = ParseGraphicValues(file, Loaded);
+    const GraphicValuesResult result = ParseGraphicValues(file, Loaded, Config.GraphSampleTime);
     EXPECT_TRUE(result.Capped);
     EXPECT_EQ(result.StoppedAtLine, 0);
     EXPECT_EQ(result.Samples, kGraphicLastIndex);
@@ -313,7 +313,7 @@ TEST_F(GraphicValueFileTest, MoreLinesThanTheBuffersHoldAreCapped) {
 
 TEST_F(GraphicValueFileTest, FileWithoutValuesShowsMessage116AndKeepsTheGraphicsEmpty) {
     Loaded.AddGraphic("A", 1);
-    Loaded.NextGraphicSample();
+    Loaded.NextGraphicSample(Config.GraphSampleTime);
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -326,7 +326,7 @@ TEST_F(GraphicValueFileTest, FileWithoutValuesShowsMessage116AndKeepsTheGraphics
         const QString path = PathOf("empty.GRF");
         Write(path, c.Bytes);
         Dialogs.History.clear();
-        const GraphicValuesResult result = ReadGraphicValues(path, Loaded);
+        const GraphicValuesResult result = ReadGraphicValues(path, Loaded, Config.GraphSampleTime);
         EXPECT_EQ(result.Result, GraphicValuesResult::NoValuesBlock) << c.Name;
         EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(kMsgNoValidGraphicFile)})
             << c.Name;
@@ -337,7 +337,8 @@ TEST_F(GraphicValueFileTest, FileWithoutValuesShowsMessage116AndKeepsTheGraphics
 
 TEST_F(GraphicValueFileTest, FilesThatCannotBeReadOrWrittenShowMessage19) {
     const QString missing = PathOf("missing.GRF");
-    EXPECT_EQ(ReadGraphicValues(missing, Loaded).Result, GraphicValuesResult::CannotOpen);
+    EXPECT_EQ(ReadGraphicValues(missing, Loaded, Config.GraphSampleTime).Result,
+              GraphicValuesResult::CannotOpen);
     EXPECT_FALSE(WriteGraphicValues(missing, Saved));
     EXPECT_FALSE(WriteDiagMemory(missing, QByteArray(64, 'x')));
     EXPECT_FALSE(QFile::exists(missing));
@@ -350,7 +351,7 @@ TEST_F(GraphicValueFileTest, WriteThatFailsHalfWayLeavesTheFileAsItWas) {
     Saved.AddGraphic("A", 1);
     for (int32_t i = 0; i < 20000; ++i) {
         Saved.StoreGraphicSample(i, 1);
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
     }
     const QString path = PathOf("full.GRF");
     const QByteArray before = "[Device]\r\nDeviceType=X\r\n[GraficValues]\r\n0=1,0,0,0,0,\r\n";
@@ -397,7 +398,7 @@ TEST_F(GraphicValueFileTest, AsciiExportTruncatesBothCoordinates) {
 TEST_F(GraphicValueFileTest, ProgressMovesEveryTenthItem) {
     Saved.AddGraphic("A", 1);
     for (int32_t i = 0; i < 25; ++i)
-        Saved.NextGraphicSample();
+        Saved.NextGraphicSample(Config.GraphSampleTime);
     QByteArray bytes;
     RecordedProgress writing;
     AppendGraphicValues(bytes, Saved, &writing);
@@ -409,7 +410,7 @@ TEST_F(GraphicValueFileTest, ProgressMovesEveryTenthItem) {
 
     Loaded.AddGraphic("A", 1);
     RecordedProgress reading;
-    ParseGraphicValues(bytes, Loaded, &reading);
+    ParseGraphicValues(bytes, Loaded, Config.GraphSampleTime, &reading);
     EXPECT_EQ(reading.Caption, "Load Grafic-Values");
     // The bar runs to the key of the last line.
     EXPECT_EQ(reading.Maximum, 24);

@@ -650,6 +650,109 @@ TEST_F(TypeFileReaderTest, DeviceNameChoosesAmongTheFilesOfOneName) {
     EXPECT_EQ(Parameters.Count(), count);
 }
 
+// The file a device name would load is chosen as the load chooses it and read, and a file that
+// would not load is refused with the load's message, while the loaded model, the settings and the
+// view stay as they were. The load of the choice then reads what the choice read.
+TEST_F(TypeFileReaderTest, ChoosingAFileTellsWhetherItLoadsAndTouchesNothing) {
+    for (const char* file : {"SingleTurn.ZQ", "SingleTurnV2.zq"})
+        ASSERT_TRUE(QFile::copy(kDevices + "/" + file, Temp.filePath(file)));
+    auto write = [this](const char* file, const QByteArray& bytes) {
+        QFile out(Temp.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write("Picture.ZQ", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20));
+    write("Empty.ZQ", {});
+    write("Values.ZQ", "[Device]\r\nDeviceType=QHE 36 Hash\r\n[0200]\r\nValue=5\r\n");
+    write("OldDate.ZQ", "[Encoder]\r\nName=Old\r\n[FileInfo]\r\nDate=01.01.1900\r\n");
+    TDeviceList devices;
+    auto add = [&devices](const char* file, const char* name, const char* bitmap = "") {
+        auto* device = new TDeviceFile;
+        device->FileName = QString::fromLatin1(file);
+        device->DeviceName = QString::fromLatin1(name);
+        device->BitmapName = QString::fromLatin1(bitmap);
+        devices.Add(device);
+    };
+    add("SingleTurn.ZQ", "QSE 58 Singleturn", "QSE58.bmp");
+    add("SingleTurnV2.zq", "QSE 58 Singleturn", "QSE58_V2.bmp");
+    add("Picture.ZQ", "Picture");
+    add("Empty.ZQ", "Empty");
+    add("Values.ZQ", "Values");
+    add("OldDate.ZQ", "Old");
+    add("Gone.ZQ", "Gone");
+
+    // A device is loaded.
+    ASSERT_TRUE(Read(kDevices, QStringLiteral("HashDevice.ZQ")));
+    Context.TypeFileFolder = Temp.path();
+    const int parameters = Parameters.Count();
+    const TTypeFileSettings before = Settings;
+    const QStringList calls = Sink.Calls;
+    const QStringList traces = Sink.Traces;
+    const QString picture = Sink.Picture;
+    Dialogs.History.clear();
+
+    const QString notValid = QStringLiteral("Device-file not valid !");
+    const struct {
+        const char* Name;
+        QString Message; // empty: it loads
+    } cases[] = {
+        {"QSE 58 Singleturn", {}},
+        {"Nobody", QStringLiteral("File not found !")},
+        {"Gone", "File not found !\n" + Temp.filePath("Gone.ZQ")},
+        {"Picture", notValid},
+        {"Empty", notValid},
+        {"Values", notValid},
+        {"Old", notValid},
+    };
+    int asked = 0;
+    auto chooseSecond = [&asked](const QList<TTypeFileCandidate>&) {
+        ++asked;
+        return 1;
+    };
+    TTypeFileReader reader(Context, Settings, Model(), Sink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dialogs.History.clear();
+        const TTypeFileChoice choice =
+            reader.ChooseFile(devices, QString::fromLatin1(c.Name), chooseSecond);
+        EXPECT_EQ(choice.Loads(), c.Message.isEmpty());
+        EXPECT_EQ(Dialogs.MessageTexts(),
+                  c.Message.isEmpty() ? QStringList() : QStringList{c.Message});
+        // A choice that does not load is not loaded either.
+        if (!choice.Loads()) {
+            EXPECT_FALSE(reader.LoadChosen(choice));
+        }
+        EXPECT_EQ(Parameters.Count(), parameters);
+        EXPECT_EQ(Settings.TypeFileName, before.TypeFileName);
+        EXPECT_EQ(Settings.TypeFileBaseName, before.TypeFileBaseName);
+        EXPECT_EQ(Sink.Calls, calls);
+        EXPECT_EQ(Sink.Picture, picture);
+        Sink.Traces = traces;
+    }
+    EXPECT_EQ(asked, 1) << "only the shared name asks";
+
+    // The choice is loaded from what was read, without asking again, even after the file is gone.
+    const TTypeFileChoice choice =
+        reader.ChooseFile(devices, QStringLiteral("QSE 58 Singleturn"), chooseSecond);
+    ASSERT_TRUE(choice.Loads());
+    EXPECT_EQ(choice.Index, 1);
+    EXPECT_EQ(choice.Candidate.FileName, "SingleTurnV2.zq");
+    EXPECT_EQ(choice.Path, Temp.filePath("SingleTurnV2.zq"));
+    ASSERT_TRUE(QFile::remove(choice.Path));
+    asked = 0;
+    Dialogs.History.clear();
+    Sink.Traces.clear();
+    ASSERT_TRUE(reader.LoadChosen(choice));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(Settings.TypeFileName, choice.Path);
+    EXPECT_EQ(Settings.TypeFileBaseName, "SingleTurnV2.zq");
+    EXPECT_EQ(Sink.Picture, Temp.filePath("bmp/qse58_v2.BMP"));
+    EXPECT_NE(Find(0x030A), nullptr);
+    EXPECT_EQ(Sink.Traces.first(), "Start Load TypeFile");
+    EXPECT_EQ(Sink.Traces.last(), "Load TypeFile Ready");
+}
+
 TEST(TypeFileCandidates, AtMostAHundredInListOrder) {
     TDeviceList devices;
     for (int i = 0; i < 120; ++i) {

@@ -547,7 +547,7 @@ struct RecordingStoreHooks : RecordingHooks {
     void StoreGraphicSample(int32_t value, uint16_t prmNo) override {
         Graphics.StoreGraphicSample(value, prmNo);
     }
-    void NextGraphicSample() override { Graphics.NextGraphicSample(); }
+    void NextGraphicSample() override { Graphics.NextGraphicSample(Config.GraphSampleTime); }
     void ResetGraphicSamples() override { Graphics.ResetGraphicSamples(); }
     bool GraphBufferFullShown() const override { return Graphics.GraphBufferFullShown(); }
     void SetGraphBufferFullShown() override { Graphics.SetGraphBufferFullShown(); }
@@ -567,7 +567,7 @@ TEST_F(OnlineMachineTest, AFullBufferIsReportedAgainAfterTheRecordingRestarts) {
     Dialogs.History.clear();
     auto fill = [&] {
         while (graphics.GraphicSampleCount() < kGraphicSampleLimit)
-            graphics.NextGraphicSample();
+            graphics.NextGraphicSample(Config.GraphSampleTime);
     };
     int32_t status = 6;
     auto tickWith = [&](int32_t value) {

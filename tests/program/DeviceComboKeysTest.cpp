@@ -271,6 +271,77 @@ TEST_F(DeviceComboKeysTest, AListedDeviceWhoseTypeFileCannotBeReadLeavesTheLoade
     EXPECT_TRUE(Window->EditProjectText->text().isEmpty()) << "a load clears the texts";
 }
 
+// Enter on a listed device whose type file is there but is no type file (a picture, an empty file,
+// a parameter file, a file whose issue date says it is not valid): the load's message, and nothing
+// was reset before it: the loaded device stays with its model, pages, texts, labels and "type
+// file loaded"; the box shows it.
+TEST_F(DeviceComboKeysTest, AListedFileThatIsNoTypeFileLeavesTheLoadedOne) {
+    const QString broken = QStringLiteral("QXX Broken");
+    const struct {
+        const char* What;
+        QByteArray Contents;
+    } files[] = {
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)},
+        {"an empty file", QByteArray()},
+        {"a parameter file", "[Device]\r\nDeviceType=QSE 58 Singleturn\r\n[0200]\r\nValue=5\r\n"},
+        {"an invalid issue date",
+         "[Encoder]\r\nName=QXX Broken\r\n[FileInfo]\r\nDate=01.01.1900\r\n[Group1]\r\n"
+         "Parameter=0\r\n"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.What);
+        FocusBox();
+        {
+            QFile out(Config.DevicePath + "Broken.ZQ");
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(file.Contents);
+        }
+        // The device list names it, as a list cached by an earlier scan does.
+        {
+            IniFile cache(Dir.File("DevList.lst"));
+            cache.EraseSection(QStringLiteral("Devices"));
+            const QStringList entries[] = {{kSingleTurn, "SingleTurn.ZQ"}, {broken, "Broken.ZQ"}};
+            for (int k = 1; k <= 2; ++k) {
+                const QString counter = QString::number(2 * k - 1);
+                cache.WriteString(QStringLiteral("Devices"), "Dev" + counter, entries[k - 1][0]);
+                cache.WriteString(QStringLiteral("Devices"), "Bmp" + counter, QString());
+                cache.WriteString(QStringLiteral("Devices"), "FN" + QString::number(2 * k),
+                                  entries[k - 1][1]);
+            }
+            ASSERT_TRUE(cache.UpdateFile());
+        }
+        Config.RefreshDeviceListAtStartup = false;
+        Window->RefreshDeviceList(false);
+        ASSERT_GE(Combo->findText(broken), 0);
+        LoadedWithTexts(kSingleTurn);
+        const int pages = Window->PageControl1->count();
+        const int parameters = PrmList->Count();
+        const TPrmItem* first = PrmList->Head();
+        const QString typeFile = TypeFileSettings.TypeFileName;
+        const QString fileDate = Window->DevFileDate->text();
+        ASSERT_TRUE(Window->DevFileDate->isVisible());
+        const qsizetype tracedBefore = TraceList().size();
+
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo, broken);
+        QTest::keyClick(Combo, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(128)});
+        EXPECT_TRUE(Window->TypeFileLoaded);
+        ExpectUntouched(kSingleTurn, file.What);
+        EXPECT_EQ(PrmList->Count(), parameters);
+        EXPECT_EQ(PrmList->Head(), first);
+        EXPECT_EQ(Window->PageControl1->count(), pages);
+        EXPECT_EQ(TypeFileSettings.TypeFileName, typeFile);
+        EXPECT_TRUE(Window->DevFileDate->isVisible());
+        EXPECT_EQ(Window->DevFileDate->text(), fileDate);
+        EXPECT_EQ(Window->LoadedDeviceName(), kSingleTurn);
+        EXPECT_EQ(Combo->currentText(), kSingleTurn);
+        EXPECT_EQ(Window->ComboBox1Tag, 0);
+        EXPECT_EQ(LoadsSince(tracedBefore), 0);
+    }
+}
+
 TEST_F(DeviceComboKeysTest, APickFromTheOpenListLoadsOnceAlsoAfterTyping) {
     LoadedWithTexts(kSingleTurn);
     const qsizetype tracedBefore = TraceList().size();

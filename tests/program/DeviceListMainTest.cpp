@@ -163,6 +163,38 @@ TEST_F(DeviceListMainTest, SharedDeviceNameOffersTheChoice) {
     IDSelect = nullptr;
 }
 
+// With a device loaded, the file of a shared name is chosen and checked before anything is reset;
+// the load then reads the chosen file without asking again.
+TEST_F(DeviceListMainTest, WithADeviceLoadedTheChoiceIsAskedOnceAndItsFileLoaded) {
+    Pick(QStringLiteral("QHE 36 Hash"));
+    ASSERT_TRUE(Window->TypeFileLoaded);
+    IDSelect = new TIDSelect(Window.get());
+    int asked = 0;
+    // Answers the choice whenever it is shown, so that a second question is counted, not waited on.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (!IDSelect->isVisible())
+            return;
+        ++asked;
+        const auto found = IDSelect->ListBox1->findItems("SingleTurnV2.zq", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        IDSelect->ListBox1->setCurrentItem(found.first());
+        IDSelect->Button1Click();
+    });
+    answer.start(1);
+    Dialogs.History.clear();
+    Pick(QStringLiteral("QSE 58 Singleturn"));
+    answer.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Window->ChosenTypeIndex, IDSelect->ListBox1->currentRow());
+    EXPECT_TRUE(Window->TypeFileLoaded);
+    EXPECT_EQ(TypeFileSettings.TypeFileBaseName, "SingleTurnV2.zq");
+    EXPECT_EQ(Window->LoadedDeviceName(), "QSE 58 Singleturn");
+    EXPECT_EQ(Combo->currentText(), "QSE 58 Singleturn");
+    delete IDSelect;
+    IDSelect = nullptr;
+}
+
 TEST_F(DeviceListMainTest, ImportCopiesSelectsAndLoads) {
     Window->Deviceimportieren1Click(); // cancelled
     EXPECT_EQ(Dialogs.MessageTexts(), QStringList{"File not loaded !"});

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "tests/common/FakeLibrary.h"
 #include "tests/common/StartupTestSupport.h"
 #include "tests/fakelink/FakeLinkControl.h"
@@ -54,6 +55,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -950,7 +952,7 @@ TEST_F(FirmUpdFormTest, UploadOfAnImageStoredEarlierReplacesItInAnyCase) {
 }
 
 // The service view's read range is checked before the read: a range outside the device's memory
-// (24-bit addresses, the last byte read at start + length) is refused with a message in the
+// (24-bit addresses, the last 32-byte block read included) is refused with a message in the
 // chosen language, nothing is allocated for it and no read reaches the library; the window stays
 // ready for the next range. Run by the remote client, the refusal goes to the trace (nobody sits
 // at the PC to close a box).
@@ -1022,6 +1024,58 @@ TEST_F(FirmUpdFormTest, ReadRangeOutsideTheDeviceMemoryIsRefusedBeforeAnythingIs
     EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
     Form->SetRemoteMode(false);
     SetLanguage(QStringLiteral("ENG"));
+}
+
+// The library reads count / 32 + 1 whole blocks of 32 bytes from the start, so a read is taken
+// only when the last of those blocks ends at 0xFFFFFF or below: a range whose last typed byte
+// fits but whose last block runs past the device's addresses is refused like any other.
+TEST_F(FirmUpdFormTest, ReadRangeCoversTheWholeLastBlockTheLibraryReads) {
+    StartPrmFlags = kSwitchHex;
+    Open();
+    const struct {
+        const char* Start;
+        const char* Length;
+        std::optional<std::int32_t> Count; // what the read asks the library for; none: refused
+    } cases[] = {
+        {"0xFFFFF0", "0x0F", std::nullopt}, // one block, 0xFFFFF0 to 0x100000F
+        {"0xFFFFE1", "0", std::nullopt},    // one block, 0xFFFFE1 to 0x1000000
+        {"0xFFFF01", "0xFE", std::nullopt}, // eight blocks, to 0x1000000
+        {"0xFFFFE0", "0x20", std::nullopt}, // two blocks, to 0x100001F
+        {"0x20", "0xFFFFE0", std::nullopt}, // 0x80000 blocks, to 0x100001F
+        {"0xFFFFE0", "-33", std::nullopt},  // taken as 32: two blocks
+        {"0xFFFFE0", "0", 0},               // one block, to 0xFFFFFF
+        {"0xFFFFE0", "0x1F", 0x1F},         // the same block
+        {"0xFFFFE0", "-32", 31},            // the same block
+        {"0xFFFF00", "0xFF", 0xFF},         // eight blocks, to 0xFFFFFF
+        {"0", "0xFFFFFF", 0xFFFFFF},        // 0x80000 blocks, to 0xFFFFFF
+        {"0x20", "0xFFFFDF", 0xFFFFDF},     // 0x7FFFF blocks, to 0xFFFFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + " " + c.Length);
+        Dialogs.History.clear();
+        Fake.ClearCalls();
+        Form->StartReadAdr->setText(QString::fromLatin1(c.Start));
+        Form->ReadLength->setText(QString::fromLatin1(c.Length));
+        Form->ReadFieldChange();
+        Form->ReadFWButton->click();
+        if (!c.Count) {
+            EXPECT_EQ(Dialogs.MessageTexts(),
+                      QStringList{QStringLiteral("Read range outside the device memory (0x0000 to "
+                                                 "0xFFFFFF):\nStart %1, Length %2")
+                                      .arg(QLatin1String(c.Start), QLatin1String(c.Length))});
+            EXPECT_TRUE(Calls().empty());
+            EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+            continue;
+        }
+        EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+        const std::int32_t start = ParseInt32(QString::fromLatin1(c.Start)).Value;
+        EXPECT_EQ(Calls(), std::vector<std::string>{"DLLStartFWRead(" + std::to_string(start) +
+                                                    "," + std::to_string(*c.Count) + ")"});
+        ASSERT_EQ(Form->GetFirmwareState(), FirmwareStep::BlockRead);
+        Tick(LinkState::ReadDone);
+        Dialogs.History.clear();
+        EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    }
 }
 
 TEST_F(FirmUpdFormTest, GraphicExportChartsTheReadBlockAsGraphicOne) {

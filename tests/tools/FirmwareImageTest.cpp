@@ -102,8 +102,8 @@ TEST(DeviceReadBuffer, NegativeCountsAreComplementedAndLongOnesCapped) {
     }
 }
 
-// A read range must stay within the device's 24-bit addresses, its last byte (start + count)
-// included, before anything is allocated for it.
+// A read range must stay within the device's 24-bit addresses, the whole last 32-byte block the
+// library reads included, before anything is allocated for it.
 TEST(DeviceReadBuffer, RangesOutsideTheDeviceAddressesHaveNoCount) {
     const struct {
         std::int32_t Start;
@@ -112,7 +112,8 @@ TEST(DeviceReadBuffer, RangesOutsideTheDeviceAddressesHaveNoCount) {
     } cases[] = {
         {0, 0x100, 0x100},
         {0, 0xFFFFFF, 0xFFFFFF},
-        {0xFFFFFF, 0, 0},
+        {0xFFFFE0, 0, 0},
+        {0xFFFFFF, 0, std::nullopt}, // one block: up to 0x100001E
         {0xFFFF00, 0xFF, 0xFF},
         {0x2000, -256, 255},
         {0xFFFFFF, 0x7FFFFFFF, std::nullopt},

@@ -237,7 +237,7 @@ TEST_F(RemoteEndToEndTest, AClientWithTheHandshakeRunsTheDeviceAndNobodyElseGets
             for (int i = 0; i < kGraphSamples; ++i) {
                 Window->Graphics.StoreGraphicSample(i - 2000, 0x0205);
                 Window->Graphics.StoreGraphicSample(3 * i, 0x0206);
-                Window->Graphics.NextGraphicSample();
+                Window->Graphics.NextGraphicSample(Config.GraphSampleTime);
             }
             break;
         default:

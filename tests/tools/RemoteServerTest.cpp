@@ -794,7 +794,7 @@ TEST_F(RemoteServerTest, GraphsAreSentAsTheHeaderSaysThenChunkByChunk) {
     for (int i = 0; i < 4000; ++i) {
         graphs.StoreGraphicSample(i - 2000, 0x1234);
         graphs.StoreGraphicSample(i * 3, 0x1235);
-        graphs.NextGraphicSample();
+        graphs.NextGraphicSample(Config.GraphSampleTime);
     }
     SetProgramGraphicBuffers(&graphs);
     auto client = Connect(StartServer());
