@@ -457,9 +457,9 @@ bool TCommThread::Telegram(bool isRead, uint16_t number, uint16_t index, const u
 }
 
 bool TCommThread::NoAnswer(bool isRead, Kind kind, bool countMissing) {
-    // System telegrams count like the others: a device that falls silent during a memory or
-    // block read, a firmware transfer or a number write ends the link as lost after five.
-    if (countMissing) {
+    // Only ordinary telegrams count missing answers; the states that send system telegrams decide
+    // themselves when a failure ends the link.
+    if (kind == Kind::Ordinary && countMissing) {
         // Only after a first answer can the countdown reach exactly zero.
         if (--m_MissingAnswers == 0 && CommState.load() != csLinkSearch) {
             m_Library.LinkReady = 0;

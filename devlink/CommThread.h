@@ -236,7 +236,8 @@ private:
     // Loop state of the thread.
     int m_BaudIndex = 4;
     int32_t m_Attempts = 0;
-    int64_t m_Sends = 0; // requests sent; a pass that sends none yields the processor
+    int32_t m_FailedReadStarts = 0; // memory-read starts not taken in a row
+    int64_t m_Sends = 0;            // requests sent; a pass that sends none yields the processor
 
     // Identification results, read by the caller's thread.
     mutable std::mutex m_TextLock;

@@ -24,6 +24,9 @@ constexpr int kIdentifyAttempts = 5; // a sixth failed pass ends the link
 constexpr int kListReadRetries = 5;  // a sixth failure of one item ends the pass
 constexpr int kListWriteRetries = 100;
 constexpr int kLoaderRetries = 3;
+// The tenth start of a memory read in a row that fails (no answer, or one that fails its checks)
+// ends the link.
+constexpr int kReadStartFailures = 10;
 constexpr int kTextLength = 32; // identification texts keep at most this many characters
 constexpr int kTcpBlock = 240;
 constexpr int kSerialBlock = 32;
@@ -116,6 +119,9 @@ void TCommThread::Pass() {
         return;
     }
     const bool ready = Ready();
+    // A memory read counts its failed starts afresh each time the caller starts one.
+    if (state != csFwReadStart)
+        m_FailedReadStarts = 0;
     switch (state) {
     case csClosed:
     case csLinkLost:
@@ -670,9 +676,15 @@ void TCommThread::MemoryReadStart() {
     PutLittle(data, static_cast<uint32_t>(m_Shared->FwStartAddress.load()), 4);
     m_Shared->BlockCounter = 0;
     if (WriteSystemTelegram(kFirmwareAddress, data, 4)) {
+        m_FailedReadStarts = 0;
         CommState = csFwReadData;
         Pause(Ms(200));
+        return;
     }
+    // The start is sent again next pass: a device that misses a few still gets read, one that
+    // never takes it ends the read like a failed transfer.
+    if (++m_FailedReadStarts >= kReadStartFailures)
+        CommState = csClosed;
 }
 
 void TCommThread::StoreReversedBlock(int64_t offset) {

@@ -692,9 +692,9 @@ TEST_F(ExportsLink, ADroppedConnectionEndsTheLinkWithoutHanging) {
     EXPECT_EQ(lib.DLLGetStatus(), 0);
 }
 
-// A device that falls silent while cyclic values are read and the caller starts a memory read or a
-// device-block read: the link ends within seconds on either build, as a silent device ends it in
-// cyclic reading, and the caller's buffer gets no byte of a block that never came.
+// A device that falls silent during a memory read or a device-block read started from cyclic
+// reading: the link ends at the first block without its answer on either build, and the caller's
+// buffer gets no byte of a block that never came.
 TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
     struct Case {
         const char* What;
@@ -703,7 +703,6 @@ TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
         int BlocksStored;
     };
     const Case cases[] = {
-        {"memory read, silent from its start", "silence@0x8040", false, 0},
         {"memory read, silent from its third block", "silence@0x8044#3", false, 2},
         {"device-block read", "silence@0x8045", true, 0},
     };
@@ -729,11 +728,7 @@ TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
                 ASSERT_EQ(lib.DLLDeviceBlockRead(buffer.data()), 21) << what;
             else
                 ASSERT_EQ(lib.DLLStartFWRead(0, kBlocks * 32, buffer.data()), 14) << what;
-            // Five unanswered start-address writes take about two seconds.
             EXPECT_TRUE(lib.WaitFor({0}, 15s)) << what << ": still in state " << lib.State();
-            if (!c.BlockRead && c.BlocksStored == 0) {
-                EXPECT_EQ(CountOf(simulator, 0x8040), 5) << what;
-            }
 
             const auto stored = static_cast<std::ptrdiff_t>(c.BlocksStored * 32);
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + stored),
@@ -743,6 +738,57 @@ TEST_F(ExportsLink, ASilentDeviceEndsAMemoryOrBlockReadWithTheLink) {
                       Bytes(buffer.size() - static_cast<size_t>(stored), kUntouched))
                 << what << ": no byte of a block that never came";
             lib.DLLCloseComm();
+        }
+    }
+}
+
+// The start address of a memory read is sent again until the device takes it, on either build and
+// either line: a device that misses six starts is read whole; one that never takes the start ends
+// the link after its tenth (a few seconds), with no byte in the caller's buffer.
+TEST_F(ExportsLink, AMemoryReadOutlastsAFewUnansweredStartsAndEndsTheLinkWhenNoneIsTaken) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        int Starts;
+        bool Read;
+    };
+    const Case cases[] = {
+        {"six starts unanswered, then answered", "silence@0x8040*6", 7, true},
+        {"the start never answered", "silence@0x8040", 10, false},
+    };
+    constexpr int kBlocks = 3;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (bool older : {false, true}) {
+        m_Older = older;
+        for (bool tcp : {true, false}) {
+            for (const Case& c : cases) {
+                const std::string what = std::string(older ? "older build, " : "newer build, ") +
+                                         (tcp ? "TCP, " : "pty, ") + c.What;
+                Simulator simulator(Encoder(), {}, {}, Plan({c.Fault}));
+                Bytes held(kBlocks * 32);
+                for (size_t i = 0; i < held.size(); ++i)
+                    held[i] = static_cast<uint8_t>(0xC0 - i);
+                simulator.device().writeMemory(0x200, held);
+                Online(simulator, tcp);
+                const Library& lib = Lib();
+                ASSERT_EQ(lib.DLLStartCycle(), 6) << what;
+
+                std::vector<uint8_t> buffer(held.size(), kUntouched);
+                ASSERT_EQ(lib.DLLStartFWRead(0x200, kBlocks * 32 - 1, buffer.data()), 14) << what;
+                // Ten unanswered starts take about three seconds.
+                ASSERT_TRUE(lib.WaitFor({16, 0}, 30s))
+                    << what << ": still in state " << lib.State();
+                EXPECT_EQ(CountOf(simulator, 0x8040), c.Starts) << what;
+                if (c.Read) {
+                    EXPECT_EQ(lib.State(), 16) << what;
+                    EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), held) << what;
+                } else {
+                    EXPECT_EQ(lib.State(), 0) << what;
+                    EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), Bytes(buffer.size(), kUntouched))
+                        << what;
+                }
+                lib.DLLCloseComm();
+            }
         }
     }
 }

@@ -329,9 +329,8 @@ TEST(SimulatorOverTcp, ADroppedConnectionEndsTheLinkAfterFiveMissingAnswers) {
     EXPECT_FALSE(thread.Transport()->Broken());
 }
 
-// A device that falls silent during a memory or device-block read: the state loop ends the link
-// within a few passes (five unanswered start-address writes are a lost link; a block without its
-// answer ends the read at once), and the caller's buffer holds only the blocks that came, each in
+// A device that falls silent during a memory or device-block read: a block without its answer ends
+// the read and the link at once, and the caller's buffer holds only the blocks that came, each in
 // its own place.
 TEST(SimulatorOverTcp, ASilentDeviceEndsAMemoryOrBlockReadWithinAFewPasses) {
     struct Case {
@@ -342,7 +341,6 @@ TEST(SimulatorOverTcp, ASilentDeviceEndsAMemoryOrBlockReadWithinAFewPasses) {
         int BlocksStored;
     };
     const Case cases[] = {
-        {"memory read, start address unanswered", "silence@0x8040", csFwReadStart, csLinkLost, 0},
         {"memory read, third block unanswered", "silence@0x8044#3", csFwReadStart, csClosed, 2},
         {"device-block read unanswered", "silence@0x8045", csBlockRead, csClosed, 0},
     };
@@ -381,6 +379,81 @@ TEST(SimulatorOverTcp, ASilentDeviceEndsAMemoryOrBlockReadWithinAFewPasses) {
         EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(stored), buffer.end()),
                   Bytes(buffer.size() - stored, kUntouched))
             << "no byte of a block that never came";
+    }
+}
+
+// The start address of a memory read is sent again on every pass until the device takes it; the
+// tenth unanswered start in a row ends the read and the link (state 0). A device that misses a few
+// starts is still read whole, also when the caller stopped an earlier start half-way: each start
+// the caller makes has its ten.
+TEST(SimulatorLink, AMemoryReadStartIsSentAgainUntilTakenAndTheTenthUnansweredEndsTheLink) {
+    struct Case {
+        const char* What;
+        const char* Fault;
+        int StopAfter; // the caller stops the read after this many passes and starts it again; 0:
+                       // no
+        int Starts;    // start-address writes the device gets
+        bool Read;     // the read completes; otherwise the link ends
+    };
+    const Case cases[] = {
+        {"six starts unanswered, then answered", "silence@0x8040*6", 0, 7, true},
+        {"nine starts unanswered, then answered", "silence@0x8040*9", 0, 10, true},
+        {"the start never answered", "silence@0x8040", 0, 10, false},
+        {"five unanswered, stopped, started again, nine more unanswered", "silence@0x8040*14", 5,
+         15, true},
+    };
+    constexpr int kBlocks = 3;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (Line line : {Line::Tcp, Line::Pty}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(NameOf(line)) + ", " + c.What);
+            Simulator simulator(Encoder(), {}, {}, Plan(c.Fault));
+            Bytes held((kBlocks + 1) * 32);
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] = static_cast<uint8_t>(0x80 + i);
+            simulator.device().writeMemory(0x100, held);
+            auto link = Connect(simulator, line);
+            TCommThread& thread = *link->Thread;
+            for (int pass = 0; pass < 4 && thread.CommState.load() != csReady; ++pass)
+                thread.Pass();
+            ASSERT_EQ(thread.CommState.load(), csReady);
+
+            std::vector<uint8_t> buffer(held.size(), kUntouched);
+            TLinkShared& shared = thread.Shared();
+            shared.FwStartAddress = 0x100;
+            shared.FwSizeValue = kBlocks * 32;
+            shared.ReadBuffer = buffer.data();
+            shared.ReadBufferSize = static_cast<int64_t>(buffer.size());
+            thread.CommState = csFwReadStart;
+            if (c.StopAfter > 0) {
+                for (int pass = 0; pass < c.StopAfter; ++pass)
+                    thread.Pass();
+                ASSERT_EQ(thread.CommState.load(), csFwReadStart);
+                thread.CommState = csReady;
+                thread.Pass();
+                thread.CommState = csFwReadStart;
+            }
+            // Far more passes than the read needs; a start sent for ever keeps its state.
+            for (int pass = 0;
+                 pass < 40 && !thread.Terminated() && thread.CommState.load() != csFwReadDone;
+                 ++pass)
+                thread.Pass();
+
+            int starts = 0;
+            for (const Request& request : simulator.requests())
+                starts += !request.isProbe() && request.number == 0x8040;
+            EXPECT_EQ(starts, c.Starts);
+            if (c.Read) {
+                EXPECT_EQ(thread.CommState.load(), csFwReadDone);
+                EXPECT_FALSE(thread.Terminated());
+                EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), held);
+            } else {
+                EXPECT_TRUE(thread.Terminated());
+                EXPECT_EQ(thread.CommState.load(), csClosed);
+                EXPECT_EQ(thread.EndState(), csClosed);
+                EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), Bytes(buffer.size(), kUntouched));
+            }
+        }
     }
 }
 

@@ -152,6 +152,9 @@ TEST_F(TelegramLink, FiveMissingAnswersEndTheLink) {
     badChecksum.back() ^= 2;
     Port->Answer(badChecksum); // a failed answer is still an answer
     EXPECT_FALSE(Thread->ReadTelegram(0x0100, 0));
+    // System telegrams neither count nor end the link.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(Thread->ReadSystemTelegram(0x8044));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(
             Thread->WriteTelegram(0x0100, reinterpret_cast<const uint8_t*>("a"), 0, true, 1));
@@ -162,37 +165,38 @@ TEST_F(TelegramLink, FiveMissingAnswersEndTheLink) {
     EXPECT_EQ(Library.LinkReady.load(), 0);
 }
 
-// The system telegrams of the transfers count missing answers like the others, mixed with them in
-// one row: a device that falls silent during a memory read or a number write ends the link.
-TEST_F(TelegramLink, MissingAnswersToSystemTelegramsCountTowardsTheLostLink) {
+// Missing answers to system telegrams never end the link, however many come in a row and in
+// whichever state sends them: the countdown stays where the last answer set it, and the states
+// that send them decide about the link.
+TEST_F(TelegramLink, MissingAnswersToSystemTelegramsNeverEndTheLink) {
     const uint8_t address[4] = {};
-    int turn = 0;
     struct Case {
         const char* What;
+        int32_t State;
         std::function<bool(TCommThread&)> Send;
     };
     const Case cases[] = {
-        {"memory block reads", [](TCommThread& t) { return t.ReadSystemTelegram(0x8044); }},
-        {"start address writes",
+        {"memory-read start addresses", csFwReadStart,
          [&address](TCommThread& t) { return t.WriteSystemTelegram(0x8040, address, 4); }},
-        {"system and ordinary telegrams in turn",
-         [&turn](TCommThread& t) {
-             return ++turn % 2 ? t.ReadSystemTelegram(0x8045) : t.ReadTelegram(0x0100, 0);
-         }},
+        {"memory blocks", csFwReadData,
+         [](TCommThread& t) { return t.ReadSystemTelegram(0x8044); }},
+        {"device blocks", csBlockRead, [](TCommThread& t) { return t.ReadSystemTelegram(0x8045); }},
+        {"loader questions", csFwWaitStart,
+         [](TCommThread& t) { return t.ReadSystemTelegram(0x8008); }},
+        {"firmware blocks", csFwData,
+         [&address](TCommThread& t) { return t.WriteSystemTelegram(0x8042, address, 4); }},
     };
     for (const Case& c : cases) {
-        Thread->CommState = csFwReadStart;
+        Thread->CommState = c.State;
         Library.LinkReady = 1;
         Port->Answer(ReadAnswer(0x0100, {1}));
         ASSERT_TRUE(Thread->ReadTelegram(0x0100, 0)) << c.What;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 12; ++i)
             EXPECT_FALSE(c.Send(*Thread)) << c.What;
-        EXPECT_EQ(Thread->CommState.load(), csFwReadStart) << c.What;
-        EXPECT_EQ(Library.LinkReady.load(), 1) << c.What;
-        EXPECT_FALSE(c.Send(*Thread)) << c.What;
-        EXPECT_EQ(Thread->CommState.load(), csLinkLost) << c.What;
-        EXPECT_EQ(Library.LinkReady.load(), 0) << c.What;
         EXPECT_EQ(LastLine(), " Device :  CMD TimeOut ") << c.What;
+        EXPECT_EQ(Thread->CommState.load(), c.State) << c.What;
+        EXPECT_EQ(Library.LinkReady.load(), 1) << c.What;
+        EXPECT_EQ(Thread->MissingAnswerCountdown(), 5) << c.What;
     }
 }
 
