@@ -1,6 +1,5 @@
 #include "app/tools/FirmwareFiles.h"
 
-#include "app/files/ParameterFile.h"
 #include "app/model/TypeFileReader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
