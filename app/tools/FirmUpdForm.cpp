@@ -120,6 +120,8 @@ TSecurityCopyNaming CopyNaming() {
     naming.DevicePath = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
     naming.TypeFileBaseName = TypeFileSettings.TypeFileBaseName;
     naming.FirmFileName = FirmwareImage.FirmFileName;
+    naming.RemoteImage = FirmwareImage.FirmFilePath == QLatin1String("Remote!");
+    naming.TypeFileFirmFile = TypeFileSettings.FirmFileName;
     if (Main && !Main->SerLabel->isHidden() && !Main->SerLabel->text().isEmpty())
         naming.SerialNumber = Main->SerLabel->text();
     return naming;
