@@ -9,6 +9,13 @@ QString ToLocalSeparators(const QString& path) {
     return local;
 }
 
+QString MakeValidFileName(const QString& name) {
+    QString valid = name;
+    for (const QChar bad : {u'"', u'?', u'/', u':', u'*', u'<', u'>', u'|'})
+        valid.replace(bad, u'_');
+    return valid;
+}
+
 QString JoinPath(const QString& base, const QString& relative) {
     const QString tail = ToLocalSeparators(relative);
     if (base.isEmpty())

@@ -13,3 +13,8 @@ QString FindPathNoCase(const QString& base, const QString& relative);
 
 // Windows-style path text turned into a local one: "\" becomes "/".
 QString ToLocalSeparators(const QString& path);
+
+// A default file name made from outside texts (device names, titles, serial numbers): every
+// double quote, question mark, slash, colon, asterisk, less-than, greater-than and vertical bar
+// replaced by "_" (the backslash stays).
+QString MakeValidFileName(const QString& name);

@@ -372,13 +372,6 @@ QString CamSectionName(int row) {
     return kNocken + QString::number(row);
 }
 
-QString MakeValidFileName(const QString& name) {
-    QString valid = name;
-    for (const QChar bad : {u'"', u'?', u'/', u':', u'*', u'<', u'>', u'|'})
-        valid.replace(bad, u'_');
-    return valid;
-}
-
 bool HasExtension(const QString& fileName, const QString& extension) {
     return fileName.size() >= 3 && extension.size() == 3 &&
            fileName.right(3).compare(extension, Qt::CaseInsensitive) == 0;

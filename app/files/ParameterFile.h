@@ -100,9 +100,6 @@ public:
 QString ParameterSectionName(std::uint16_t prmNo);
 // The cam section of row `row`.
 QString CamSectionName(int row);
-// Every double quote, question mark, slash, colon, asterisk, less-than, greater-than and vertical
-// bar replaced by "_" (the backslash stays).
-QString MakeValidFileName(const QString& name);
 // The last three characters of `fileName` equal `extension` without regard to case.
 bool HasExtension(const QString& fileName, const QString& extension);
 // The name without its extension plus ".BAK", in the same folder.

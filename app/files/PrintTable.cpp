@@ -4,6 +4,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmCombo.h"
 #include "app/model/PrmList.h"
+#include "platform/Paths.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -663,6 +663,7 @@ void TMain::GoOffline() {
         FirmwareButton->setEnabled(false);
     if (Graphic1 && Graphic1->isVisible())
         Graphic1->setEnabled(true);
+    FirmwareLinkGone();
 }
 
 void TMain::DeviceReset1Click() {

@@ -296,6 +296,9 @@ public:
     void CreateFirmwareButton();
     // Hides this window, shows the firmware window modally, shows this window again.
     void FirmwareButtonClick();
+    // The link has gone (`GoOffline`, whatever called it): a transfer of the firmware window
+    // ends with it.
+    void FirmwareLinkGone();
     QToolButton* FirmwareButton = nullptr;
 
     // Settings dialog (Global.cpp)

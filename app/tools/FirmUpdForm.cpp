@@ -120,6 +120,8 @@ TSecurityCopyNaming CopyNaming() {
     naming.DevicePath = QFileInfo(TypeFileSettings.TypeFileName).absolutePath();
     naming.TypeFileBaseName = TypeFileSettings.TypeFileBaseName;
     naming.FirmFileName = FirmwareImage.FirmFileName;
+    naming.RemoteImage = FirmwareImage.FirmFilePath == QLatin1String("Remote!");
+    naming.TypeFileFirmFile = TypeFileSettings.FirmFileName;
     if (Main && !Main->SerLabel->isHidden() && !Main->SerLabel->text().isEmpty())
         naming.SerialNumber = Main->SerLabel->text();
     return naming;
@@ -498,13 +500,14 @@ bool TFirmUpdForm::FormClose() {
         return false;
     FirmwareRemoteMode = false;
     HideTransferDisplay();
+    // The step ends before the link goes, which would otherwise close this window once more.
+    FirmwareState = FirmwareStep::Idle;
     // The link is closed before the image goes: the library may still hold pointers into it.
     if (Main) {
         Main->GoOffline();
         if (Main->StatusPanels[0])
             Main->StatusPanels[0]->setText(LanguageText(kMsgCommunicationStopped));
     }
-    FirmwareState = FirmwareStep::Idle;
     if (FirmwareImage.Loaded()) {
         FirmwareImage.Release();
         FirmwareImage.FirmwareLoadState = 0;
@@ -735,6 +738,9 @@ void TFirmUpdForm::StartFirmwareWrite() {
         WindowCopyPrompts prompts;
         WriteSecurityCopy(CopyNaming(), DeviceReadBuffer, DeviceCheckSum, FirmwareRemoteMode,
                           prompts);
+        // The link went while a box of the copy was open: the chain ended with it.
+        if (FirmwareState != FirmwareStep::SecurityCopyRead)
+            return;
     }
     FirmwareState = FirmwareStep::FirmwareWrite;
     ShowProgress(FirmwareImage.FirmwareLastOffset / BlockSize());
@@ -759,6 +765,13 @@ void TFirmUpdForm::StartFirmwareWrite() {
 void TFirmUpdForm::WriteDone() {
     FirmwareState = FirmwareStep::Idle;
     HideTransferDisplay();
+    CloseWindow();
+}
+
+void TFirmUpdForm::LinkGone() {
+    if (FirmwareState == FirmwareStep::Idle)
+        return;
+    FirmwareState = FirmwareStep::Idle;
     CloseWindow();
 }
 

@@ -63,6 +63,9 @@ public:
     // Completions by link status (see the online timer).
     void HideTransferDisplay();
     void LinkFailure();
+    // The program has gone offline, whatever took it there: a transfer under way has lost its
+    // link, so the window leaves its step and closes as after a lost link.
+    void LinkGone();
     void WriteDone();
     void VerifyReadDone();
     void BlockReadDone();

@@ -1,6 +1,5 @@
 #include "app/tools/FirmwareFiles.h"
 
-#include "app/files/ParameterFile.h"
 #include "app/model/TypeFileReader.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
@@ -90,11 +89,23 @@ bool LoadImage(TFirmwareImage& image, bool compareChecksum, bool tableHeader, bo
 
 QString CleanFileBaseName(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    return MakeValidFileName(name.mid(cut + 1));
+    return MakeValidFileName(name.mid(cut + 1).trimmed());
 }
 
 bool HasFileExtension(const QString& name, const QString& extension) {
     return name.endsWith(u'.' + extension, Qt::CaseInsensitive);
+}
+
+std::optional<QString> RemoteImageFileName(const QString& clientName) {
+    const QString name = CleanFileBaseName(clientName);
+    if (!HasFileExtension(name, QStringLiteral("bin")) &&
+        !HasFileExtension(name, QStringLiteral("tab")))
+        return std::nullopt;
+    // A name of dots alone before the extension would be a hidden file, or none at all.
+    const QStringView stem = QStringView(name).chopped(4);
+    if (std::all_of(stem.begin(), stem.end(), [](QChar ch) { return ch == u'.' || ch == u' '; }))
+        return std::nullopt;
+    return name;
 }
 
 // ---- Table files
@@ -193,26 +204,36 @@ std::uint8_t LoadTypeFileImage(TFirmwareImage& image, const TTypeFileSettings& s
 
 // ---- Images received from the remote client
 
-TRemoteImageStoreResult StoreRemoteImage(const QString& folder, const QString& clientName,
-                                         std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Where an image the remote client sent under `clientName` goes in `folder`: outcome `Stored` with
+// the name and path it takes, or the refusal.
+TRemoteImageStoreResult RemoteImageTarget(const QString& folder, const QString& clientName) {
     TRemoteImageStoreResult result;
-    result.Name = CleanFileBaseName(clientName);
-    const bool imageName = (HasFileExtension(result.Name, QStringLiteral("bin")) ||
-                            HasFileExtension(result.Name, QStringLiteral("tab"))) &&
-                           result.Name.size() > 4;
+    const std::optional<QString> imageName = RemoteImageFileName(clientName);
     if (!imageName) {
         result.Outcome = RemoteImageStore::NotAnImageName;
+        result.Name = CleanFileBaseName(clientName);
         result.Path = JoinPath(folder, result.Name);
         return result;
     }
     // An image stored earlier under this name in other letter case is the one replaced.
-    result.Path = FindPathNoCase(folder, result.Name);
+    result.Path = FindPathNoCase(folder, *imageName);
     result.Name = QFileInfo(result.Path).fileName();
     const QFileInfo existing(result.Path);
-    if (existing.isSymLink() || (existing.exists() && !existing.isFile())) {
-        result.Outcome = RemoteImageStore::NotAPlainFile;
+    result.Outcome = existing.isSymLink() || (existing.exists() && !existing.isFile())
+                         ? RemoteImageStore::NotAPlainFile
+                         : RemoteImageStore::Stored;
+    return result;
+}
+
+} // namespace
+
+TRemoteImageStoreResult StoreRemoteImage(const QString& folder, const QString& clientName,
+                                         std::span<const std::uint8_t> bytes) {
+    TRemoteImageStoreResult result = RemoteImageTarget(folder, clientName);
+    if (result.Outcome != RemoteImageStore::Stored)
         return result;
-    }
     const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
                              static_cast<qsizetype>(bytes.size()));
     result.Outcome = WriteFileAtomically(result.Path, content) ? RemoteImageStore::Stored
@@ -246,6 +267,20 @@ QString SecurityCopyStem(const QString& firmFileName) {
     return name.size() <= 4 ? name : name.left(name.size() - 4);
 }
 
+QString SecurityCopyStem(const TSecurityCopyNaming& naming) {
+    if (!naming.RemoteImage)
+        return SecurityCopyStem(naming.FirmFileName);
+    // The name as stored, in the spelling of an image stored earlier under it in other letter
+    // case, which the type file names from then on.
+    const TRemoteImageStoreResult stored =
+        RemoteImageTarget(naming.DevicePath, naming.FirmFileName);
+    if (stored.Outcome == RemoteImageStore::Stored)
+        return SecurityCopyStem(stored.Name);
+    if (!naming.TypeFileFirmFile.trimmed().isEmpty())
+        return SecurityCopyStem(naming.TypeFileFirmFile);
+    return CleanFileBaseName(QFileInfo(naming.TypeFileBaseName).completeBaseName());
+}
+
 std::int32_t NextSecurityCopyNumber(const QString& devicePath, const QString& typeFileBaseName) {
     IniFile typeFile(FindPathNoCase(devicePath, typeFileBaseName));
     const QString section = QStringLiteral("SecurityCopy");
@@ -274,7 +309,7 @@ TSecurityCopyResult WriteSecurityCopy(const TSecurityCopyNaming& naming,
         return result;
     }
     const QString folder = SecurityCopyFolder(naming.DevicePath);
-    QString name = SecurityCopyStem(naming.FirmFileName) + u'-';
+    QString name = SecurityCopyStem(naming) + u'-';
     if (naming.SerialNumber) {
         name += MakeValidFileName(*naming.SerialNumber) + QStringLiteral(".sec");
         result.Path = JoinPath(folder, name);
@@ -310,7 +345,7 @@ TSecurityCopyResult WriteSecurityCopy(const TSecurityCopyNaming& naming,
 
 TSecurityCopyList ListSecurityCopies(const TSecurityCopyNaming& naming) {
     TSecurityCopyList list;
-    const QString stem = SecurityCopyStem(naming.FirmFileName);
+    const QString stem = SecurityCopyStem(naming);
     const QString folder = SecurityCopyFolder(naming.DevicePath);
     list.SecurityCopyPath = JoinPath(folder, stem);
     if (naming.SerialNumber)

@@ -17,12 +17,16 @@ struct TTypeFileSettings;
 
 // ---- Names
 
-// The bare name of `name`, whatever folders it names with "/" or "\", cleaned by
-// `MakeValidFileName`:
-// the only form in which an outside name becomes part of a path.
+// The bare name of `name`, whatever folders it names with "/" or "\", without the blanks before
+// and after it, cleaned by `MakeValidFileName`: the only form in which an outside name becomes
+// part of a path.
 QString CleanFileBaseName(const QString& name);
 // True when the name ends with "." and the three-letter extension, without regard to case.
 bool HasFileExtension(const QString& name, const QString& extension);
+// The name an image the remote client sent under `clientName` is kept under: the clean bare name
+// when it is an image name ("*.BIN" or "*.TAB" in any case) with a name before the extension that
+// is more than dots; nothing for any other name (".bin" and "..bin" included).
+std::optional<QString> RemoteImageFileName(const QString& clientName);
 
 // ---- Table files
 
@@ -112,6 +116,13 @@ struct TSecurityCopyNaming {
     QString FirmFileName;     // the image the copies are named after
     // The serial number the main window shows; nothing while it shows none.
     std::optional<QString> SerialNumber;
+    // The image came from the remote client, and `FirmFileName` is the name the client sent: the
+    // copies are named after the name the image is stored under in the device directory. A name
+    // that is not stored gives way to the image the type file names (`TypeFileFirmFile`), as the
+    // restore check box looks for its copies under that name once the type file is loaded again,
+    // or, when the type file names none, to the type file's name less its extension.
+    bool RemoteImage = false;
+    QString TypeFileFirmFile;
 };
 
 // The folder of the copies: "BackUps" in the device directory (an existing folder of that name
@@ -120,6 +131,9 @@ QString SecurityCopyFolder(const QString& devicePath);
 // The firmware file's cleaned bare name less its last four characters (a name of up to four
 // characters stays whole).
 QString SecurityCopyStem(const QString& firmFileName);
+// The stem the copies of `naming` are named after: `SecurityCopyStem` of the firmware file, or of
+// the stored name of an image the remote client sent (see `TSecurityCopyNaming::RemoteImage`).
+QString SecurityCopyStem(const TSecurityCopyNaming& naming);
 
 // The next copy number of the type file in the device directory, written back as its
 // `SecurityCopy` `LastFile`: 0 without the section, 1 for an empty value, otherwise the value + 1.

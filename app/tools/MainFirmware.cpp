@@ -24,3 +24,10 @@ void TMain::FirmwareButtonClick() {
     TraceStep(QStringLiteral("Press FW-Update-Button"));
     ShowFirmwareWindowModal(this);
 }
+
+void TMain::FirmwareLinkGone() {
+    // The online timer stopped with the link, so it never reports the end of a transfer that ran
+    // on it: the window is told here.
+    if (FirmUpdForm)
+        FirmUpdForm->LinkGone();
+}

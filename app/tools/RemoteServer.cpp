@@ -1,14 +1,14 @@
 #include "app/tools/RemoteServer.h"
 
 #include "platform/Dialogs.h"
+#include "platform/posix/SocketPeer.h"
 
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
+#include <limits>
 #include <utility>
 
 QList<TRemoteSubnet> OwnSubnets() {
@@ -30,15 +30,8 @@ namespace {
 // the program's thread may have been busy while the client left and the next one came. Bytes
 // the client sent before it closed may still wait unread; its close counts all the same.
 bool ClientLeft(QTcpSocket& socket) {
-    if (socket.state() != QAbstractSocket::ConnectedState)
-        return true;
-    const qintptr descriptor = socket.socketDescriptor();
-    if (descriptor < 0)
-        return true;
-    pollfd closed{static_cast<int>(descriptor), POLLRDHUP, 0};
-    if (::poll(&closed, 1, 0) < 0)
-        return errno != EINTR;
-    return (closed.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return socket.state() != QAbstractSocket::ConnectedState ||
+           socketpeer::PeerClosed(static_cast<int>(socket.socketDescriptor()));
 }
 } // namespace
 
@@ -82,6 +75,11 @@ bool TRemoteServer::Start(TRemoteMode mode, quint16 port) {
 void TRemoteServer::Stop() {
     Mode_ = TRemoteMode::Off;
     Listener_.reset();
+    for (const Waiting& waiting : std::exchange(Waiting_, {}))
+        if (waiting.Socket) {
+            waiting.Socket->abort();
+            Dispose(waiting.Socket.data());
+        }
     if (Client_)
         Drop(Client_.data(), false);
 }
@@ -106,42 +104,61 @@ void TRemoteServer::SetOwnSubnets(const QList<TRemoteSubnet>& subnets) {
 void TRemoteServer::Accept() {
     while (Listener_ && Listener_->hasPendingConnections()) {
         QTcpSocket* socket = Listener_->nextPendingConnection();
-        // One client at a time means one connected client: one that has left frees the slot.
-        // What it sent before it closed runs first, in order.
-        if (Client_ && ClientLeft(*Client_)) {
-            if (!Reading_) {
-                const QPointer<QTcpSocket> left = Client_;
-                // Bytes the system still holds for the socket are taken in first.
-                if (left->bytesAvailable() == 0)
-                    left->waitForReadyRead(0);
-                if (left && left == Client_)
-                    Read(left);
-            }
-            if (Client_)
-                Drop(Client_.data(), false);
-        }
-        if (Client_ || !RemotePeerAllowed(Mode_, socket->peerAddress(), Subnets_)) {
+        const QHostAddress peer = socket->peerAddress();
+        // One client at a time means one connected client: one that has left frees the slot once
+        // what it sent before it closed has run, and the next connection waits for that.
+        if (Client_ && !ClientGone_ && ClientLeft(*Client_))
+            Leave();
+        const bool busy = (Client_ && !ClientGone_) || Waiting_.size() >= kRemoteWaitingMax;
+        if (busy || !RemotePeerAllowed(Mode_, peer, Subnets_)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        Client_ = socket;
         socket->setParent(this);
         // What the server does not read stays with the client (TCP holds it back).
         socket->setReadBufferSize(kRemoteReadBuffer);
-        const QPointer<QTcpSocket> guard = socket;
-        // Read from the event loop, never inside the socket's own notification: a command may
-        // run a box of the program, during which the client may leave.
-        connect(
-            socket, &QTcpSocket::readyRead, this, [this, guard] { Read(guard); },
-            Qt::QueuedConnection);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { Written(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Dropped(socket); });
-        // Socket errors are not shown; a lost client ends with `disconnected`.
-        HandshakeTimer_.start(Times_.HandshakeDeadline);
-        Actions_.ShowStatus(QStringLiteral("Connect to: ") +
-                            PlainAddress(socket->peerAddress()).toString());
+        Waiting_.append({socket, peer});
     }
+    ServeWaiting();
+}
+
+void TRemoteServer::ServeWaiting() {
+    while (!Client_ && !Waiting_.isEmpty()) {
+        const Waiting next = Waiting_.takeFirst();
+        if (next.Socket)
+            Serve(next.Socket.data(), next.Peer);
+    }
+    // A connected client is served: the ones still waiting are further connections.
+    if (Client_ && !ClientGone_)
+        for (const Waiting& waiting : std::exchange(Waiting_, {}))
+            if (waiting.Socket) {
+                waiting.Socket->abort();
+                Dispose(waiting.Socket.data());
+            }
+}
+
+void TRemoteServer::Serve(QTcpSocket* socket, const QHostAddress& peer) {
+    Client_ = socket;
+    ClientGone_ = false;
+    const QPointer<QTcpSocket> guard = socket;
+    // Read from the event loop, never inside the socket's own notification: a command may run a
+    // box of the program, during which the client may leave.
+    connect(
+        socket, &QTcpSocket::readyRead, this, [this, guard] { Read(guard); }, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { Written(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (socket == Client_)
+            Leave();
+    });
+    // Socket errors are not shown; a lost client ends with `disconnected`.
+    HandshakeTimer_.start(Times_.HandshakeDeadline);
+    Actions_.ShowStatus(QStringLiteral("Connect to: ") + PlainAddress(peer).toString());
+    // Bytes it sent while it waited are in the socket already; it may have left meanwhile.
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        Leave();
+    else
+        ReadLater(guard);
 }
 
 void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
@@ -149,15 +166,22 @@ void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
     // the socket (TCP holds back the rest) and is read once the command has finished.
     if (Reading_ || !socket || socket != Client_ || PauseTimer_.isActive())
         return;
-    if (socket->bytesToWrite() >= kRemoteUnsentMax) {
+    // A client that has left takes no replies: what it sent runs without waiting for room.
+    if (!ClientGone_ && socket->bytesToWrite() >= kRemoteUnsentMax) {
         OutputFull_ = true;
         return;
     }
-    if (socket->bytesAvailable() == 0 && !Session_.HasHeldBytes())
+    if (socket->bytesAvailable() == 0 && !Session_.HasHeldBytes()) {
+        if (ClientGone_)
+            ReleaseIfDrained();
         return;
+    }
     Reading_ = true;
-    const QByteArray bytes = socket->readAll();
-    const TRemoteOutput out = Session_.Feed(bytes, kRemoteUnsentMax - socket->bytesToWrite());
+    // A socket that broke on a write is closed, and what it had received with it.
+    const QByteArray bytes = socket->isReadable() ? socket->readAll() : QByteArray();
+    const qsizetype room = ClientGone_ ? std::numeric_limits<qsizetype>::max()
+                                       : kRemoteUnsentMax - socket->bytesToWrite();
+    const TRemoteOutput out = Session_.Feed(bytes, room);
     Reading_ = false;
     // The client may have left during a box; its socket is deleted only now.
     for (const QPointer<QTcpSocket>& departed : std::exchange(Departed_, {}))
@@ -173,7 +197,7 @@ void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
     }
     if (Session_.HandshakeDone())
         WrongHandshakes_ = 0;
-    if (!out.Send.isEmpty()) {
+    if (!ClientGone_ && !out.Send.isEmpty()) {
         if (socket->write(out.Send) != out.Send.size())
             ShowLater({true, QStringLiteral("Fail Remote-Buffer-Writing!")});
         // Out at once, before a box this command brings.
@@ -186,13 +210,17 @@ void TRemoteServer::Read(QPointer<QTcpSocket> socket) {
         ++WrongHandshakes_;
     }
     if (out.Close) {
-        Drop(socket, true);
-    } else if (Session_.HasHeldBytes() && !PauseTimer_.isActive()) {
+        Drop(socket, !ClientGone_);
+    } else if (PauseTimer_.isActive()) {
+        // The pause's end reads on, also for a client that has left meanwhile.
+    } else if (Session_.HasHeldBytes() && !ClientGone_) {
         // The replies filled the room: the rest is handled once the client has taken them.
         OutputFull_ = true;
         Written(socket);
-    } else if (!PauseTimer_.isActive() && socket->bytesAvailable() > 0) {
-        ReadLater(socket); // came while the commands ran
+    } else if (Session_.HasHeldBytes() || socket->bytesAvailable() > 0) {
+        ReadLater(socket); // came while the commands ran, or the client left meanwhile
+    } else if (ClientGone_) {
+        ReleaseIfDrained();
     }
 }
 
@@ -208,16 +236,41 @@ void TRemoteServer::Written(QTcpSocket* socket) {
     }
 }
 
-void TRemoteServer::Dropped(QTcpSocket* socket) {
-    Drop(socket, false);
+void TRemoteServer::Leave() {
+    if (!Client_)
+        return;
+    ClientGone_ = true;
+    OutputFull_ = false;
+    ReadLater(Client_);
+}
+
+void TRemoteServer::ReleaseIfDrained() {
+    // Until the socket has seen the close, bytes the client sent before it may still come.
+    if (!Client_ || !ClientGone_ || Reading_ || PauseTimer_.isActive() ||
+        Client_->state() == QAbstractSocket::ConnectedState || Client_->bytesAvailable() > 0 ||
+        Session_.HasHeldBytes())
+        return;
+    Drop(Client_.data(), false);
 }
 
 void TRemoteServer::Drop(QTcpSocket* socket, bool flush) {
     if (socket == Client_) {
         Client_ = nullptr;
+        ClientGone_ = false;
         HandshakeTimer_.stop();
         OutputFull_ = false;
         Session_.Disconnect();
+        // A connection that waited for the slot is served once this call has returned.
+        if (!ServePosted_) {
+            ServePosted_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    ServePosted_ = false;
+                    ServeWaiting();
+                },
+                Qt::QueuedConnection);
+        }
     }
     socket->disconnect(this);
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {

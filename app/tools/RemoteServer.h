@@ -1,10 +1,12 @@
 // The remote-control socket server: listens on the program's event loop, serves one connected
 // client at a time through a `TRemoteSession` and refuses every further connection while one is
-// served.
+// served. A client that has closed its side still holds the slot until every complete command it
+// sent before has run, in order; a connection that comes meanwhile waits for the slot.
 #pragma once
 
 #include "app/tools/RemoteSession.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,9 @@ QList<TRemoteSubnet> OwnSubnets();
 inline constexpr qsizetype kRemoteUnsentMax = 4 * 1024 * 1024;
 // Received bytes the socket keeps for the server while it does not read them.
 inline constexpr qsizetype kRemoteReadBuffer = 256 * 1024;
+// Connections that wait while a client that has left is still being handled; further ones are
+// turned away.
+inline constexpr int kRemoteWaitingMax = 4;
 
 struct TRemoteServerTimes {
     // A connection that has not sent the right handshake by then is closed.
@@ -46,7 +51,9 @@ public:
     bool Active() const;
     quint16 Port() const;
     TRemoteMode Mode() const { return Mode_; }
-    bool HasClient() const { return !Client_.isNull(); }
+    // A client is connected and served (one that has left does not count, also while its last
+    // commands still run).
+    bool HasClient() const { return !Client_.isNull() && !ClientGone_; }
     // Reply bytes the client has not taken yet.
     qsizetype Unsent() const;
     // Wrong handshakes read since the last right one.
@@ -64,11 +71,22 @@ private:
         QString Text;
     };
 
+    struct Waiting {
+        QPointer<QTcpSocket> Socket;
+        QHostAddress Peer; // taken on arrival: a socket closed meanwhile no longer knows it
+    };
+
     void Accept();
+    // Serves the connections that waited for the slot, in the order they came.
+    void ServeWaiting();
+    void Serve(QTcpSocket* socket, const QHostAddress& peer);
     void Read(QPointer<QTcpSocket> socket);
     void ReadLater(QPointer<QTcpSocket> socket);
     void Written(QTcpSocket* socket);
-    void Dropped(QTcpSocket* socket);
+    // The client has closed its side: it takes no more replies, and what it sent still runs.
+    void Leave();
+    // The client that has left has nothing more to run: the slot is free.
+    void ReleaseIfDrained();
     // Frees the client's slot; `flush` lets replies still waiting go out before the socket goes.
     void Drop(QTcpSocket* socket, bool flush);
     void Dispose(QTcpSocket* socket);
@@ -85,6 +103,10 @@ private:
     TRemoteServerTimes Times_;
     std::unique_ptr<QTcpServer> Listener_;
     QPointer<QTcpSocket> Client_;
+    // The client has closed its side; the slot stays its own until what it sent has run.
+    bool ClientGone_ = false;
+    QList<Waiting> Waiting_;
+    bool ServePosted_ = false;
     // Reading is under way (it may run a box of the program): sockets dropped meanwhile are
     // deleted once it has returned.
     bool Reading_ = false;

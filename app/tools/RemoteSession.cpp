@@ -137,6 +137,12 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
         out.Send += BuildStatusReply(Actions_.Status());
         return;
     case TRemoteCommandKind::GoOffline:
+        // Going offline would cut a transfer under way (the device left with half an image): the
+        // command is refused as a whole, and the status says the link is still there.
+        if (Actions_.IsOnline() && Actions_.TransferRunning()) {
+            out.Send += BuildStatusReply(Actions_.Status());
+            return;
+        }
         Actions_.SetEnableFlags(command.EnableFlags);
         Actions_.SetLinkDelays(command.CmdDelayUs, command.CharDelayUs);
         if (Actions_.IsOnline())

@@ -19,6 +19,7 @@
 #include "app/program/StartSwitches.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "tests/common/ProgramFolders.h"
 #include "tests/common/StartupTestSupport.h"
 

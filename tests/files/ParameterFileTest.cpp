@@ -8,6 +8,7 @@
 #include "app/model/ValueCheck.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "tests/common/FileSizeLimit.h"
 
 #include <QDir>

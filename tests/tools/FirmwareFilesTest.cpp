@@ -1,6 +1,5 @@
 #include "app/tools/FirmwareFiles.h"
 
-#include "app/files/ParameterFile.h"
 #include "app/model/TypeFileReader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -254,6 +253,9 @@ TEST(FirmwareFiles, NamesAreCleanedBareNames) {
         {"a:b?<c>|d*\".bin", "a_b__c__d__.bin", "a_b__c__d__"},
         {"E.b", "E.b", "E.b"},
         {"..", "..", ".."},
+        // Blanks around the name are cut on both sides.
+        {"  ENC500.bin  ", "ENC500.bin", "ENC500"},
+        {"fw/ x.bin", "x.bin", "x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CleanFileBaseName(QString::fromLatin1(c.Given)), QString::fromLatin1(c.Base));
@@ -295,6 +297,11 @@ TEST(FirmwareFiles, RemoteImagesAreStoredOnlyUnderImageNames) {
         {"Enc.ZQ.bak", RemoteImageStore::NotAnImageName, "Enc.ZQ.bak"},
         {"New.bin.", RemoteImageStore::NotAnImageName, "New.bin."},
         {".bin", RemoteImageStore::NotAnImageName, ".bin"},
+        // Dots alone before the extension: no name, and a hidden file.
+        {"..bin", RemoteImageStore::NotAnImageName, "..bin"},
+        {". ..TAB", RemoteImageStore::NotAnImageName, ". ..TAB"},
+        {"  Lead.bin", RemoteImageStore::Stored, "Lead.bin"},
+        {"up/ Trail.tab  ", RemoteImageStore::Stored, "Trail.tab"},
         {"", RemoteImageStore::NotAnImageName, ""},
         {"dir.BIN", RemoteImageStore::NotAPlainFile, "Dir.bin"},
         {"LINK.tab", RemoteImageStore::NotAPlainFile, "Link.tab"},
@@ -312,8 +319,10 @@ TEST(FirmwareFiles, RemoteImagesAreStoredOnlyUnderImageNames) {
     }
     EXPECT_EQ(ReadFile(QDir(folder).filePath(QStringLiteral("Enc.ZQ"))), "[Encoder]\r\n");
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Link.tab"))).isSymLink());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"Dir.bin", "Enc.ZQ", "Link.tab", "New.bin", "Old.BIN", "Up.TAB"}));
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{"Dir.bin", "Enc.ZQ", "Lead.bin", "Link.tab", "New.bin", "Old.BIN", "Trail.tab",
+                     "Up.TAB"}));
 }
 
 // ---- Security copies
@@ -433,6 +442,49 @@ TEST(FirmwareFiles, CopyNamedFromARemotePathStaysInTheBackupFolder) {
     EXPECT_EQ(result.Outcome, SecurityCopyOutcome::Stored);
     EXPECT_EQ(result.Path, folder.Path(QStringLiteral("BackUps/evil-.._.._x.sec")));
     EXPECT_TRUE(QFileInfo::exists(result.Path));
+}
+
+// The copy of the device's firmware before a remote update is named after the name the image is
+// stored under (in the spelling of an image stored before under it); a name that is not stored
+// gives way to the image the type file names, or without one to the type file's name, never to
+// the name the client sent. The restore check box then finds the copy under that name.
+TEST(FirmwareFiles, CopyOfARemoteImageIsNamedAfterTheNameItIsStoredUnder) {
+    const struct {
+        bool Remote;
+        const char* Sent;
+        const char* TypeFileFirmFile;
+        const char* Copy;
+    } cases[] = {
+        {true, "Fresh.bin", "ENC500.bin", "Fresh-77.sec"},
+        {true, "up/  stored.tab ", "ENC500.bin", "Stored-77.sec"},
+        {true, "SingleTurn.ZQ", "ENC500.bin", "ENC500-77.sec"},
+        {true, "..bin", "ENC500.bin", "ENC500-77.sec"},
+        {true, "dir.BIN", "ENC500.bin", "ENC500-77.sec"},
+        {true, ".bin", "", "NoCounter-77.sec"},
+        // A name from the type file or a chosen file keeps the rule of the four characters.
+        {false, "SingleTurn.ZQ", "ENC500.bin", "SingleTur-77.sec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        DeviceFolder folder;
+        QFile stored(folder.Path(QStringLiteral("Stored.TAB")));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.close();
+        ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("Dir.bin")));
+        TSecurityCopyNaming naming = Naming(folder, QStringLiteral("77"));
+        naming.FirmFileName = QString::fromLatin1(c.Sent);
+        naming.RemoteImage = c.Remote;
+        naming.TypeFileFirmFile = QString::fromLatin1(c.TypeFileFirmFile);
+        const ReadBack back(QByteArray(16, 'o'));
+        RecordedPrompts prompts;
+        const TSecurityCopyResult result =
+            WriteSecurityCopy(naming, back.Read, back.CheckSum, c.Remote, prompts);
+        EXPECT_EQ(result.Outcome, SecurityCopyOutcome::Stored);
+        EXPECT_EQ(result.Path, folder.Path(QStringLiteral("BackUps/") + c.Copy));
+        const TSecurityCopyList list = ListSecurityCopies(naming);
+        EXPECT_EQ(list.SecurityCopyPath, result.Path);
+        EXPECT_TRUE(list.Usable);
+    }
 }
 
 TEST(FirmwareFiles, CopyListDependsOnTheSerialNumber) {

@@ -385,7 +385,7 @@ TEST_F(RemoteDuringPassTest, ATransferAskedWhileAWriteIsPendingWaitsForTheWrite)
 
 // A client that sent its commands and closed while a slow read of all parameters held the
 // program, and the next client who came meanwhile: once the pass is over the first one's commands
-// may still run, and the next one is served.
+// run, in order, and then the next one is served.
 TEST_F(RemoteDuringPassTest, AClientThatLeftDuringASlowReadAllLeavesTheSlotToTheNext) {
     Start();
     if (IsSkipped() || HasFatalFailure())
@@ -404,7 +404,7 @@ TEST_F(RemoteDuringPassTest, AClientThatLeftDuringASlowReadAllLeavesTheSlotToThe
                 WireClient first(port);
                 ASSERT_TRUE(first.Connected);
                 Connected = true;
-                first.SendRaw(RemoteCommand(kHandshake) + RemoteCommand("GoOffline:1000,1000-"));
+                first.SendRaw(RemoteCommand(kHandshake) + RemoteCommand("GoOffline:1234,1000-"));
                 std::this_thread::sleep_for(200ms);
             }
             std::this_thread::sleep_for(500ms);
@@ -427,9 +427,12 @@ TEST_F(RemoteDuringPassTest, AClientThatLeftDuringASlowReadAllLeavesTheSlotToThe
     EXPECT_FALSE(Rescued) << "the read of all parameters never ended";
     EXPECT_EQ(Recorder->Passes().value(0), QStringLiteral("read-all"));
     EXPECT_EQ(connection, QByteArray(kRemoteConnectionOk)) << connection.toHex().constData();
-    EXPECT_TRUE(state == "Online" || state == "Offline") << state.toStdString();
-    // The first client's going offline ran before the next client's status, or not at all.
-    EXPECT_EQ(state == "Offline", !Window->OnlineActive);
+    // The first client's going offline ran, with its delays, before the next client's status.
+    EXPECT_EQ(state, "Offline");
+    EXPECT_FALSE(Window->OnlineActive);
+    EXPECT_EQ(Config.CmdDelayUs, 1234);
+    EXPECT_TRUE(
+        Before(QStringLiteral("read-all ended in 6"), QStringLiteral("Press Button OFFLINE")));
 }
 
 } // namespace
