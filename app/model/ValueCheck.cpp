@@ -455,7 +455,7 @@ std::int64_t UpperLimit(const TPrmItem& item) {
 int StoreSelectChoice(TPrmItem& item, int selectedIndex) {
     if (selectedIndex < 0 || selectedIndex >= item.SelectValues.size())
         return kValueNotChecked;
-    const std::int64_t value = StrToInt64Def(item.SelectValues.at(selectedIndex).trimmed(), 0);
+    const std::int64_t value = item.SelectEntryNumber(selectedIndex);
     const std::uint8_t type = item.PrmDataType;
     if (type == PrmType::Float) {
         StoreValueFloat(item.PcValue, static_cast<float>(value));
