@@ -505,11 +505,10 @@ int ValidateFloat(TPrmItem& item, const QString& text) {
     return kValueStored;
 }
 
-// A list of texts with their own values: the row stores the chosen entry and checks no limits. A
-// "cx" row is checked as a row without a list.
+// A list of texts with their own values: the row stores the chosen entry and checks no limits,
+// whatever its access type (a cyclic read-write row too).
 bool ChecksAsTextList(const TPrmItem& item) {
-    return item.AccessType != u"cx" && item.SelectCount >= kFirstTextListCount &&
-           item.SelectCount <= kLastTextListCount;
+    return item.SelectCount >= kFirstTextListCount && item.SelectCount <= kLastTextListCount;
 }
 
 // A number as parameter files write it: decimal, or hexadecimal after "0x" or "$". A DWORD is
@@ -832,11 +831,9 @@ std::optional<double> ReadRowReal(const TPrmItem* item, const QString& text) {
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex) {
     if (item.AccessType == u"cr")
         return kValueNotChecked;
-    if (item.AccessType == u"cx")
-        item.SelectCount = 0;
     if (item.PrmDataType == PrmType::String)
         return ValidateString(item, text);
-    if (item.SelectCount >= kFirstTextListCount && item.SelectCount <= kLastTextListCount)
+    if (ChecksAsTextList(item))
         return StoreSelectChoice(item, selectedIndex);
     if (text.isEmpty() || text == u"-" || text == u" ")
         return kValueNotChecked;

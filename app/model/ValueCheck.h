@@ -54,7 +54,8 @@ inline constexpr char kIpGroupTooLargeText[] = "Only Values max. 255 allowed !!"
 // text), leaves `PcValue` as it was and returns kValueRefused; the row then gives its value box
 // the focus. A STRING text is stored only whole: one with characters that have no Windows-1252
 // form, or longer than StringTextLimit, is refused with a message naming the parameter and the
-// rule. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
+// rule. A list of texts (`SelectCount` 2 to 999) stores the chosen entry's value, whatever the
+// row's access type: a cyclic read-write ("cx") row with a list stores it like any list row.
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex = -1);
 
 // The same for a row: reads its value box, and gives the box the focus after a refusal. A number

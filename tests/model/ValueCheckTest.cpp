@@ -442,14 +442,27 @@ TEST_F(ValueCheck, AccessTypesAndStrings) {
     EXPECT_EQ(ValidateRowValue(*readOnly, QStringLiteral("99")), kValueNotChecked);
     EXPECT_EQ(readOnly->PcValue, before);
 
-    // A cyclic read-write row loses its list and stores its text as a number.
+    // A cyclic read-write row with a list stores the chosen entry's value like any list row (not
+    // its place, not 0, and its text is no number to refuse), check after check.
+    auto cyclicList = MakeItem(PrmType::Word, 'D', 0, 1, kChecked);
+    cyclicList->AccessType = QStringLiteral("cx");
+    cyclicList->SelectCount = 3;
+    cyclicList->SelectTexts = {QStringLiteral("never"), QStringLiteral("at power-up"),
+                               QStringLiteral("every hour")};
+    cyclicList->SelectValues = {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("9")};
+    for (const int chosen : {2, 1, 0, 2}) {
+        EXPECT_EQ(ValidateRowValue(*cyclicList, cyclicList->SelectTexts[chosen], chosen),
+                  kValueStored)
+            << chosen;
+        EXPECT_EQ(ReadValue16(cyclicList->PcValue), cyclicList->SelectValues[chosen].toUShort())
+            << chosen;
+    }
+    EXPECT_EQ(cyclicList->SelectCount, 3);
+
+    // Without a list it stores its text as a number.
     auto cyclic = MakeItem(PrmType::Word);
     cyclic->AccessType = QStringLiteral("cx");
-    cyclic->SelectCount = 2;
-    cyclic->SelectTexts = {QStringLiteral("a"), QStringLiteral("b")};
-    cyclic->SelectValues = {QStringLiteral("1"), QStringLiteral("2")};
-    EXPECT_EQ(ValidateRowValue(*cyclic, QStringLiteral("513"), 1), kValueStored);
-    EXPECT_EQ(cyclic->SelectCount, 0);
+    EXPECT_EQ(ValidateRowValue(*cyclic, QStringLiteral("513")), kValueStored);
     EXPECT_EQ(ReadValue16(cyclic->PcValue), 513);
 
     // A STRING of 100 characters is stored with its terminating zero.
