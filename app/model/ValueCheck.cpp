@@ -804,6 +804,19 @@ QString FileNumberText(const TPrmItem& item, const QString& text) {
     return text.trimmed();
 }
 
+std::optional<QString> DefaultRefusal(const TPrmItem& item, std::int64_t defaultValue) {
+    const std::uint8_t type = item.PrmDataType;
+    if (!IsIntegerType(type))
+        return std::nullopt;
+    std::int64_t value = defaultValue;
+    if (type == PrmType::DWord && value < 0 && value >= std::numeric_limits<std::int32_t>::min())
+        value += std::int64_t{1} << 32;
+    const IntegerRead read = WithinType(type, value);
+    if (read.Fault == ReadFault::None)
+        return std::nullopt;
+    return InvalidText(item) + u'\n' + OutsideTypeText(type, read.Fault);
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());

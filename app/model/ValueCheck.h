@@ -42,6 +42,13 @@ std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& te
 // type holds it, else the file's text itself (never the value cut to the type).
 QString FileNumberText(const TPrmItem& item, const QString& text);
 
+// The check of a factory default (the row's `DefaultValue`) before the factory settings put it
+// into its row: an integer default must be a value of the item's type, as a typed number must (a
+// DWORD also in the signed form of its 32 bits, as type files write it), never one cut to the
+// type's width. Nothing when it passes, and for FLOAT, STRING and unknown type codes; otherwise
+// message 39 naming the parameter, then the type's range (message 38, 40 or 190).
+std::optional<QString> DefaultRefusal(const TPrmItem& item, std::int64_t defaultValue);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 

@@ -720,7 +720,9 @@ TFactorySetting FactorySetting(const TPrmItem& item, std::int64_t defaultValue) 
     // Only what the user could edit is set back: read-only values and command rows stay.
     if (!item.Writable || IsCommandRow(item) || item.SelectCount >= 1000)
         return setting;
-    (void)defaultValue;
+    setting.Refusal = DefaultRefusal(item, defaultValue);
+    if (setting.Refusal)
+        return setting;
     setting.MarkEdited = true;
     // A select entry is found by the value it holds (ShowDefaultValue), not by its place.
     setting.Action = item.SelectCount == 0 ? TFactorySetting::Text : TFactorySetting::SelectIndex;

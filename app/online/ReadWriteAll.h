@@ -254,6 +254,9 @@ struct TFactorySetting {
     enum Kind { Leave, SelectIndex, Text };
     Kind Action = Leave;
     bool MarkEdited = false; // frame red and `Changed`; otherwise the row's mark is cleared
+    // A default the row's type cannot hold: the factory settings are refused with this message,
+    // which names the row, and nothing is set or written.
+    std::optional<QString> Refusal;
 };
 // What the factory settings do with a row of `item` whose default is `defaultValue`.
 TFactorySetting FactorySetting(const TPrmItem& item, std::int64_t defaultValue);

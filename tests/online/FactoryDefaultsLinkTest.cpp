@@ -3,7 +3,8 @@
 // type-file default as it shows a value read from the device (display format, scaling, select
 // text), the send that follows passes the value check, and the device then holds exactly the
 // defaults, on rows of every type and display format, cyclic read-write rows with a list among
-// them. Under faults of the device during the write, no value lands on another parameter.
+// them. A default its type cannot hold is refused with a message naming the row, and nothing is
+// written. Under faults of the device during the write, no value lands on another parameter.
 #include "tests/common/HeldDeviceWindow.h"
 
 #include "app/model/LanguageTable.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -517,6 +519,109 @@ TEST_F(FactoryDefaultsLinkTest, RowsOfEveryTypeAndFormatSendExactlyTheirDefaults
     EXPECT_EQ(Window->UpdateResult, 0);
     ExpectDeviceHoldsDefaults(kAllFormatsRows, kAllFormatsLeft);
     EXPECT_EQ(ChangeDialogs, 0);
+}
+
+// A device whose type file gives a row a default its type cannot hold (`Type` and `Default` of
+// the row "Offset"), beside a row whose default is sound and a cyclic value.
+QByteArray UnholdableDefaultTypeFile(const char* type, const char* defaultValue) {
+    return QByteArray(R"([Encoder]
+Name=Default Range 1
+
+[FileInfo]
+Date=02.05.2024
+
+[Group1]
+Parameter=3
+
+[PrmTextENG]
+1=Values
+1.0=Limited byte
+1.1=Offset
+1.2=Position,steps
+
+[1.0]
+PrmNo=0x1000
+AccessType=rw
+Min=10
+Max=20
+Default=15
+Type=BYTE
+
+[1.1]
+PrmNo=0x1001
+AccessType=rw
+Default=)") +
+           defaultValue + "\nType=" + type + R"(
+
+[1.2]
+PrmNo=0x1002
+AccessType=cr,100
+Default=0
+Type=LONG
+
+[SetDefaultValues]
+Enabled=1
+)";
+}
+
+struct UnholdableDefault {
+    const char* Type;
+    const char* Default;
+    Bytes Held;  // what the device holds for the row
+    int Message; // the type's range that follows message 39 and the row's name
+    std::int64_t Min;
+    std::int64_t Max;
+};
+
+// The command is refused with a message naming the row: nothing is set, marked or written, where
+// the row showed the default cut to its type (-56 for a CHAR's 200, 25536 for a SHORT's -40000)
+// and wrote it.
+TEST_F(FactoryDefaultsLinkTest, ADefaultItsTypeCannotHoldIsRefusedAndNothingIsWritten) {
+    const UnholdableDefault cases[] = {
+        {"CHAR", "200", Le(3, 1), 40, -128, 127},
+        {"SHORT", "-40000", Le(1000, 2), 38, -32768, 32767},
+        {"BYTE", "-1", Le(7, 1), 38, 0, 255},
+    };
+    for (const UnholdableDefault& c : cases) {
+        SCOPED_TRACE(c.Type);
+        CloseWindowAndLibrary(Window);
+        Device.reset();
+        const QString path =
+            WriteTypeFile(QStringLiteral("Range.ZQ"), UnholdableDefaultTypeFile(c.Type, c.Default));
+        const DefaultRow before[] = {{0x1000, Le(11, 1), {}, {}}, {0x1001, c.Held, {}, {}}};
+        const std::pair<std::uint16_t, Bytes> left[] = {{0x1002, Le(4, 4)}};
+        StartDevice(path, QStringLiteral("Range.ZQ"), before, left);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenOnline());
+        const QString shown = Row(0x1001)->ValueBox->currentText();
+
+        ASSERT_NO_FATAL_FAILURE(RestoreDefaults());
+        const QString reason = FormatText(LanguageText(c.Message), {c.Min, c.Max});
+        EXPECT_EQ(Messages(), (LanguageText(204) + u'|' + LanguageText(39) +
+                               QStringLiteral("Offset\n") + reason)
+                                  .toStdString());
+        EXPECT_FALSE(Window->WriteAllRequest);
+        for (const std::uint16_t number : {0x1000, 0x1001}) {
+            EXPECT_FALSE(Row(number)->FrameIsRed()) << number;
+            EXPECT_EQ(Row(number)->Item->Changed, 0) << number;
+        }
+        EXPECT_EQ(Row(0x1000)->ValueBox->currentText(), QStringLiteral("11")) << "not set";
+        EXPECT_EQ(Row(0x1001)->ValueBox->currentText(), shown) << "not set";
+
+        // The device is read on, and nothing is written to it.
+        const auto reads = [&] {
+            const std::vector<qntlsim::Request> requests = Device->requests();
+            return std::count_if(requests.begin(), requests.end(),
+                                 [](const qntlsim::Request& r) { return r.number == 0x1002; });
+        };
+        const auto readsBefore = reads();
+        ASSERT_TRUE(RunUntil([&] { return reads() >= readsBefore + 3; }, 20));
+        for (const qntlsim::Request& request : Device->requests())
+            EXPECT_FALSE(request.isWrite()) << std::hex << request.number;
+        EXPECT_EQ(Hex(DeviceValue(0x1000)), Hex(Le(11, 1)));
+        EXPECT_EQ(Hex(DeviceValue(0x1001)), Hex(c.Held));
+    }
 }
 
 // Faults of the device while the defaults are written. Request counts of a parameter: the first

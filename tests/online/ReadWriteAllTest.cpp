@@ -870,6 +870,7 @@ TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
     auto setting = FactorySetting(*item("rw", 5, fiveValues), 2);
     EXPECT_EQ(setting.Action, TFactorySetting::SelectIndex);
     EXPECT_TRUE(setting.MarkEdited);
+    EXPECT_FALSE(setting.Refusal);
     setting = FactorySetting(*item("cx", 2, {"0", "1"}, "", PrmType::Byte), 1);
     EXPECT_EQ(setting.Action, TFactorySetting::SelectIndex) << "a cyclic list row is set back";
     EXPECT_TRUE(setting.MarkEdited);
@@ -888,6 +889,19 @@ TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
         EXPECT_EQ(setting.Action, TFactorySetting::Leave);
         EXPECT_FALSE(setting.MarkEdited);
     }
+
+    // A default the type cannot hold refuses the command, naming the row; rows that are left
+    // alone are not checked.
+    setting = FactorySetting(*item("rw", 0, {}, "", PrmType::Char), 200);
+    EXPECT_EQ(setting.Action, TFactorySetting::Leave);
+    EXPECT_FALSE(setting.MarkEdited);
+    EXPECT_EQ(setting.Refusal.value_or(QString()), LanguageText(39) + QStringLiteral("Offset\n") +
+                                                       FormatText(LanguageText(40), {-128, 127}));
+    setting = FactorySetting(*item("cx", 2, {"0", "1"}, "", PrmType::Short), -40000);
+    EXPECT_EQ(setting.Refusal.value_or(QString()),
+              LanguageText(39) + QStringLiteral("Offset\n") +
+                  FormatText(LanguageText(38), {-32768, 32767}));
+    EXPECT_FALSE(FactorySetting(*item("ro", 0, {}, "", PrmType::Char), 200).Refusal);
 }
 
 // ---- The main window's side ---------------------------------------------------------------------
