@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int kMsgNoHashSection = 226;
-// Parameter numbers from here on are the cam page's rows, whose values come from the cam table.
-constexpr std::uint16_t kSpecialRowsFirst = 0x6000;
 
 // Sections and keys of the layout.
 const QString kFileInfo = QStringLiteral("FileInfo");
@@ -200,9 +198,8 @@ bool IsNumberType(std::uint8_t type) {
 // limits included. Cyclic read-only, computed and special rows (the cam page's) are not edited
 // there.
 bool NumberIsEditable(const TPrmItem& item) {
-    return item.Writable && item.AccessType != QLatin1String("cr") &&
-           !item.AccessType.startsWith(QLatin1String("math")) &&
-           (item.PrmNo & 0xF000) < kSpecialRowsFirst;
+    return item.Writable && item.AccessType != QLatin1String("cr") && !item.IsComputed() &&
+           !item.IsSpecialNumber();
 }
 
 void StoreFileValue(TPrmItem& item, const QString& text) {

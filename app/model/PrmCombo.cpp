@@ -70,8 +70,6 @@ constexpr std::uint16_t kJoystickCurvePrm = 0x5105;
 
 // Cam-page rows are recognised by the number masked with 0xF007.
 constexpr std::uint16_t kCamRowMask = 0xF007;
-// Numbers from here on are special rows that a plain refresh leaves alone.
-constexpr std::uint16_t kSpecialRowsFirst = 0x6000;
 
 // Select counts that give a drop-down list.
 constexpr int kFirstListCount = 1;
@@ -282,34 +280,9 @@ void ShowComputedValue(TPrmCombo& row, QString text) {
     SetBoxText(row.ValueBox, FormatRowValue(*row.Item, true, text));
 }
 
-// Whether the value in `area` is the select entry `entry` (its integer, 0 when it is none). An
-// integer type compares the bytes of its own width, so a CHAR's 0xFF is the entry "-1" (and
-// "255"), a DWORD's 0xFFFFFFFF the entry "4294967295" (and "-1"); a FLOAT compares the float the
-// value check stores for the entry; any other type the first 32 bits read as a signed integer.
-bool HoldsSelectValue(const TPrmItem& item, const TValueArea& area, const QString& entry) {
-    const std::int64_t value = StrToInt64Def(entry.trimmed(), 0);
-    const std::uint8_t type = item.PrmDataType;
-    if (type >= PrmType::Byte && type <= PrmType::Huge) {
-        const int bits = 8 * PrmTypeLength(type);
-        const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-        return ((static_cast<std::uint64_t>(ReadIntegerValue(area, type)) ^
-                 static_cast<std::uint64_t>(value)) &
-                mask) == 0;
-    }
-    if (type == PrmType::Float)
-        return ReadValueFloat(area) == static_cast<float>(value);
-    return static_cast<std::int32_t>(ReadValue32(area)) == value;
-}
-
-// The first index whose select value is the value in `area`; both lists are walked only as far as
-// they both reach. No match selects the first entry.
+// The entry whose value is the value in `area`; no match selects the first entry.
 int SelectedIndexOf(const TPrmItem& item, const TValueArea& area) {
-    const qsizetype count = std::min(item.SelectTexts.size(), item.SelectValues.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        if (HoldsSelectValue(item, area, item.SelectValues[i]))
-            return static_cast<int>(i);
-    }
-    return 0;
+    return std::max(item.SelectEntryOf(area), 0);
 }
 
 // Whether the value check, given `text` in the row of `item`, stores exactly the value in `area`.
@@ -828,8 +801,7 @@ void TPrmCombo::ComboChange() {
     if (host.OnlineActive() || host.OnlineButtonDown() || !PrmComboList)
         return;
     for (TPrmCombo* row : *PrmComboList) {
-        if (row->Item && (row->Item->AccessType == QLatin1String("mathc") ||
-                          row->Item->AccessType == QLatin1String("mathv")))
+        if (row->Item && row->Item->IsComputed())
             RefreshRow(*row, false, false);
     }
 }
@@ -903,7 +875,8 @@ void RefreshRow(TPrmCombo& row, bool clearChanged, bool includeSpecial) {
         ShowComputedValue(row, ComputeMathPairValue(row));
         return;
     }
-    if ((item->PrmNo & 0xF000) >= kSpecialRowsFirst) {
+    // Special rows (the cam page's own) are left alone by a plain refresh.
+    if (item->IsSpecialNumber()) {
         if (clearChanged)
             row.ClearEdited();
         if (!includeSpecial)

@@ -1,5 +1,8 @@
 #include "app/model/PrmList.h"
 
+#include "platform/NumberText.h"
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -77,4 +80,41 @@ std::int64_t ReadIntegerValue(const TValueArea& area, std::uint8_t code) {
     default:
         return 0;
     }
+}
+
+bool TPrmItem::IsSpecialNumber() const {
+    return (PrmNo & 0xF000) >= kFirstSpecialNumber;
+}
+
+bool TPrmItem::IsComputed() const {
+    return AccessType == QLatin1String("mathc") || AccessType == QLatin1String("mathv");
+}
+
+std::int64_t TPrmItem::SelectEntryNumber(qsizetype index) const {
+    if (index < 0 || index >= SelectValues.size())
+        return 0;
+    return StrToInt64Def(SelectValues.at(index).trimmed(), 0);
+}
+
+bool TPrmItem::SelectEntryHolds(qsizetype index, const TValueArea& area) const {
+    const std::int64_t entry = SelectEntryNumber(index);
+    if (PrmDataType >= PrmType::Byte && PrmDataType <= PrmType::Huge) {
+        const int bits = 8 * PrmTypeLength(PrmDataType);
+        const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        return ((static_cast<std::uint64_t>(ReadIntegerValue(area, PrmDataType)) ^
+                 static_cast<std::uint64_t>(entry)) &
+                mask) == 0;
+    }
+    if (PrmDataType == PrmType::Float)
+        return ReadValueFloat(area) == static_cast<float>(entry);
+    return static_cast<std::int32_t>(ReadValue32(area)) == entry;
+}
+
+int TPrmItem::SelectEntryOf(const TValueArea& area) const {
+    const qsizetype count = std::min(SelectTexts.size(), SelectValues.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (SelectEntryHolds(i, area))
+            return static_cast<int>(i);
+    }
+    return -1;
 }

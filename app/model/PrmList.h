@@ -35,6 +35,9 @@ inline constexpr std::uint16_t kDefaultStringLength = 101;
 inline constexpr std::int32_t kDefaultCycleTime = 100;
 // Cycle time that marks a parameter chosen for graph recording.
 inline constexpr std::int32_t kGraphCycleTime = 99999;
+// Parameter numbers from here on (masked with 0xF000) are special: the cam page's own rows (cams,
+// cam number, track, live position), which never reach the library as items.
+inline constexpr std::uint16_t kFirstSpecialNumber = 0x6000;
 
 // The code of a type key ("BYTE" ... "STRING", exact upper case), 0 for any other key.
 std::uint8_t PrmTypeCode(QStringView typeKey);
@@ -88,6 +91,24 @@ public:
     // 32-bit integer reading). What the factory settings restore; a parameter file leaves it.
     TValueArea DefaultArea{};
     TPrmItem* Next = nullptr;
+
+    // A number of the cam page's own (kFirstSpecialNumber and above, masked with 0xF000).
+    bool IsSpecialNumber() const;
+    // A computed parameter ("mathc" or "mathv"): its value comes from other rows, never from the
+    // device, and it is never written.
+    bool IsComputed() const;
+
+    // The number the select entry `index` stands for: its value text as an integer, 0 when it is
+    // none (or there is no such entry).
+    std::int64_t SelectEntryNumber(qsizetype index) const;
+    // Whether the value in `area` is the select entry `index`. An integer type compares the bytes
+    // of its own width, so a CHAR's 0xFF is the entry "-1" (and "255"), a DWORD's 0xFFFFFFFF the
+    // entry "4294967295" (and "-1"); a FLOAT compares the float the value check stores for the
+    // entry; any other type the first 32 bits read as a signed integer.
+    bool SelectEntryHolds(qsizetype index, const TValueArea& area) const;
+    // The first select entry that holds the value in `area`, walking both lists only as far as
+    // they both reach; -1 when none does.
+    int SelectEntryOf(const TValueArea& area) const;
 };
 
 // The parameters in type-file order.

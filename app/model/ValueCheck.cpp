@@ -455,7 +455,7 @@ std::int64_t UpperLimit(const TPrmItem& item) {
 int StoreSelectChoice(TPrmItem& item, int selectedIndex) {
     if (selectedIndex < 0 || selectedIndex >= item.SelectValues.size())
         return kValueNotChecked;
-    const std::int64_t value = StrToInt64Def(item.SelectValues.at(selectedIndex).trimmed(), 0);
+    const std::int64_t value = item.SelectEntryNumber(selectedIndex);
     const std::uint8_t type = item.PrmDataType;
     if (type == PrmType::Float) {
         StoreValueFloat(item.PcValue, static_cast<float>(value));
@@ -505,11 +505,10 @@ int ValidateFloat(TPrmItem& item, const QString& text) {
     return kValueStored;
 }
 
-// A list of texts with their own values: the row stores the chosen entry and checks no limits. A
-// "cx" row is checked as a row without a list.
+// A list of texts with their own values: the row stores the chosen entry and checks no limits,
+// whatever its access type (a cyclic read-write row too).
 bool ChecksAsTextList(const TPrmItem& item) {
-    return item.AccessType != u"cx" && item.SelectCount >= kFirstTextListCount &&
-           item.SelectCount <= kLastTextListCount;
+    return item.SelectCount >= kFirstTextListCount && item.SelectCount <= kLastTextListCount;
 }
 
 // A number as parameter files write it: decimal, or hexadecimal after "0x" or "$". A DWORD is
@@ -810,6 +809,19 @@ QString FileNumberText(const TPrmItem& item, const QString& text) {
     return text.trimmed();
 }
 
+std::optional<QString> DefaultRefusal(const TPrmItem& item, std::int64_t defaultValue) {
+    const std::uint8_t type = item.PrmDataType;
+    if (!IsIntegerType(type))
+        return std::nullopt;
+    std::int64_t value = defaultValue;
+    if (type == PrmType::DWord && value < 0 && value >= std::numeric_limits<std::int32_t>::min())
+        value += std::int64_t{1} << 32;
+    const IntegerRead read = WithinType(type, value);
+    if (read.Fault == ReadFault::None)
+        return std::nullopt;
+    return InvalidText(item) + u'\n' + OutsideTypeText(type, read.Fault);
+}
+
 std::optional<std::int64_t> ReadRowInteger(const TPrmItem* item, const QString& text) {
     if (!item || !IsIntegerType(item->PrmDataType)) {
         const auto parsed = ParseInt64(text.trimmed());
@@ -837,11 +849,9 @@ std::optional<double> ReadRowReal(const TPrmItem* item, const QString& text) {
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex) {
     if (item.AccessType == u"cr")
         return kValueNotChecked;
-    if (item.AccessType == u"cx")
-        item.SelectCount = 0;
     if (item.PrmDataType == PrmType::String)
         return ValidateString(item, text);
-    if (item.SelectCount >= kFirstTextListCount && item.SelectCount <= kLastTextListCount)
+    if (ChecksAsTextList(item))
         return StoreSelectChoice(item, selectedIndex);
     if (text.isEmpty() || text == u"-" || text == u" ")
         return kValueNotChecked;

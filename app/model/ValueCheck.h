@@ -43,6 +43,13 @@ std::optional<QString> FileNumberRefusal(const TPrmItem& item, const QString& te
 // type holds it, else the file's text itself (never the value cut to the type).
 QString FileNumberText(const TPrmItem& item, const QString& text);
 
+// The check of a factory default (the row's `DefaultValue`) before the factory settings put it
+// into its row: an integer default must be a value of the item's type, as a typed number must (a
+// DWORD also in the signed form of its 32 bits, as type files write it), never one cut to the
+// type's width. Nothing when it passes, and for FLOAT, STRING and unknown type codes; otherwise
+// message 39 naming the parameter, then the type's range (message 38, 40 or 190).
+std::optional<QString> DefaultRefusal(const TPrmItem& item, std::int64_t defaultValue);
+
 // Shown in place of a computed or stored value that cannot be represented; never stored.
 inline constexpr char kNoValidText[] = "no valid";
 
@@ -55,7 +62,8 @@ inline constexpr char kIpGroupTooLargeText[] = "Only Values max. 255 allowed !!"
 // text), leaves `PcValue` as it was and returns kValueRefused; the row then gives its value box
 // the focus. A STRING text is stored only whole: one with characters that have no Windows-1252
 // form, or longer than StringTextLimit, is refused with a message naming the parameter and the
-// rule. A "cx" item loses its select list (`SelectCount` := 0) on the first check.
+// rule. A list of texts (`SelectCount` 2 to 999) stores the chosen entry's value, whatever the
+// row's access type: a cyclic read-write ("cx") row with a list stores it like any list row.
 int ValidateRowValue(TPrmItem& item, const QString& text, int selectedIndex = -1);
 
 // The same for a row: reads its value box, and gives the box the focus after a refusal. A number

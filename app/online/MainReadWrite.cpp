@@ -196,6 +196,16 @@ void TMain::Werkseinstellung1Click() {
                              Yes | No) != Yes)
         return;
     if (PrmComboList) {
+        // A default the row's type cannot hold is refused before any row is set: nothing is
+        // written.
+        for (TPrmCombo* row : *PrmComboList) {
+            if (!row->Item)
+                continue;
+            if (const auto refusal = FactorySetting(*row->Item, row->DefaultValue).Refusal) {
+                AppDialogs().Message(DialogKind::Error, *refusal, Ok);
+                return;
+            }
+        }
         for (TPrmCombo* row : *PrmComboList) {
             if (!row->Item)
                 continue;

@@ -37,15 +37,6 @@ constexpr uint16_t kJoystickValuePrm = 0x5008;
 constexpr int32_t kDotTicks = 4;
 constexpr int32_t kMaxDots = 10;
 
-// Parameter numbers from 0x6000 on are the cam page's own and never reach the library as items.
-bool IsSpecialNumber(uint16_t prmNo) {
-    return (prmNo & 0xF000) >= 0x6000;
-}
-
-bool IsComputed(const TPrmItem& item) {
-    return item.AccessType == QLatin1String("mathc") || item.AccessType == QLatin1String("mathv");
-}
-
 void ShowError(const QString& text) {
     AppDialogs().Message(DialogKind::Error, text, Ok);
 }
@@ -224,7 +215,7 @@ bool ReadItemValue(const TDeviceLinkFunctions& api, const TPrmItem& item, TValue
 bool ItemIsReadable(const TPrmItem& item) {
     if (item.AccessType == QLatin1String("cx") && item.Changed)
         return false;
-    if (IsSpecialNumber(item.PrmNo))
+    if (item.IsSpecialNumber())
         return false;
     return item.PrmDataType >= PrmType::Byte && item.PrmDataType <= PrmType::String;
 }
@@ -596,7 +587,7 @@ void TOnlineMachine::ShowBuildNumber() {
 void TOnlineMachine::RegisterItems() {
     if (PrmList) {
         for (const TPrmItem* item : *PrmList) {
-            if (IsComputed(*item) || IsSpecialNumber(item->PrmNo))
+            if (item->IsComputed() || item->IsSpecialNumber())
                 continue;
             Api.DLLAddPrmItem(static_cast<int16_t>(item->PrmNo), item->PrmDataType,
                               static_cast<int16_t>(item->Length), CycleFlagFor(item->CycleTime),
@@ -679,7 +670,7 @@ void TOnlineMachine::Cyclic() {
     // 11.
     if (PrmComboList)
         for (TPrmCombo* row : *PrmComboList)
-            if (row->Item && IsComputed(*row->Item))
+            if (row->Item && row->Item->IsComputed())
                 Window.RefreshRow(*row);
     // 12.
     if (Flags.ReadAllRequest)

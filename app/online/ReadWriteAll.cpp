@@ -316,7 +316,7 @@ bool WritePcValue(const TPrmItem& item) {
 bool ReadsWithReadAll(const TPrmItem& item) {
     if (item.AccessType == QLatin1String("cx") && item.Changed)
         return false;
-    if ((item.PrmNo & 0xF000) >= kFirstCamParameter)
+    if (item.IsSpecialNumber())
         return false;
     return IsDataType(item.PrmDataType);
 }
@@ -444,7 +444,7 @@ bool WriteAllPass(TReadWriteState& state, const TPrmComboList* rows, TReadWriteH
     if (rows) {
         for (TPrmCombo* row : *rows) {
             const TPrmItem* item = row->Item;
-            if (item && item->Changed && (item->PrmNo & 0xF000) < kFirstCamParameter)
+            if (item && item->Changed && !item->IsSpecialNumber())
                 WritePcValue(*item);
         }
     }
@@ -723,21 +723,11 @@ TFactorySetting FactorySetting(const TPrmItem& item, std::int64_t defaultValue) 
     // Only what the user could edit is set back: read-only values and command rows stay.
     if (!item.Writable || IsCommandRow(item) || item.SelectCount >= 1000)
         return setting;
-    setting.MarkEdited = true;
-    if (item.SelectCount == 0) {
-        setting.Action = TFactorySetting::Text;
-        setting.Value = QString::number(defaultValue);
+    setting.Refusal = DefaultRefusal(item, defaultValue);
+    if (setting.Refusal)
         return setting;
-    }
-    // A select entry is found by its value, not by its place in the list.
-    setting.Action = TFactorySetting::SelectIndex;
-    setting.Index = 0;
-    for (qsizetype i = 0; i < item.SelectValues.size(); ++i) {
-        bool ok = false;
-        if (item.SelectValues[i].trimmed().toLongLong(&ok) == defaultValue && ok) {
-            setting.Index = static_cast<int>(i);
-            break;
-        }
-    }
+    setting.MarkEdited = true;
+    // A select entry is found by the value it holds (ShowDefaultValue), not by its place.
+    setting.Action = item.SelectCount == 0 ? TFactorySetting::Text : TFactorySetting::SelectIndex;
     return setting;
 }

@@ -53,8 +53,6 @@ inline constexpr std::uint8_t kParaChangeTaken = 3; // device data taken into th
 inline constexpr std::uint8_t kParaChangeWrite = 7; // PC data to be written on the next tick
 extern std::uint8_t ParaChangeStatus;
 
-// Parameter numbers from here on are cams and the live position; the passes leave them out.
-inline constexpr std::uint16_t kFirstCamParameter = 0x6000;
 // Writable parameters from here on are the program's own (tones, joystick); never compared.
 inline constexpr std::uint16_t kFirstProgramParameter = 0x5000;
 
@@ -250,12 +248,15 @@ QString CheckZQICText(const QString& text);
 
 // ---- Factory settings -------------------------------------------------------------------------
 
+// What the factory settings do with a row: leave it, or show its default (the select entry that
+// holds it, or its text) and mark it for the send.
 struct TFactorySetting {
     enum Kind { Leave, SelectIndex, Text };
     Kind Action = Leave;
-    int Index = 0;
-    QString Value;
     bool MarkEdited = false; // frame red and `Changed`; otherwise the row's mark is cleared
+    // A default the row's type cannot hold: the factory settings are refused with this message,
+    // which names the row, and nothing is set or written.
+    std::optional<QString> Refusal;
 };
 // What the factory settings do with a row of `item` whose default is `defaultValue`.
 TFactorySetting FactorySetting(const TPrmItem& item, std::int64_t defaultValue);

@@ -246,7 +246,7 @@ void TPageBuilder::AddParameterRow(TPrmItem* item, int rowIndex) {
         for (TPageViews* view : Views)
             view->SetJoystickParameter(number, value);
     }
-    if ((item->Cyclic || item->AccessType.contains(QLatin1String("math"))) && row->NameLabel) {
+    if ((item->Cyclic || item->IsComputed()) && row->NameLabel) {
         row->NameLabel->setToolTip(LanguageText(kMsgBigDisplayHint));
         new BigDisplayOpener(row->NameLabel, row, this);
     }

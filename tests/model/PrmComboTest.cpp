@@ -609,19 +609,26 @@ TEST_F(PrmComboTest, TypingMarksTheRowEditedAndRefreshClearsItOnlyWhenAsked) {
 
 TEST_F(PrmComboTest, PickingFromTheListMarksTheRowEdited) {
     QWidget* page = AddPage(kPlainPage);
-    TPrmItem* item = Item(0x0A01);
-    item->SelectCount = 2;
-    item->SelectTexts = {QStringLiteral("off"), QStringLiteral("on")};
-    item->SelectValues = {QStringLiteral("0"), QStringLiteral("1")};
-    TPrmCombo* row = AddRow(item, page);
-    row->ValueBox->setCurrentIndex(1); // as the list does when the user picks
-    emit row->ValueBox->activated(1);
-    EXPECT_EQ(item->Changed, 1);
-    EXPECT_TRUE(row->FrameIsRed());
+    int index = 0;
+    // A cyclic read-write row with a list is picked, checked and stored like any list row.
+    for (const char* access : {"rw", "cx"}) {
+        SCOPED_TRACE(access);
+        TPrmItem* item = Item(static_cast<std::uint16_t>(0x0A01 + index), PrmType::Word, access);
+        item->SelectCount = 2;
+        item->SelectTexts = {QStringLiteral("off"), QStringLiteral("on")};
+        item->SelectValues = {QStringLiteral("0"), QStringLiteral("7")};
+        TPrmCombo* row = AddRow(item, page, kPlainPage, index++);
+        row->ValueBox->setCurrentIndex(1); // as the list does when the user picks
+        emit row->ValueBox->activated(1);
+        EXPECT_EQ(item->Changed, 1);
+        EXPECT_TRUE(row->FrameIsRed());
 
-    // What the write path then checks and stores is the picked entry.
-    EXPECT_EQ(ValidateRowValue(*row), kValueStored);
-    EXPECT_EQ(ReadValue16(item->PcValue), 1);
+        // What the write path then checks and stores is the picked entry's value.
+        EXPECT_EQ(ValidateRowValue(*row), kValueStored);
+        EXPECT_EQ(ReadValue16(item->PcValue), 7);
+        EXPECT_EQ(item->SelectCount, 2);
+        EXPECT_TRUE(dialogs.History.isEmpty());
+    }
 }
 
 TEST_F(PrmComboTest, EditedTextIsCheckedAndStoredOrRefusedWithItsMessage) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -442,14 +443,27 @@ TEST_F(ValueCheck, AccessTypesAndStrings) {
     EXPECT_EQ(ValidateRowValue(*readOnly, QStringLiteral("99")), kValueNotChecked);
     EXPECT_EQ(readOnly->PcValue, before);
 
-    // A cyclic read-write row loses its list and stores its text as a number.
+    // A cyclic read-write row with a list stores the chosen entry's value like any list row (not
+    // its place, not 0, and its text is no number to refuse), check after check.
+    auto cyclicList = MakeItem(PrmType::Word, 'D', 0, 1, kChecked);
+    cyclicList->AccessType = QStringLiteral("cx");
+    cyclicList->SelectCount = 3;
+    cyclicList->SelectTexts = {QStringLiteral("never"), QStringLiteral("at power-up"),
+                               QStringLiteral("every hour")};
+    cyclicList->SelectValues = {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("9")};
+    for (const int chosen : {2, 1, 0, 2}) {
+        EXPECT_EQ(ValidateRowValue(*cyclicList, cyclicList->SelectTexts[chosen], chosen),
+                  kValueStored)
+            << chosen;
+        EXPECT_EQ(ReadValue16(cyclicList->PcValue), cyclicList->SelectValues[chosen].toUShort())
+            << chosen;
+    }
+    EXPECT_EQ(cyclicList->SelectCount, 3);
+
+    // Without a list it stores its text as a number.
     auto cyclic = MakeItem(PrmType::Word);
     cyclic->AccessType = QStringLiteral("cx");
-    cyclic->SelectCount = 2;
-    cyclic->SelectTexts = {QStringLiteral("a"), QStringLiteral("b")};
-    cyclic->SelectValues = {QStringLiteral("1"), QStringLiteral("2")};
-    EXPECT_EQ(ValidateRowValue(*cyclic, QStringLiteral("513"), 1), kValueStored);
-    EXPECT_EQ(cyclic->SelectCount, 0);
+    EXPECT_EQ(ValidateRowValue(*cyclic, QStringLiteral("513")), kValueStored);
     EXPECT_EQ(ReadValue16(cyclic->PcValue), 513);
 
     // A STRING of 100 characters is stored with its terminating zero.
@@ -458,6 +472,54 @@ TEST_F(ValueCheck, AccessTypesAndStrings) {
     EXPECT_EQ(ReadValueText(text->PcValue), QString(100, u'x'));
     EXPECT_EQ(text->PcValue[100], 0);
     EXPECT_TRUE(dialogs.History.isEmpty());
+}
+
+struct DefaultCase {
+    std::uint8_t type;
+    std::int64_t value;
+    int message; // 0: passes; else the message of the type's range that follows message 39
+    std::int64_t min;
+    std::int64_t max;
+};
+
+// A factory default must be a value of its type: one the type would hold only cut to its width is
+// refused with message 39 naming the parameter and the type's range.
+TEST_F(ValueCheck, ADefaultOutsideItsTypeIsRefusedNamingTheParameter) {
+    const DefaultCase cases[] = {
+        {PrmType::Char, 127, 0, 0, 0},
+        {PrmType::Char, -128, 0, 0, 0},
+        {PrmType::Char, 128, 40, -128, 127},
+        {PrmType::Char, 200, 40, -128, 127},
+        {PrmType::Char, -129, 38, -128, 127},
+        {PrmType::Byte, 255, 0, 0, 0},
+        {PrmType::Byte, 256, 40, 0, 255},
+        {PrmType::Byte, -1, 38, 0, 255},
+        {PrmType::Short, -32768, 0, 0, 0},
+        {PrmType::Short, -40000, 38, -32768, 32767},
+        {PrmType::Word, 65535, 0, 0, 0},
+        {PrmType::Word, 65536, 40, 0, 65535},
+        {PrmType::Long, -2147483648LL, 0, 0, 0},
+        {PrmType::Long, 2147483648LL, 40, -2147483648LL, 2147483647},
+        // A DWORD is written either way: its unsigned value or the signed form of its 32 bits.
+        {PrmType::DWord, 4294967295LL, 0, 0, 0},
+        {PrmType::DWord, -1, 0, 0, 0},
+        {PrmType::DWord, 4294967296LL, 190, 0, 4294967295LL},
+        {PrmType::Large, std::numeric_limits<std::int64_t>::min(), 0, 0, 0},
+        {PrmType::Float, 1000000, 0, 0, 0},
+        {PrmType::String, -1, 0, 0, 0},
+    };
+    for (const DefaultCase& c : cases) {
+        const auto item = MakeItem(c.type, 'D', 0, 0, kNoRangeCheck);
+        const auto refusal = DefaultRefusal(*item, c.value);
+        if (c.message == 0) {
+            EXPECT_FALSE(refusal) << int(c.type) << " " << c.value;
+            continue;
+        }
+        EXPECT_EQ(refusal.value_or(QString()),
+                  Invalid() + u'\n' + FormatText(LanguageText(c.message), {c.min, c.max}))
+            << int(c.type) << " " << c.value;
+    }
+    EXPECT_TRUE(dialogs.History.isEmpty()) << "nothing shown";
 }
 
 struct StringCase {

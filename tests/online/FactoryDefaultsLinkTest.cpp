@@ -2,9 +2,10 @@
 // real device-link library and the simulated device held in the test: every writable row shows its
 // type-file default as it shows a value read from the device (display format, scaling, select
 // text), the send that follows passes the value check, and the device then holds exactly the
-// defaults, on rows of every type and display format. Under faults of the device during the write,
-// no value lands on another parameter.
-#include "tests/common/LinkedWindow.h"
+// defaults, on rows of every type and display format, cyclic read-write rows with a list among
+// them. A default its type cannot hold is refused with a message naming the row, and nothing is
+// written. Under faults of the device during the write, no value lands on another parameter.
+#include "tests/common/HeldDeviceWindow.h"
 
 #include "app/model/LanguageTable.h"
 #include "app/model/ModelLists.h"
@@ -22,19 +23,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 namespace {
 
 using qntlsim::Bytes;
-
-Bytes Le(std::uint64_t value, int count) {
-    Bytes bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    return bytes;
-}
 
 Bytes FloatBytes(float value) {
     std::uint32_t bits = 0;
@@ -46,19 +41,6 @@ Bytes TextBytes(const char* text) {
     Bytes bytes(text, text + std::strlen(text));
     bytes.push_back(0);
     return bytes;
-}
-
-std::string Hex(const std::optional<Bytes>& bytes) {
-    if (!bytes)
-        return "none";
-    std::string text;
-    static const char digits[] = "0123456789ABCDEF";
-    for (const std::uint8_t byte : *bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-        text += ' ';
-    }
-    return text;
 }
 
 // A writable row: what the device holds before, what the row shows after the command, and what
@@ -106,7 +88,7 @@ Name=Default Formats 1
 Date=02.05.2024
 
 [Group1]
-Parameter=26
+Parameter=28
 
 [PrmTextENG]
 1=Formats
@@ -139,6 +121,13 @@ Parameter=26
 1.23=Position,steps
 1.24=Version
 1.25=Limited byte
+1.26=Holding brake
+1.26.0=released
+1.26.1=applied
+1.27=Brake check
+1.27.0=never
+1.27.1=at power-up
+1.27.2=every hour
 
 [1.0]
 PrmNo=0x1000
@@ -314,6 +303,39 @@ Max=20
 Default=15
 Type=BYTE
 
+[1.26]
+PrmNo=0x101A
+AccessType=cx,500
+Min=0
+Max=1
+Default=0
+Select=2
+Type=BYTE
+
+[1.26.0]
+Value=0
+
+[1.26.1]
+Value=1
+
+[1.27]
+PrmNo=0x101B
+AccessType=cx,500
+Min=0
+Max=9
+Default=5
+Select=3
+Type=WORD
+
+[1.27.0]
+Value=0
+
+[1.27.1]
+Value=5
+
+[1.27.2]
+Value=9
+
 [SetDefaultValues]
 Enabled=1
 )";
@@ -347,6 +369,9 @@ const DefaultRow kAllFormatsRows[] = {
     {0x1015, TextBytes("Line 1"), QStringLiteral("Line 7"), TextBytes("Line 7")},
     {0x1016, Le(1, 4), QStringLiteral("4000000000"), Le(4000000000U, 4)},
     {0x1019, Le(11, 1), QStringLiteral("15"), Le(15, 1)},
+    // Cyclic read-write rows with a list: the entry holding the default, its value sent.
+    {0x101A, Le(1, 1), QStringLiteral("released"), Le(0, 1)},
+    {0x101B, Le(9, 2), QStringLiteral("at power-up"), Le(5, 2)},
 };
 
 const std::pair<std::uint16_t, Bytes> kAllFormatsLeft[] = {
@@ -354,26 +379,16 @@ const std::pair<std::uint16_t, Bytes> kAllFormatsLeft[] = {
     {0x1018, Le(3, 2)},
 };
 
-class FactoryDefaultsLinkTest : public LinkedWindowTest {
+class FactoryDefaultsLinkTest : public HeldDeviceWindowTest {
 protected:
     // The simulated device of `typeFile` (a path) in the test, over TCP, with the values `rows`
     // and `left` hold before; the type file in the program's device folder as `fileName`.
     template <class Rows, class Left>
     void StartDevice(const QString& typeFile, const QString& fileName, const Rows& rows,
                      const Left& left) {
-        if (!SimulatorAndLibraryBuilt())
-            GTEST_SKIP() << "QNTLDLL.so is not built";
-        std::string error;
-        auto loaded = qntlsim::SimTypeFile::load(QFile::encodeName(typeFile).toStdString(), &error);
-        ASSERT_TRUE(loaded) << error;
-        Device = std::make_unique<qntlsim::Simulator>(std::move(*loaded));
-        const auto port = Device->startTcp(0, &error);
-        ASSERT_TRUE(port) << error;
-        Port = QStringLiteral("127.0.0.1:%1").arg(*port);
-        QDir(Dir.Path()).mkpath("Server");
-        QDir(Dir.Path()).mkpath("Data");
-        QFile::remove(Dir.File("Server/" + fileName));
-        ASSERT_TRUE(QFile::copy(typeFile, Dir.File("Server/" + fileName)));
+        StartHeldDevice(typeFile, fileName);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const DefaultRow& row : rows)
             ASSERT_TRUE(Device->device().setValue(row.Number, row.Before)) << row.Number;
         for (const auto& [number, value] : left)
@@ -385,13 +400,18 @@ protected:
                     QStringLiteral("SingleTurn.ZQ"), kSingleTurnRows, kSingleTurnLeft);
     }
 
-    void StartAllFormats() {
-        const QString path = Dir.File("AllFormats.ZQ");
+    // `text` as the type file `name` in the test's folder; its path.
+    QString WriteTypeFile(const QString& name, const QByteArray& text) {
+        const QString path = Dir.File(name);
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kAllFormatsTypeFile);
-        file.close();
-        StartDevice(path, QStringLiteral("AllFormats.ZQ"), kAllFormatsRows, kAllFormatsLeft);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    void StartAllFormats() {
+        StartDevice(WriteTypeFile(QStringLiteral("AllFormats.ZQ"), kAllFormatsTypeFile),
+                    QStringLiteral("AllFormats.ZQ"), kAllFormatsRows, kAllFormatsLeft);
     }
 
     // The window online with the device's values read (taken without a question, as after
@@ -406,10 +426,6 @@ protected:
         GoOnlineAndReadAll();
     }
 
-    TPrmCombo* Row(std::uint16_t number) const {
-        return PrmComboList ? PrmComboList->FindByPrmNo(number) : nullptr;
-    }
-
     // The user chooses Device > "Default-Values restore" and answers Yes.
     void RestoreDefaults() {
         ASSERT_NE(Window->Werkseinstellung1, nullptr);
@@ -419,21 +435,15 @@ protected:
         Window->Werkseinstellung1->trigger();
     }
 
-    std::optional<Bytes> DeviceValue(std::uint16_t number) const {
-        return Device->device().value(number);
-    }
-
     // The write requested by the command has run, with its read-back.
     bool WriteDone() const {
         return !Window->WriteAllRequest && !Window->ReadAllRequest &&
                Window->OnlineMachine().LinkStatus == LinkState::Cyclic;
     }
 
-    QString Messages() const { return Dialogs.MessageTexts().join(u'|'); }
-
     // Every row shows its default at once, marked for the send, and the send passed the check.
     template <class Rows> void ExpectDefaultsShownAndSent(const Rows& rows) {
-        EXPECT_EQ(Messages().toStdString(), LanguageText(204).toStdString())
+        EXPECT_EQ(Messages(), LanguageText(204).toStdString())
             << "the question only: no refusal of the check";
         EXPECT_TRUE(Window->WriteAllRequest) << "the send was requested";
         for (const DefaultRow& expected : rows) {
@@ -464,7 +474,6 @@ protected:
             EXPECT_EQ(Hex(DeviceValue(number)), Hex(value)) << std::hex << number;
     }
 
-    std::unique_ptr<qntlsim::Simulator> Device;
     int ChangeDialogs = 0;
 };
 
@@ -480,7 +489,7 @@ TEST_F(FactoryDefaultsLinkTest, SingleTurnRowsShowTheirDefaultsAndTheDeviceGetsE
     ExpectDefaultsShownAndSent(kSingleTurnRows);
     ASSERT_TRUE(
         RunUntil([&] { return WriteDone() && DeviceValue(0x0204) == FloatBytes(1.25F); }, 30))
-        << Messages().toStdString();
+        << Messages();
     EXPECT_EQ(Window->UpdateResult, 0);
     ExpectDeviceHoldsDefaults(kSingleTurnRows, kSingleTurnLeft);
     EXPECT_EQ(Window->ParameterState, 5);
@@ -491,8 +500,8 @@ TEST_F(FactoryDefaultsLinkTest, SingleTurnRowsShowTheirDefaultsAndTheDeviceGetsE
     const QString file = Dir.File("Data/Defaults.prm");
     Dialogs.AnswerFile(file);
     Window->SaveFileButtonClick();
-    EXPECT_TRUE(QFileInfo::exists(file)) << Messages().toStdString();
-    EXPECT_FALSE(Messages().contains(LanguageText(39))) << Messages().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file)) << Messages();
+    EXPECT_EQ(Messages().find(LanguageText(39).toStdString()), std::string::npos) << Messages();
 }
 
 TEST_F(FactoryDefaultsLinkTest, RowsOfEveryTypeAndFormatSendExactlyTheirDefaults) {
@@ -506,10 +515,113 @@ TEST_F(FactoryDefaultsLinkTest, RowsOfEveryTypeAndFormatSendExactlyTheirDefaults
     ASSERT_NO_FATAL_FAILURE(RestoreDefaults());
     ExpectDefaultsShownAndSent(kAllFormatsRows);
     ASSERT_TRUE(RunUntil([&] { return WriteDone() && DeviceValue(0x1019) == Le(15, 1); }, 30))
-        << Messages().toStdString();
+        << Messages();
     EXPECT_EQ(Window->UpdateResult, 0);
     ExpectDeviceHoldsDefaults(kAllFormatsRows, kAllFormatsLeft);
     EXPECT_EQ(ChangeDialogs, 0);
+}
+
+// A device whose type file gives a row a default its type cannot hold (`Type` and `Default` of
+// the row "Offset"), beside a row whose default is sound and a cyclic value.
+QByteArray UnholdableDefaultTypeFile(const char* type, const char* defaultValue) {
+    return QByteArray(R"([Encoder]
+Name=Default Range 1
+
+[FileInfo]
+Date=02.05.2024
+
+[Group1]
+Parameter=3
+
+[PrmTextENG]
+1=Values
+1.0=Limited byte
+1.1=Offset
+1.2=Position,steps
+
+[1.0]
+PrmNo=0x1000
+AccessType=rw
+Min=10
+Max=20
+Default=15
+Type=BYTE
+
+[1.1]
+PrmNo=0x1001
+AccessType=rw
+Default=)") +
+           defaultValue + "\nType=" + type + R"(
+
+[1.2]
+PrmNo=0x1002
+AccessType=cr,100
+Default=0
+Type=LONG
+
+[SetDefaultValues]
+Enabled=1
+)";
+}
+
+struct UnholdableDefault {
+    const char* Type;
+    const char* Default;
+    Bytes Held;  // what the device holds for the row
+    int Message; // the type's range that follows message 39 and the row's name
+    std::int64_t Min;
+    std::int64_t Max;
+};
+
+// The command is refused with a message naming the row: nothing is set, marked or written, where
+// the row showed the default cut to its type (-56 for a CHAR's 200, 25536 for a SHORT's -40000)
+// and wrote it.
+TEST_F(FactoryDefaultsLinkTest, ADefaultItsTypeCannotHoldIsRefusedAndNothingIsWritten) {
+    const UnholdableDefault cases[] = {
+        {"CHAR", "200", Le(3, 1), 40, -128, 127},
+        {"SHORT", "-40000", Le(1000, 2), 38, -32768, 32767},
+        {"BYTE", "-1", Le(7, 1), 38, 0, 255},
+    };
+    for (const UnholdableDefault& c : cases) {
+        SCOPED_TRACE(c.Type);
+        CloseWindowAndLibrary(Window);
+        Device.reset();
+        const QString path =
+            WriteTypeFile(QStringLiteral("Range.ZQ"), UnholdableDefaultTypeFile(c.Type, c.Default));
+        const DefaultRow before[] = {{0x1000, Le(11, 1), {}, {}}, {0x1001, c.Held, {}, {}}};
+        const std::pair<std::uint16_t, Bytes> left[] = {{0x1002, Le(4, 4)}};
+        StartDevice(path, QStringLiteral("Range.ZQ"), before, left);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(OpenOnline());
+        const QString shown = Row(0x1001)->ValueBox->currentText();
+
+        ASSERT_NO_FATAL_FAILURE(RestoreDefaults());
+        const QString reason = FormatText(LanguageText(c.Message), {c.Min, c.Max});
+        EXPECT_EQ(Messages(), (LanguageText(204) + u'|' + LanguageText(39) +
+                               QStringLiteral("Offset\n") + reason)
+                                  .toStdString());
+        EXPECT_FALSE(Window->WriteAllRequest);
+        for (const std::uint16_t number : {0x1000, 0x1001}) {
+            EXPECT_FALSE(Row(number)->FrameIsRed()) << number;
+            EXPECT_EQ(Row(number)->Item->Changed, 0) << number;
+        }
+        EXPECT_EQ(Row(0x1000)->ValueBox->currentText(), QStringLiteral("11")) << "not set";
+        EXPECT_EQ(Row(0x1001)->ValueBox->currentText(), shown) << "not set";
+
+        // The device is read on, and nothing is written to it.
+        const auto reads = [&] {
+            const std::vector<qntlsim::Request> requests = Device->requests();
+            return std::count_if(requests.begin(), requests.end(),
+                                 [](const qntlsim::Request& r) { return r.number == 0x1002; });
+        };
+        const auto readsBefore = reads();
+        ASSERT_TRUE(RunUntil([&] { return reads() >= readsBefore + 3; }, 20));
+        for (const qntlsim::Request& request : Device->requests())
+            EXPECT_FALSE(request.isWrite()) << std::hex << request.number;
+        EXPECT_EQ(Hex(DeviceValue(0x1000)), Hex(Le(11, 1)));
+        EXPECT_EQ(Hex(DeviceValue(0x1001)), Hex(c.Held));
+    }
 }
 
 // Faults of the device while the defaults are written. Request counts of a parameter: the first
@@ -541,9 +653,9 @@ TEST_F(FactoryDefaultsLinkTest, FaultsDuringTheWriteLeaveNoValueOnAnotherParamet
         Device->device().setFaults(std::move(plan));
 
         ASSERT_NO_FATAL_FAILURE(RestoreDefaults());
-        ASSERT_TRUE(Window->WriteAllRequest) << Messages().toStdString();
+        ASSERT_TRUE(Window->WriteAllRequest) << Messages();
         ASSERT_TRUE(RunUntil([&] { return WriteDone() || !Window->OnlineActive; }, 40))
-            << Messages().toStdString();
+            << Messages();
 
         // The fault hit the write: the parameter's second request.
         std::vector<qntlsim::Request> requests;
@@ -563,7 +675,7 @@ TEST_F(FactoryDefaultsLinkTest, FaultsDuringTheWriteLeaveNoValueOnAnotherParamet
         for (const auto& [number, value] : kSingleTurnLeft)
             EXPECT_EQ(Hex(DeviceValue(number)), Hex(value)) << std::hex << number;
         if (fault.LinkSurvives) {
-            EXPECT_TRUE(WriteDone()) << Messages().toStdString();
+            EXPECT_TRUE(WriteDone()) << Messages();
             ExpectDeviceHoldsDefaults(kSingleTurnRows, kSingleTurnLeft);
             // What the program read back is what the device holds, row by row.
             for (const DefaultRow& row : kSingleTurnRows) {
@@ -573,9 +685,9 @@ TEST_F(FactoryDefaultsLinkTest, FaultsDuringTheWriteLeaveNoValueOnAnotherParamet
                 EXPECT_EQ(Hex(read), Hex(row.Default)) << std::hex << row.Number;
             }
         } else {
-            EXPECT_TRUE(RunUntil([&] { return !Window->OnlineActive; }, 20))
-                << Messages().toStdString();
-            EXPECT_TRUE(Messages().contains(LanguageText(17))) << Messages().toStdString();
+            EXPECT_TRUE(RunUntil([&] { return !Window->OnlineActive; }, 20)) << Messages();
+            EXPECT_NE(Messages().find(LanguageText(17).toStdString()), std::string::npos)
+                << Messages();
         }
     }
 }

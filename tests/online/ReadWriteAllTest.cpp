@@ -852,34 +852,31 @@ TEST(DeviceLabels, ZQICTextIsTwoCapitalsAndSixDigits) {
 }
 
 TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
+    SetLanguage(QStringLiteral("ENG"));
     const auto item = [](const char* access, int selectCount, QStringList values = {},
-                         const char* unit = "") {
+                         const char* unit = "", std::uint8_t type = PrmType::Long) {
         auto made = std::make_unique<TPrmItem>();
+        made->Name = QStringLiteral("Offset");
         made->AccessType = QLatin1String(access);
-        made->Writable = made->AccessType.contains(u'w') ? 1 : 0;
+        made->Writable = made->AccessType.contains(u'w') || made->AccessType == u"cx" ? 1 : 0;
+        made->PrmDataType = type;
         made->SelectCount = selectCount;
         made->SelectValues = values;
         made->Unit = QLatin1String(unit);
         return made;
     };
     const QStringList fiveValues{"0", "1", "2", "3", "4"};
-    const QStringList sparse{"10", "20", "30"};
 
     auto setting = FactorySetting(*item("rw", 5, fiveValues), 2);
     EXPECT_EQ(setting.Action, TFactorySetting::SelectIndex);
-    EXPECT_EQ(setting.Index, 2); // the third entry
     EXPECT_TRUE(setting.MarkEdited);
-
-    setting = FactorySetting(*item("rw", 3, sparse), 20);
-    EXPECT_EQ(setting.Index, 1); // by value, not by place
-    setting = FactorySetting(*item("rw", 3, sparse), 25);
-    EXPECT_EQ(setting.Index, 0);
-    setting = FactorySetting(*item("rw", 1, {"7"}), 7);
-    EXPECT_EQ(setting.Index, 0);
+    EXPECT_FALSE(setting.Refusal);
+    setting = FactorySetting(*item("cx", 2, {"0", "1"}, "", PrmType::Byte), 1);
+    EXPECT_EQ(setting.Action, TFactorySetting::SelectIndex) << "a cyclic list row is set back";
+    EXPECT_TRUE(setting.MarkEdited);
 
     setting = FactorySetting(*item("rw", 0), -1234);
     EXPECT_EQ(setting.Action, TFactorySetting::Text);
-    EXPECT_EQ(setting.Value, QStringLiteral("-1234"));
     EXPECT_TRUE(setting.MarkEdited);
 
     std::vector<std::unique_ptr<TPrmItem>> left;
@@ -892,6 +889,19 @@ TEST(FactorySettings, RowsGetTheirDefaultsAndOnlyEditableOnesAreMarked) {
         EXPECT_EQ(setting.Action, TFactorySetting::Leave);
         EXPECT_FALSE(setting.MarkEdited);
     }
+
+    // A default the type cannot hold refuses the command, naming the row; rows that are left
+    // alone are not checked.
+    setting = FactorySetting(*item("rw", 0, {}, "", PrmType::Char), 200);
+    EXPECT_EQ(setting.Action, TFactorySetting::Leave);
+    EXPECT_FALSE(setting.MarkEdited);
+    EXPECT_EQ(setting.Refusal.value_or(QString()), LanguageText(39) + QStringLiteral("Offset\n") +
+                                                       FormatText(LanguageText(40), {-128, 127}));
+    setting = FactorySetting(*item("cx", 2, {"0", "1"}, "", PrmType::Short), -40000);
+    EXPECT_EQ(setting.Refusal.value_or(QString()),
+              LanguageText(39) + QStringLiteral("Offset\n") +
+                  FormatText(LanguageText(38), {-32768, 32767}));
+    EXPECT_FALSE(FactorySetting(*item("ro", 0, {}, "", PrmType::Char), 200).Refusal);
 }
 
 // ---- The main window's side ---------------------------------------------------------------------
