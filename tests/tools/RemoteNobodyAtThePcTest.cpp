@@ -51,7 +51,8 @@ const QByteArray kImageName = "QSE58_R.bin";
 
 // The person at the PC in these tests, who never answers: every dialog that reaches them fails
 // the test, and so does every modal window but the firmware window (which a client opens and
-// closes itself). The dialogs take the harmless answer, so that the test goes on.
+// closes itself). So that the test goes on and shows what the box would do, a message takes its
+// default button, as Return would.
 class NobodyAnswers : public Dialogs {
 public:
     explicit NobodyAnswers(Dialogs& after) : After(after) {
@@ -72,7 +73,10 @@ public:
     DialogButton Message(DialogKind, const QString& text, DialogButtons buttons,
                          const QString&) override {
         Fail(QStringLiteral("box ") + text);
-        return UnattendedAnswer(buttons);
+        for (const DialogButton byReturn : {Ok, Yes, Retry, No, Cancel})
+            if (buttons & byReturn)
+                return byReturn;
+        return Ok;
     }
     std::optional<QString> InputText(const QString&, const QString& prompt,
                                      const QString&) override {
