@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,49 @@ GuiDialogs& GuiInstance() {
 }
 
 Dialogs* Installed = nullptr;
+
+int UnattendedDepth = 0;
+std::function<bool()> UnattendedTest;
+std::function<void(const QString&, DialogButton)> UnattendedReport;
+
+void Report(const QString& text, DialogButton answer) {
+    if (UnattendedReport)
+        UnattendedReport(text, answer);
+}
+
+// Shows nothing and waits for nobody: every dialog takes the answer that changes nothing and is
+// reported.
+class UnattendedDialogs : public Dialogs {
+public:
+    DialogButton Message(DialogKind, const QString& text, DialogButtons buttons,
+                         const QString&) override {
+        const DialogButton answer = UnattendedAnswer(buttons);
+        Report(text, answer);
+        return answer;
+    }
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     const QString&) override {
+        Report(prompt.isEmpty() ? caption : prompt, Cancel);
+        return std::nullopt;
+    }
+    QString OpenFileName(const QString& caption, const QString&, const QString&) override {
+        Report(caption, Cancel);
+        return {};
+    }
+    QString SaveFileName(const QString& caption, const QString&, const QString&) override {
+        Report(caption, Cancel);
+        return {};
+    }
+    QString DirectoryName(const QString& caption, const QString&) override {
+        Report(caption, Cancel);
+        return {};
+    }
+};
+
+UnattendedDialogs& UnattendedInstance() {
+    static UnattendedDialogs instance;
+    return instance;
+}
 
 QWidget* ActiveParent() {
     return QApplication::activeWindow();
@@ -34,11 +78,65 @@ QString FilterOfName(const QString& filter, const QString& name) {
 } // namespace
 
 Dialogs& AppDialogs() {
+    if (Unattended())
+        return UnattendedInstance();
     return Installed ? *Installed : GuiInstance();
 }
 
 void SetAppDialogs(Dialogs* dialogs) {
     Installed = dialogs;
+}
+
+UnattendedScope::UnattendedScope() {
+    ++UnattendedDepth;
+}
+
+UnattendedScope::~UnattendedScope() {
+    --UnattendedDepth;
+}
+
+bool Unattended() {
+    return UnattendedDepth > 0 || (UnattendedTest && UnattendedTest());
+}
+
+void SetUnattendedTest(std::function<bool()> test) {
+    UnattendedTest = std::move(test);
+}
+
+void SetUnattendedReport(std::function<void(const QString& text, DialogButton answer)> report) {
+    UnattendedReport = std::move(report);
+}
+
+DialogButton UnattendedAnswer(DialogButtons buttons) {
+    for (const DialogButton harmless : {Cancel, No, Abort, Ok})
+        if (buttons & harmless)
+            return harmless;
+    for (unsigned bit = 1; bit != 0 && bit <= Ignore; bit <<= 1)
+        if (buttons & bit)
+            return static_cast<DialogButton>(bit);
+    return Ok;
+}
+
+QString DialogButtonName(DialogButton button) {
+    switch (button) {
+    case NoButton:
+        break;
+    case Ok:
+        return QStringLiteral("OK");
+    case Cancel:
+        return QStringLiteral("Cancel");
+    case Yes:
+        return QStringLiteral("Yes");
+    case No:
+        return QStringLiteral("No");
+    case Abort:
+        return QStringLiteral("Abort");
+    case Retry:
+        return QStringLiteral("Retry");
+    case Ignore:
+        return QStringLiteral("Ignore");
+    }
+    return {};
 }
 
 DialogButton GuiDialogs::Message(DialogKind kind, const QString& text, DialogButtons buttons,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -43,10 +44,41 @@ public:
     virtual QString DirectoryName(const QString& caption, const QString& directory) = 0;
 };
 
-// The dialogs in use; the GUI implementation unless a test installed its own.
+// The dialogs in use; the GUI implementation unless a test installed its own. While nobody sits
+// at the PC (`Unattended`), the unattended dialogs below, whatever is installed.
 Dialogs& AppDialogs();
 // Installs `dialogs` (not owned; nullptr restores the GUI implementation).
 void SetAppDialogs(Dialogs* dialogs);
+
+// ---- Nobody at the PC
+//
+// While the program acts for its remote client, nobody sits at the PC to answer: no dialog is
+// shown and nothing waits for a person. A message takes the answer that changes nothing and
+// loses nothing (`UnattendedAnswer`), an input box and a file dialog are cancelled, and what was
+// to be asked or shown goes to the report the program installed (its trace and status bar).
+
+// Unattended for as long as it lives (scopes nest).
+class UnattendedScope {
+public:
+    UnattendedScope();
+    ~UnattendedScope();
+    UnattendedScope(const UnattendedScope&) = delete;
+    UnattendedScope& operator=(const UnattendedScope&) = delete;
+};
+
+// An `UnattendedScope` lives, or the test the program installed holds.
+bool Unattended();
+// `test` (none: only the scopes count) tells, besides the scopes, when nobody sits at the PC.
+void SetUnattendedTest(std::function<bool()> test);
+// `report` (none: nothing is reported) receives the text of every dialog not shown and the answer
+// it took (Cancel for an input box or a file dialog).
+void SetUnattendedReport(std::function<void(const QString& text, DialogButton answer)> report);
+// The answer a message with `buttons` takes while nobody is there to choose: Cancel, else No,
+// else Abort, else OK, else the first button it has. Every question of the program asks whether
+// to go on with a step, so this answer leaves things as they are.
+DialogButton UnattendedAnswer(DialogButtons buttons);
+// The English name of an answer ("OK", "Cancel", "Yes", "No", ...), for the trace.
+QString DialogButtonName(DialogButton button);
 
 class GuiDialogs : public Dialogs {
 public:

@@ -425,20 +425,28 @@ bool TParaChangeForm::SetParameterFromRemote(std::uint16_t number, std::int32_t 
     for (TPrmCombo* row : *PrmComboList) {
         if (!row->Item || row->Item->PrmNo != number)
             continue;
-        const TPrmItem& item = *row->Item;
+        TPrmItem& item = *row->Item;
         if (!item.Writable || !row->ValueBox)
             return false;
+        const bool select = item.SelectCount != 0;
+        if (select ? value < 0 || value >= row->ValueBox->count() : !row->ValueBox->isEditable())
+            return false;
+        // The value passes the row's check before it lands: a refused value (its message goes
+        // where the check sends it) leaves the row as it was, neither edited nor to be written,
+        // and the rows the user edited keep their marks. A value that passes is stored as the
+        // write would store it.
+        const std::int32_t selectCount = item.SelectCount;
+        const QString text = select ? row->ValueBox->itemText(value) : QString::number(value);
+        if (ValidateRowValue(item, text, select ? value : -1) == kValueRefused) {
+            item.SelectCount = selectCount;
+            return false;
+        }
         {
             const QSignalBlocker blocker(row->ValueBox);
-            if (item.SelectCount != 0) {
-                if (value < 0 || value >= row->ValueBox->count())
-                    return false;
+            if (select)
                 row->ValueBox->setCurrentIndex(value);
-            } else if (row->ValueBox->isEditable()) {
-                row->ValueBox->setEditText(QString::number(value));
-            } else {
-                return false;
-            }
+            else
+                row->ValueBox->setEditText(text);
         }
         row->ComboChange();
         return true;

@@ -48,7 +48,8 @@ public:
 
     // The remote client sets parameter `number` as if the user had chosen `value` in its row (a
     // select index or a number). Refuses rows that are not writable, select indexes outside the
-    // list and a device that may not be programmed. True when a row took the value.
+    // list, a device that may not be programmed and a value the row's check refuses (which then
+    // leaves the row as it was). True when a row took the value.
     static bool SetParameterFromRemote(std::uint16_t number, std::int32_t value);
 
     // The line prefixes in use ("  PC : " / "  Device : " or "  old : " / "  new : ").

@@ -13,6 +13,7 @@
 #include "app/program/ProgramVersion.h"
 #include "app/program/StartSwitches.h"
 #include "app/program/Trace.h"
+#include "app/tools/FirmUpdForm.h"
 #include "app/tools/FirmwareImage.h"
 #include "app/tools/RemoteForm.h"
 #include "platform/Dialogs.h"
@@ -32,7 +33,22 @@
 
 class TMainRemote : public QObject, public TRemoteActions {
 public:
-    explicit TMainRemote(TMain& window) : QObject(&window), Window(window) {}
+    explicit TMainRemote(TMain& window) : QObject(&window), Window(window) {
+        // The firmware window the client opened is the client's until it closes: its steps,
+        // which the online timer runs on, wait for nobody either.
+        SetUnattendedTest(
+            [] { return FirmUpdForm && FirmUpdForm->IsRemoteMode() && FirmUpdForm->isVisible(); });
+        SetUnattendedReport(
+            [this](const QString& text, DialogButton answer) { ReportUnattended(text, answer); });
+        ReportOwner = this;
+    }
+    ~TMainRemote() override {
+        if (ReportOwner != this)
+            return;
+        ReportOwner = nullptr;
+        SetUnattendedTest({});
+        SetUnattendedReport({});
+    }
 
     TMain& Window;
 
@@ -48,6 +64,7 @@ public:
             Window.StatusPanels[0]->setText(text);
     }
     void ShowError(const QString& text) override {
+        const UnattendedScope nobodyAtThePc;
         AppDialogs().Message(DialogKind::Error, text, Ok);
     }
 
@@ -78,9 +95,11 @@ public:
         return LaunchErrorText(2);
     }
     void StartFirmwareWrite() override {
+        OpenForStart();
         WhenFree({TStep::Start, [] { RemoteFirmwareWindow().StartWrite(); }});
     }
     void StartMemoryRead() override {
+        OpenForStart();
         WhenFree({TStep::Start, [this] {
                       RemoteFirmwareWindow().StartRead();
                       MemoryReadStarted = RemoteFirmwareWindow().TransferRunning();
@@ -97,6 +116,8 @@ public:
         FirmwareImage.FirmwareStartAddress = header.StartAddress;
         FirmwareImage.FirmwareLastOffset = header.Length - 1;
         FirmwareImage.FirmwareCheckSum = header.CheckSum;
+        // The window's progress is an earlier transfer's until this upload's write starts.
+        ProgressOfLastStart = false;
     }
     void ImageReceived(QByteArray image) override {
         FirmwareImage.Assign({reinterpret_cast<const std::uint8_t*>(image.constData()),
@@ -107,15 +128,15 @@ public:
     void PrepareMemoryRead(const TRemoteMemoryRequest& request) override {
         RequestedLength = request.Length;
         MemoryReadStarted = false;
+        // The window's progress is an earlier transfer's until this request's read starts.
+        ProgressOfLastStart = false;
         RemoteFirmwareWindow().SetReadRange(request.StartAddress, request.Length);
     }
     void OpenFirmwareWindow() override {
         // The window runs its own modal loop, in which the client's next commands arrive: it is
         // opened once the receive handler has returned, never inside a tick of the online timer.
-        for (const TStep& step : Waiting)
-            if (step.Kind == TStep::Open)
-                return;
-        WhenFree({TStep::Open, {}});
+        if (!OpenWaiting())
+            WhenFree({TStep::Open, {}});
     }
 
     std::vector<TRemoteParameter> Parameters() const override {
@@ -191,6 +212,18 @@ private:
         std::uint32_t Link = 0; // asked on the link of this count of link changes
     };
 
+    bool OpenWaiting() const {
+        return std::any_of(Waiting.begin(), Waiting.end(),
+                           [](const TStep& step) { return step.Kind == TStep::Open; });
+    }
+
+    // A start runs in the shown window, as it does after an upload or a memory request: one
+    // that comes without them opens the window first, so that its transfer ends without a box.
+    void OpenForStart() {
+        if (!RemoteFirmwareWindow().IsShown())
+            OpenFirmwareWindow();
+    }
+
     bool StartWaiting() const {
         return std::any_of(Waiting.begin(), Waiting.end(),
                            [](const TStep& step) { return step.Kind == TStep::Start; });
@@ -243,17 +276,17 @@ private:
         step.Link = Window.OnlineMachine().LinkChanges;
         if (step.Kind == TStep::Start)
             ProgressOfLastStart = false;
-        // A start with nothing before it runs at once when the program is free for it.
-        if (step.Kind == TStep::Start && Waiting.empty() && FreeForTransfer()) {
-            RunStart(step);
-            return;
-        }
+        // Never inside the receive handler: whatever the step does, the server goes on reading
+        // meanwhile.
         Waiting.push_back(std::move(step));
         RunLater(0);
     }
 
     void RunStart(const TStep& step) {
-        step.Run();
+        {
+            const UnattendedScope nobodyAtThePc;
+            step.Run();
+        }
         // The window's progress is this start's once its transfer runs.
         ProgressOfLastStart = RemoteFirmwareWindow().TransferRunning();
     }
@@ -300,6 +333,16 @@ private:
         }
     }
 
+    // What the program would have asked or shown for the client: the trace and the status bar.
+    void ReportUnattended(const QString& text, DialogButton answer) {
+        QString line = text;
+        line.replace(u'\n', u' ');
+        TraceStep(QStringLiteral("Remote: ") + line +
+                  (answer == Ok ? QString() : QStringLiteral(" -> ") + DialogButtonName(answer)));
+        ShowStatus(line);
+    }
+
+    inline static const TMainRemote* ReportOwner = nullptr;
     std::int32_t RequestedLength = 0;
     // A read of the firmware window ran for the client's last memory request.
     bool MemoryReadStarted = false;

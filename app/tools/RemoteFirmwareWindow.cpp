@@ -14,14 +14,29 @@ bool TFirmUpdRemoteWindow::TransferRunning() const {
     return FirmUpdForm && FirmUpdForm->GetFirmwareState() != FirmwareStep::Idle;
 }
 
+namespace {
+// The shown window, taken over by the client; none when it is not shown.
+TFirmUpdForm* ClientsWindow() {
+    if (!FirmUpdForm || !FirmUpdForm->isVisible())
+        return nullptr;
+    FirmUpdForm->SetRemoteMode(true);
+    return FirmUpdForm;
+}
+} // namespace
+
 void TFirmUpdRemoteWindow::StartWrite() {
-    if (FirmUpdForm)
-        FirmUpdForm->WriteFWButtonClick();
+    if (TFirmUpdForm* window = ClientsWindow())
+        window->WriteFWButtonClick();
 }
 
 void TFirmUpdRemoteWindow::StartRead() {
-    if (FirmUpdForm)
-        FirmUpdForm->ReadFWButtonClick();
+    TFirmUpdForm* window = ClientsWindow();
+    if (!window)
+        return;
+    // A read shown before gives way to a new one: the button never opens the view of the last
+    // read for nobody to close.
+    window->ReadFieldChange();
+    window->ReadFWButtonClick();
 }
 
 int TFirmUpdRemoteWindow::Progress() const {
@@ -44,6 +59,10 @@ void TFirmUpdRemoteWindow::SetReadRange(std::int32_t start, std::int32_t length)
 bool TFirmUpdRemoteWindow::CanOpenNow() const {
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == FirmUpdForm;
+}
+
+bool TFirmUpdRemoteWindow::IsShown() const {
+    return FirmUpdForm && FirmUpdForm->isVisible();
 }
 
 bool TFirmUpdRemoteWindow::OpenRemote() {

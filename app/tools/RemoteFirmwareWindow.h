@@ -9,6 +9,10 @@ class TFirmUpdRemoteWindow : public TRemoteFirmwareWindow {
 public:
     // A transfer of the window runs (its step is not idle).
     bool TransferRunning() const override;
+    // The client's write and read run only in the shown window, which is the client's from then
+    // on (remote mode): its steps ask nobody and its end closes it, as for a window the client
+    // opened. The read is a read of the range in the read fields, also when the read button
+    // offers the view of a read shown before.
     void StartWrite() override;
     void StartRead() override;
     int Progress() const override;
@@ -19,6 +23,7 @@ public:
     // a second time.
     // No modal window but this one is shown.
     bool CanOpenNow() const override;
+    bool IsShown() const override;
     bool OpenRemote() override;
 };
 

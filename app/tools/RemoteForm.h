@@ -32,6 +32,8 @@ public:
     }
     // The window may be shown now: no other modal window of the program waits for the user.
     virtual bool CanOpenNow() const { return true; }
+    // The window is shown (by the client or by the user).
+    virtual bool IsShown() const { return false; }
     // Shows the window modally in remote mode, hiding the main window meanwhile; false when
     // there is no window.
     virtual bool OpenRemote() { return false; }

@@ -310,6 +310,8 @@ void TRemoteServer::ShowLater(const Box& box) {
 void TRemoteServer::ShowBoxes() {
     BoxesPosted_ = false;
     ShowingBoxes_ = true;
+    // The connection's errors come from the client: nobody sits at the PC to answer them.
+    const UnattendedScope nobodyAtThePc;
     while (!Boxes_.isEmpty()) {
         const Box box = Boxes_.takeFirst();
         if (box.Warning)

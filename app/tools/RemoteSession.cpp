@@ -3,9 +3,14 @@
 #include "app/model/LanguageTable.h"
 #include "app/tools/FirmwareImage.h"
 #include "platform/CodePage.h"
+#include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+constexpr int kMsgStartCommunicationFirst = 18; // "Please start communication first !"
+} // namespace
 
 TRemoteSession::TRemoteSession(TRemoteSettings settings, TRemoteActions& actions)
     : Settings_(std::move(settings)), Actions_(actions) {
@@ -22,6 +27,8 @@ TRemoteOutput TRemoteSession::Feed(QByteArrayView bytes, qsizetype room) {
         return {};
     Feeding_ = true;
     Refused_ = false;
+    // Nobody sits at the PC for what the client's commands run: no box, no question waits.
+    const UnattendedScope nobodyAtThePc;
     const unsigned connection = Connection_;
     TRemoteOutput out;
     while (!Held_.isEmpty() && !Closed_ && !Refused_ && out.Send.size() < room) {
@@ -84,6 +91,7 @@ qsizetype TRemoteSession::Consume(QByteArrayView bytes, TRemoteOutput& out, qsiz
 }
 
 void TRemoteSession::Disconnect() {
+    const UnattendedScope nobodyAtThePc;
     ++Connection_;
     Held_ = QByteArray();
     HandshakeDone_ = false;
@@ -215,17 +223,12 @@ void TRemoteSession::Execute(const TRemoteCommand& command, TRemoteOutput& out) 
             return;
         Actions_.ReleaseFirmwareImage();
         Actions_.PrepareMemoryRead(command.Memory);
-        if (!Actions_.IsOnline()) {
-            // As for an upload offline: the refusal goes to the status bar, no box waits at the
-            // program, and the client gets the status, which says offline, in place of
-            // "MemoryHeader".
-            Actions_.ShowStatus(LanguageText(18));
-            out.Send += BuildStatusReply(Actions_.Status());
-            return;
-        }
         out.Send += BuildMemoryHeaderReply();
         Actions_.ShowStatus(QString());
-        Actions_.OpenFirmwareWindow();
+        if (Actions_.IsOnline())
+            Actions_.OpenFirmwareWindow();
+        else
+            Actions_.ShowError(LanguageText(kMsgStartCommunicationFirst));
         return;
     case TRemoteCommandKind::StartMemory:
         if (!Actions_.TransferRunning())
@@ -256,10 +259,7 @@ void TRemoteSession::FinishStream(TRemoteOutput& out) {
     }
     Actions_.ImageReceived(std::move(image));
     if (!Actions_.IsOnline()) {
-        // Nobody need sit at the program: the refusal goes to the status bar, and the client
-        // gets the status, which says offline, in place of "StreamReady".
-        Actions_.ShowStatus(LanguageText(18));
-        out.Send += BuildStatusReply(Actions_.Status());
+        Actions_.ShowError(LanguageText(kMsgStartCommunicationFirst));
         return;
     }
     Actions_.ShowStatus(QString());

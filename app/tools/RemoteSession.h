@@ -28,8 +28,10 @@ public:
     virtual bool TransferRunning() const = 0;
 
     virtual void ShowStatus(const QString& text) = 0; // status-bar panel 0
-    // Error box. The session never shows one itself: it hands the texts to the server, which
-    // shows them once the replies have gone out and the receive handler has returned.
+    // The program's error box for what the client asked. Nobody sits at the PC for the client's
+    // commands, so it waits for nobody: it goes to the trace and the status bar (see the
+    // unattended dialogs of platform/Dialogs.h). The server's own errors on the connection come
+    // in `TRemoteOutput::Errors`, shown once the replies have gone out.
     virtual void ShowError(const QString& text) = 0;
 
     // The online button: online when offline and the other way round.
@@ -42,20 +44,22 @@ public:
     // Starts an allowed program without a shell; the result text ("No Error" or "Error-No " +
     // number) goes back to the client.
     virtual QString StartExternalCommand(const QString& program, const QStringList& arguments) = 0;
-    // Start the firmware window's write or read: at once, or, while the program is not free for a
-    // transfer (the link searching or identifying the device, a read or write of all parameters
-    // pending or running, another transfer, a tick of the online timer), once it is; dropped when
-    // its link goes meanwhile. Offline nothing starts.
+    // Start the firmware window's write or read once the receive handler has returned and the
+    // program is free for a transfer (not while the link searches or identifies the device, a
+    // read or write of all parameters is pending or running, another transfer runs, or inside a
+    // tick of the online timer); dropped when its link goes meanwhile. Offline nothing starts.
     virtual void StartFirmwareWrite() = 0;
     virtual void StartMemoryRead() = 0;
 
     // The image held so far is dropped.
     virtual void ReleaseFirmwareImage() = 0;
-    // An upload begins: file name, start address, length and checksum of the coming image.
+    // An upload begins: file name, start address, length and checksum of the coming image. The
+    // progress the client reads is 0 until this upload's write starts.
     virtual void BeginImageUpload(const TRemoteStreamHeader& header) = 0;
     // The whole image has come and its checksum matches: it becomes the image to write.
     virtual void ImageReceived(QByteArray image) = 0;
-    // The firmware window's read fields take the client's range.
+    // The firmware window's read fields take the client's range. The progress the client reads is
+    // 0 until this request's read starts.
     virtual void PrepareMemoryRead(const TRemoteMemoryRequest& request) = 0;
     // Opens the firmware window in remote mode once the receive handler has returned and the
     // program is free for a transfer; never from inside this call or inside a tick of the online
@@ -93,11 +97,11 @@ public:
     TRemoteSession(TRemoteSettings settings, TRemoteActions& actions);
 
     // Handles the complete commands the bytes bring, in order, and the image bytes of an upload,
-    // whatever the size of the chunk. It stops early after a wrong handshake and once the output
-    // has reached `room` bytes: the bytes not handled stay in the session and come first at the
-    // next call, which may bring no new ones. Bytes fed while an action of an earlier call runs
-    // (a program box) are handled after that call's bytes, and their replies come with its
-    // output.
+    // whatever the size of the chunk, with nobody at the PC (no box, no question waits). It stops
+    // early after a wrong handshake and once the output has reached `room` bytes: the bytes not
+    // handled stay in the session and come first at the next call, which may bring no new ones.
+    // Bytes fed while an action of an earlier call runs (a program box) are handled after that
+    // call's bytes, and their replies come with its output.
     TRemoteOutput Feed(QByteArrayView bytes,
                        qsizetype room = std::numeric_limits<qsizetype>::max());
     // Received bytes wait to be handled.
@@ -107,6 +111,8 @@ public:
     void Disconnect();
 
     bool HandshakeDone() const { return HandshakeDone_; }
+    // Received bytes are being handled (a `Feed` is under way).
+    bool Feeding() const { return Feeding_; }
     bool StreamMode() const { return StreamMode_; }
     // Image bytes received of the current upload.
     std::int32_t StreamCount() const { return static_cast<std::int32_t>(Image_.size()); }

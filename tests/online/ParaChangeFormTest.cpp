@@ -426,6 +426,10 @@ protected:
         item->AccessType = writable ? QStringLiteral("rw") : QStringLiteral("ro");
         item->Writable = writable;
         item->SelectCount = selectCount;
+        // Limits that any test value passes, as the row's check has them.
+        item->Min = -1000000;
+        item->Max = 1000000;
+        item->DisplayFormat = 'D';
         PrmList->Add(item);
         auto* row = new TPrmCombo;
         row->Item = item;
@@ -474,6 +478,40 @@ TEST_F(RemoteSetTest, RefusesReadOnlyRowsBadIndexesAndLockedHashDevices) {
     Host.Programming = false;
     EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x1002, 0));
     EXPECT_EQ(select.Item->Changed, 0);
+}
+
+// A value outside the row's limits is refused by the row's own check before it lands: the row
+// keeps its value and is neither marked edited nor written, and a row the user edited keeps its
+// edit.
+TEST_F(RemoteSetTest, AValueTheRowsCheckRefusesLeavesTheRowAsItWas) {
+    TPrmCombo& limited = Row(0x0309, 0);
+    limited.Item->Min = 0;
+    limited.Item->Max = 100;
+    limited.Item->DisplayFormat = 'D';
+    StoreValue64(limited.Item->PcValue, 7);
+    limited.ValueBox->setEditText(QStringLiteral("7"));
+    TPrmCombo& edited = Row(0x0310, 0);
+    edited.ValueBox->setEditText(QStringLiteral("12"));
+    edited.MarkEdited();
+
+    EXPECT_FALSE(TParaChangeForm::SetParameterFromRemote(0x0309, 99999));
+    ASSERT_EQ(Dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(
+        Dialogs.MessageTexts().front().startsWith(QStringLiteral("InputValue > MaxValue !")))
+        << Dialogs.MessageTexts().front().toStdString();
+    EXPECT_EQ(limited.ValueBox->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(ReadIntegerValue(limited.Item->PcValue, PrmType::Long), 7);
+    EXPECT_EQ(limited.Item->Changed, 0);
+    EXPECT_FALSE(limited.FrameIsRed());
+    EXPECT_EQ(edited.ValueBox->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(edited.Item->Changed, 1);
+
+    // Within the limits the value lands, marked to be written.
+    Dialogs.History.clear();
+    EXPECT_TRUE(TParaChangeForm::SetParameterFromRemote(0x0309, 100));
+    EXPECT_TRUE(Dialogs.History.isEmpty());
+    EXPECT_EQ(limited.ValueBox->currentText(), QStringLiteral("100"));
+    EXPECT_EQ(limited.Item->Changed, 1);
 }
 
 // ---- A store refused for a red row, in the real window against the simulator ----------------

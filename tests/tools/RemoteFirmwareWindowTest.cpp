@@ -92,6 +92,33 @@ TEST_F(RemoteFirmwareWindowTest, OpensModallyInRemoteModeWithTheMainWindowHidden
     EXPECT_TRUE(Window->isVisible());
 }
 
+// The client's starts run only in the shown window (the client's own, or the user's, which the
+// client then takes over); a window not shown starts nothing and shows nothing.
+TEST_F(RemoteFirmwareWindowTest, AWindowNotShownStartsNothing) {
+    Window->RemoteActions(); // the program's remote side, as the remote form creates it
+    Dialogs.History.clear(); // what the main window's creation told
+    EXPECT_FALSE(Adapter.IsShown());
+    Adapter.StartWrite();
+    Adapter.StartRead();
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    EXPECT_FALSE(Form->IsRemoteMode());
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+
+    // Shown, the window is the client's from its start on: a refused write (no image) asks
+    // nobody.
+    Form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Adapter.IsShown());
+    Adapter.StartWrite();
+    EXPECT_TRUE(Form->IsRemoteMode());
+    EXPECT_TRUE(Unattended());
+    EXPECT_EQ(Form->GetFirmwareState(), FirmwareStep::Idle);
+    EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+    static_cast<QDialog*>(Form.get())->reject();
+    EXPECT_FALSE(Form->IsRemoteMode());
+    EXPECT_FALSE(Unattended()) << "the person at the PC is asked again";
+}
+
 TEST_F(RemoteFirmwareWindowTest, WithoutAWindowNothingStarts) {
     Form.reset();
     FirmUpdForm = nullptr;

@@ -2,6 +2,7 @@
 #include "app/model/LanguageTable.h"
 #include "app/model/PrmList.h"
 #include "app/tools/RemoteSession.h"
+#include "platform/Dialogs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +74,7 @@ public:
     std::vector<QString> Calls;
     std::vector<QString> StatusTexts;
     std::vector<QString> Errors; // the boxes the session's output asks for
+    std::vector<QString> Shown;  // the program's error boxes, which nobody is there to answer
     QByteArray Image;
     TRemoteStreamHeader Header;
     TRemoteMemoryRequest MemoryRequest;
@@ -88,48 +90,50 @@ public:
     int LinkState() const override { return State; }
     bool TransferRunning() const override { return Running; }
     void ShowStatus(const QString& text) override { StatusTexts.push_back(text); }
-    // The session hands its boxes to the server; it never shows one while it handles bytes.
+    // Whatever a command runs in the program, nobody sits at the PC for it.
+    void Call(const QString& call) {
+        Calls.push_back(call);
+        EXPECT_TRUE(Unattended()) << call.toStdString() << " runs where a box would wait";
+    }
     void ShowError(const QString& text) override {
-        ADD_FAILURE() << "box shown inside the session: " << text.toStdString();
+        Shown.push_back(text);
+        EXPECT_TRUE(Unattended()) << "a box waits at the PC: " << text.toStdString();
     }
     void OnlineButtonClick() override {
-        Calls.push_back(QStringLiteral("Online"));
+        Call(QStringLiteral("Online"));
         Online = !Online;
         if (const auto hook = std::exchange(DuringClick, nullptr))
             hook();
     }
-    void SetEnableFlags(int flags) override {
-        Calls.push_back(QStringLiteral("Flags %1").arg(flags));
-    }
+    void SetEnableFlags(int flags) override { Call(QStringLiteral("Flags %1").arg(flags)); }
     void SetLinkDelays(std::int32_t cmd, std::int32_t chr) override {
-        Calls.push_back(QStringLiteral("Delays %1 %2").arg(cmd).arg(chr));
+        Call(QStringLiteral("Delays %1 %2").arg(cmd).arg(chr));
     }
     bool SetParameterFromRemote(std::uint16_t number, std::int32_t value) override {
-        Calls.push_back(QStringLiteral("Set %1 %2").arg(number).arg(value));
+        Call(QStringLiteral("Set %1 %2").arg(number).arg(value));
         return SetResult;
     }
-    void WriteAllButtonClick() override { Calls.push_back(QStringLiteral("WriteAll")); }
+    void WriteAllButtonClick() override { Call(QStringLiteral("WriteAll")); }
     QString StartExternalCommand(const QString& program, const QStringList& arguments) override {
-        Calls.push_back(QStringLiteral("Start ") + (QStringList{program} + arguments).join(u'|'));
+        Call(QStringLiteral("Start ") + (QStringList{program} + arguments).join(u'|'));
         return ExternalResult;
     }
-    void StartFirmwareWrite() override { Calls.push_back(QStringLiteral("WriteFW")); }
-    void StartMemoryRead() override { Calls.push_back(QStringLiteral("ReadFW")); }
-    void ReleaseFirmwareImage() override { Calls.push_back(QStringLiteral("Release")); }
+    void StartFirmwareWrite() override { Call(QStringLiteral("WriteFW")); }
+    void StartMemoryRead() override { Call(QStringLiteral("ReadFW")); }
+    void ReleaseFirmwareImage() override { Call(QStringLiteral("Release")); }
     void BeginImageUpload(const TRemoteStreamHeader& header) override {
-        Calls.push_back(QStringLiteral("Upload"));
+        Call(QStringLiteral("Upload"));
         Header = header;
     }
     void ImageReceived(QByteArray image) override {
-        Calls.push_back(QStringLiteral("Image"));
+        Call(QStringLiteral("Image"));
         Image = std::move(image);
     }
     void PrepareMemoryRead(const TRemoteMemoryRequest& request) override {
-        Calls.push_back(
-            QStringLiteral("Memory %1 %2").arg(request.StartAddress).arg(request.Length));
+        Call(QStringLiteral("Memory %1 %2").arg(request.StartAddress).arg(request.Length));
         MemoryRequest = request;
     }
-    void OpenFirmwareWindow() override { Calls.push_back(QStringLiteral("Window")); }
+    void OpenFirmwareWindow() override { Call(QStringLiteral("Window")); }
     std::vector<TRemoteParameter> Parameters() const override { return Rows; }
     TRemoteStatus Status() const override {
         TRemoteStatus s = StatusData;
@@ -888,21 +892,24 @@ TEST_F(RemoteSessionTest, UploadWithAWrongChecksumDropsTheImage) {
     }
 }
 
-// Offline nobody is asked to start the link at the program: the status bar says it, and the
-// client gets the status, which says offline, in place of "StreamReady".
-TEST_F(RemoteSessionTest, UploadCompletedOfflineKeepsTheImageAndAnswersWithTheStatusNotABox) {
+// Offline the upload is answered as the protocol has it: the header, and nothing once the image
+// has come. The refusal is the program's message 18, which nobody at the PC has to answer; the
+// client learns "Offline" from the status it asks for next.
+TEST_F(RemoteSessionTest, AnUploadCompletedOfflineSendsNothingAfterTheHeader) {
     Connected();
     actions.Online = false;
-    const std::vector<QByteArray> texts = Texts(
-        Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=1,CheckSum=5") + QByteArray(1, 5))
-            .Send);
+    const QByteArray out = Feed(Command("SendStream:File=a.bin,StartAdr=0,Length=1,CheckSum=5") +
+                                QByteArray(1, 5) + Command("SendStatus"))
+                               .Send;
+    const std::vector<QByteArray> texts = Texts(out);
     ASSERT_EQ(texts.size(), 2u + 22u);
     EXPECT_EQ(texts[0], "StreamHeader");
-    EXPECT_EQ(texts[2], "Offline");
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), QByteArray("StreamReady")), 0);
+    EXPECT_EQ(texts[1], "EndText");
+    EXPECT_EQ(texts[2], "Offline") << "the status asked next is the next reply";
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Upload", "Image"}));
+    EXPECT_EQ(actions.Shown,
+              std::vector<QString>{QStringLiteral("Please start communication first !")});
     EXPECT_TRUE(actions.Errors.empty());
-    EXPECT_EQ(actions.StatusTexts.back(), QStringLiteral("Please start communication first !"));
 }
 
 TEST_F(RemoteSessionTest, HandshakeIsComparedAsItsWindows1252Bytes) {
@@ -979,15 +986,16 @@ TEST_F(RemoteSessionTest, MemoryReadRoundTrip) {
     Send("SendMemStatus"); // starts again from byte 0
     EXPECT_EQ(Send("TransferMemory").size(), 2000);
 
-    // Offline: no box at the program; the status bar says it and the client gets the status.
+    // Offline: the request that parses gets its header all the same; the refusal is message 18,
+    // which nobody at the PC has to answer, and the window does not open.
     actions.Online = false;
     actions.Calls.clear();
-    const std::vector<QByteArray> offline = Texts(Send("SendMemory:StartAdr=0,Length=16"));
-    ASSERT_EQ(offline.size(), 22u);
-    EXPECT_EQ(offline.front(), "Offline");
+    EXPECT_EQ(Texts(Send("SendMemory:StartAdr=0,Length=16")),
+              (std::vector<QByteArray>{"MemoryHeader", "EndText"}));
     EXPECT_EQ(actions.Calls, (std::vector<QString>{"Release", "Memory 0 16"}));
+    EXPECT_EQ(actions.Shown,
+              std::vector<QString>{QStringLiteral("Please start communication first !")});
     EXPECT_TRUE(actions.Errors.empty());
-    EXPECT_EQ(actions.StatusTexts.back(), QStringLiteral("Please start communication first !"));
 }
 
 TEST_F(RemoteSessionTest, GraphicsTransferWalksEveryGraphAndStopsAfterTheLast) {

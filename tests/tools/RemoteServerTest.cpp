@@ -10,6 +10,7 @@
 #include "app/program/Main.h"
 #include "app/program/ProgramVersion.h"
 #include "app/program/StartSwitches.h"
+#include "app/program/Trace.h"
 #include "app/tools/FirmwareImage.h"
 #include "app/tools/RemoteForm.h"
 #include "platform/Dialogs.h"
@@ -181,6 +182,14 @@ private:
     QByteArray Received;
 };
 
+// A trace line (behind its time) reads `text`.
+bool TraceHas(const QString& text) {
+    for (const QString& line : TraceList())
+        if (line.endsWith(QStringLiteral("= ") + text))
+            return true;
+    return false;
+}
+
 QString TextOf(const std::vector<Frame>& frames, int tag) {
     for (const Frame& frame : frames)
         if (frame.Tag == tag)
@@ -204,19 +213,26 @@ public:
     void StartWrite() override {
         WriteStarted = true;
         WriteStartedInWindow = Opened > 0;
+        StartedInsideRead = StartedInsideRead || InsideRead();
+        StartedAttended = StartedAttended || !Unattended();
         Running = StartsTransfer;
     }
     void StartRead() override {
         ReadStarted = true;
         ReadStartedInWindow = Opened > 0;
+        StartedInsideRead = StartedInsideRead || InsideRead();
+        StartedAttended = StartedAttended || !Unattended();
         Running = StartsTransfer;
     }
+    // The server is handling the client's bytes.
+    static bool InsideRead() { return RemoteForm && RemoteForm->Server().Session().Feeding(); }
     int Progress() const override { return 42; }
     void SetReadRange(std::int32_t start, std::int32_t length) override {
         ReadStart = start;
         ReadLength = length;
     }
     bool CanOpenNow() const override { return Free; }
+    bool IsShown() const override { return Opened > 0; }
     bool OpenRemote() override {
         ++Opened;
         // The reply that announced the window has gone out before it opens.
@@ -237,6 +253,8 @@ public:
     std::int32_t ReadStart = -1;
     std::int32_t ReadLength = -1;
     bool OpenedWithReplySent = false;
+    bool StartedInsideRead = false; // a start ran inside the receive handler
+    bool StartedAttended = false;   // a start ran where a box would wait for a person
 };
 
 // Scripted answers; `WhileShown` runs while a message box is open, before it is answered, as the
@@ -251,23 +269,6 @@ public:
     }
     std::function<void(const QString&)> WhileShown; // once
 };
-
-// Runs a nested event loop, as a modal box does, until `done` holds (or 10 s have passed), and
-// then a moment longer.
-void RunBoxLoop(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QEventLoop settle;
-    QTimer::singleShot(50, &settle, &QEventLoop::quit);
-    settle.exec();
-}
 
 // A second program's connection with blocking POSIX calls, for clients on a thread of their own
 // and for closes and connects that the program's thread has not seen yet.
@@ -571,7 +572,8 @@ TEST_F(RemoteServerTest, AnUploadedImageBecomesTheImageAndTheWindowOpensAfterThe
     // The image and a command behind it in one write: the image takes its announced bytes only.
     client->SendRaw(image + Client::Command("SendFWStatus"));
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Stream), "StreamReady");
-    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 42");
+    // No write of this image has started yet.
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 0");
     EXPECT_TRUE(FirmwareImage.Loaded());
     EXPECT_EQ(FirmwareImage.FirmFileName, "evil.bin");
     EXPECT_EQ(FirmwareImage.FirmFilePath, "Remote!");
@@ -586,8 +588,55 @@ TEST_F(RemoteServerTest, AnUploadedImageBecomesTheImageAndTheWindowOpensAfterThe
     client->Send("StartFirmware");
     client->Send("SendFWStatus");
     EXPECT_EQ(client->Reply().size(), 2u);
-    EXPECT_TRUE(firmware.WriteStarted);
+    ASSERT_TRUE(WaitFor([&] { return firmware.WriteStarted; }));
     EXPECT_EQ(firmware.Opened, 1);
+    // The start ran once the receive handler had returned, with nobody at the PC to ask.
+    EXPECT_FALSE(firmware.StartedInsideRead);
+    EXPECT_FALSE(firmware.StartedAttended);
+}
+
+// After a finished transfer, a new memory request or upload shows progress 0 until its own start
+// runs, never the block count of the transfer before.
+TEST_F(RemoteServerTest, ANewRequestShowsNoProgressUntilItsOwnStartRuns) {
+    FirmwareWindowDouble firmware; // the window's bar shows 42 once a transfer ran
+    firmware.StartsTransfer = true;
+    SetRemoteFirmwareWindow(&firmware);
+    auto client = Connect(StartServer());
+    client->Send("GoOnline");
+    client->Reply();
+    ASSERT_NO_FATAL_FAILURE(Rest());
+    const auto progress = [&](const QByteArray& command, int tag) {
+        client->Send(command);
+        return TextOf(client->Reply(), tag);
+    };
+    const auto readRuns = [&] {
+        firmware.ReadStarted = false;
+        client->Send("StartMemory");
+        EXPECT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+        firmware.Running = false; // the read has ended
+    };
+    client->Send("SendMemory:StartAdr=0,Length=64");
+    client->Reply();
+    ASSERT_TRUE(WaitFor([&] { return firmware.Opened == 1; }));
+    readRuns();
+    ASSERT_EQ(progress("SendMemStatus", RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
+
+    client->Send("SendMemory:StartAdr=0x40,Length=64");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Memory), "MemoryHeader");
+    EXPECT_EQ(progress("SendMemStatus", RemoteTag::MemoryWrite), "Write FW-Block - Nr : 0");
+    EXPECT_EQ(progress("SendFWStatus", RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 0");
+    readRuns();
+    EXPECT_EQ(progress("SendMemStatus", RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
+
+    client->Send("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10");
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Stream), "StreamHeader");
+    client->SendRaw(QByteArray("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(TextOf(client->Reply(), RemoteTag::Stream), "StreamReady");
+    EXPECT_EQ(progress("SendFWStatus", RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 0");
+    EXPECT_EQ(progress("SendMemStatus", RemoteTag::MemoryWrite), "Write FW-Block - Nr : 0");
+    client->Send("StartFirmware");
+    ASSERT_TRUE(WaitFor([&] { return firmware.WriteStarted; }));
+    EXPECT_EQ(progress("SendFWStatus", RemoteTag::FirmwareWrite), "Write FW-Block - Nr : 42");
 }
 
 TEST_F(RemoteServerTest, AStartThatComesWithTheImageActsOnTheOpenedWindow) {
@@ -690,17 +739,16 @@ TEST_F(RemoteServerTest, AnUploadWithAWrongChecksumOrAnOfflineProgramGivesNoImag
     EXPECT_FALSE(FirmwareImage.Loaded());
     EXPECT_EQ(Panel0(), LanguageText(144));
 
-    // Offline: the image is kept, but the window does not open; the client gets the status,
-    // which says offline, in place of "StreamReady", and nobody is asked at the program.
+    // Offline: the image is kept, but the window does not open. Nothing follows the image (the
+    // next reply is the next command's); message 18 goes to the status bar and the trace, and
+    // nobody is asked at the program.
     client->Send("SendStream:File=a.bin,StartAdr=0,Length=4,CheckSum=10");
     client->Reply();
     client->SendRaw(QByteArray("\x01\x02\x03\x04", 4) + Client::Command("SendFWStatus"));
-    const std::vector<Frame> refused = client->Reply();
-    EXPECT_EQ(TextOf(refused, RemoteTag::OnlineState), "Offline");
-    EXPECT_EQ(TextOf(refused, RemoteTag::Stream), "<missing>");
     EXPECT_EQ(client->Reply().front().Tag, RemoteTag::FirmwareWrite);
     EXPECT_TRUE(FirmwareImage.Loaded());
     EXPECT_EQ(Panel0(), LanguageText(18));
+    EXPECT_TRUE(TraceHas(QStringLiteral("Remote: ") + LanguageText(18)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
     EXPECT_EQ(firmware.Opened, 0);
@@ -781,6 +829,9 @@ TEST_F(RemoteServerTest, AStartDuringTheLinkSearchWaitsAndShowsNoEarlierProgress
 
     ASSERT_NO_FATAL_FAILURE(Rest());
     ASSERT_TRUE(WaitFor([&] { return firmware.ReadStarted; }));
+    // A start without a memory request before it runs in the window as well, opened for it.
+    EXPECT_TRUE(firmware.ReadStartedInWindow);
+    EXPECT_EQ(firmware.Opened, 1);
     EXPECT_FALSE(firmware.WriteStarted);
     client->Send("SendMemStatus");
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::MemoryWrite), "Write FW-Block - Nr : 42");
@@ -902,86 +953,85 @@ TEST_F(RemoteServerTest, APrmChangeWithANumberBeyond16BitsIsRefusedButAnswered) 
     EXPECT_EQ(client->Reply().front().Tag, RemoteTag::FirmwareWrite);
 }
 
-TEST_F(RemoteServerTest, AClientThatLeavesWhileABoxOfItsCommandIsOpenCrashesNothing) {
+// Where a command would ask or tell at the PC, nobody is there to answer: no box opens, the command
+// takes the answer that changes nothing (the program stays offline with the user's edits kept), the
+// status bar and the trace say what happened, the client is answered at once and, once it has
+// left, the next client is served.
+TEST_F(RemoteServerTest, ACommandThatWouldAskAtThePcWaitsForNobody) {
     FirmwareWindowDouble firmware;
     SetRemoteFirmwareWindow(&firmware);
     const quint16 port = StartServer();
+    constexpr uint8_t kParametersChanged = 3; // the window's parameter state for unsaved edits
     struct Case {
         const char* Name;
-        QByteArray Bytes; // sent after the handshake; the last command opens a box
-        QString Box;
-        // The box opens inside the read of the command, which goes on with the client's socket
-        // once the box is answered: the socket may go only after that read has returned, never
-        // while the box is open. Otherwise the box comes after the read and the socket may go
-        // at once.
-        bool BoxInsideTheRead;
-        bool ParametersChanged = false; // changed on the pages and not stored
+        QByteArray Bytes; // sent after the handshake, then "SendStatus"
+        QString Told;     // what the status bar says
+        QString Traced;   // the trace's line
+        bool ParametersChanged = false;
     };
-    constexpr uint8_t kParametersChanged = 3; // the window's parameter state for it
     const Case cases[] = {
         {"a frame longer than the receive buffer",
          QByteArray(kRemoteReceiveMax + 10, 'A') + char(kRemoteClientEnd),
-         QStringLiteral("BufferSize too small !!"), false},
-        // Parameters changed and not stored: the online button asks before it goes on.
-        {"going online with changed parameters", Client::Command("GoOnline"), LanguageText(5), true,
+         QStringLiteral("BufferSize too small !!"),
+         QStringLiteral("Remote: BufferSize too small !!")},
+        // Parameters changed and not stored: the online button asks before it goes on, and the
+        // answer that loses nothing is No.
+        {"going online with changed parameters", Client::Command("GoOnline"),
+         LanguageText(5).replace(u'\n', u' '),
+         QStringLiteral("Remote: ") + LanguageText(5).replace(u'\n', u' ') +
+             QStringLiteral(" -> No"),
          true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         Window->ShowParameterState(c.ParametersChanged ? kParametersChanged : 0);
         auto client = Connect(port);
-        // The server's end of this client's connection.
-        QPointer<QTcpSocket> served;
-        for (QTcpSocket* socket : RemoteForm->Server().findChildren<QTcpSocket*>())
-            if (socket->state() == QAbstractSocket::ConnectedState &&
-                socket->peerPort() == client->Socket.localPort())
-                served = socket;
-        ASSERT_TRUE(served) << c.Name;
-        bool boxOpen = false;
-        bool deletedWhileBoxOpen = false;
-        const QObject watch;
-        QObject::connect(served.data(), &QObject::destroyed, &watch,
-                         [&] { deletedWhileBoxOpen = boxOpen; });
-        bool shown = false;
-        // The client leaves while the box is open; the operator answers once it has gone.
         Dialogs.WhileShown = [&](const QString& text) {
-            shown = true;
-            boxOpen = true;
-            EXPECT_EQ(text, c.Box) << c.Name;
-            client->Socket.abort();
-            RunBoxLoop([] { return !RemoteForm->Server().HasClient(); });
-            boxOpen = false;
+            ADD_FAILURE() << "a box waits at the PC: " << text.toStdString();
         };
-        if (c.BoxInsideTheRead)
-            Dialogs.AnswerMessage(No); // the changes stay; the program stays offline
-        client->SendRaw(c.Bytes);
-        ASSERT_TRUE(WaitFor([&] { return shown; })) << c.Name;
-        EXPECT_FALSE(RemoteForm->Server().HasClient()) << c.Name;
-        // The socket of the client that left is deleted, and not under the read that uses it.
-        ASSERT_TRUE(WaitFor([&] { return served.isNull(); })) << c.Name;
-        if (c.BoxInsideTheRead) {
-            EXPECT_FALSE(deletedWhileBoxOpen) << c.Name;
+        client->SendRaw(c.Bytes + Client::Command("SendStatus"));
+        const std::vector<Frame> status = client->Reply();
+        ASSERT_EQ(status.size(), 22u);
+        if (c.ParametersChanged) {
+            // The answer to "GoOnline" itself, then the status asked after it.
+            EXPECT_EQ(TextOf(status, RemoteTag::OnlineState), "Offline");
+            EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
+            EXPECT_EQ(Window->ParameterState, kParametersChanged) << "the edits are kept";
         }
-        // The program goes on: the next client is served.
+        ASSERT_TRUE(WaitFor([&] { return Panel0() == c.Told; })) << Panel0().toStdString();
+        EXPECT_TRUE(TraceHas(c.Traced)) << TraceList().join('\n').toStdString();
+        EXPECT_FALSE(Window->OnlineActive);
+        EXPECT_TRUE(Dialogs.History.isEmpty()) << Dialogs.MessageTexts().join('|').toStdString();
+        Dialogs.WhileShown = nullptr;
+
+        client->Socket.disconnectFromHost();
+        ASSERT_TRUE(WaitFor([&] { return !RemoteForm->Server().HasClient(); }));
         Window->ShowParameterState(0);
         auto next = Connect(port);
         next->Send("SendFWStatus");
-        EXPECT_EQ(next->Reply().size(), 2u) << c.Name;
+        EXPECT_EQ(next->Reply().size(), 2u);
         next->Socket.disconnectFromHost();
         ASSERT_TRUE(WaitFor([] { return !RemoteForm->Server().HasClient(); }));
     }
 }
 
-// Offline nobody sits at the program to answer a box: the client gets the status, which says
-// offline, the status bar says it, and a read that never ran sends none of an earlier read's bytes.
-TEST_F(RemoteServerTest, AnOfflineMemoryRequestIsAnsweredWithTheStatusAndSendsNoEarlierBytes) {
+// Offline the request that parses is answered with its header; message 18 goes to the status bar
+// and the trace, as nobody sits at the program to answer a box; the client learns "Offline" from
+// the status, and a read that never ran sends none of an earlier read's bytes.
+TEST_F(RemoteServerTest, AnOfflineMemoryRequestGetsItsHeaderAndSendsNoEarlierBytes) {
     FirmwareWindowDouble firmware;
     SetRemoteFirmwareWindow(&firmware);
     // What an earlier read left in the buffer.
     DeviceReadBuffer.Allocate(0, 64);
     auto client = Connect(StartServer());
     client->Send("SendMemory:StartAdr=0,Length=64");
+    client->Send("SendStatus");
+    const std::vector<Frame> header = client->Reply();
+    ASSERT_EQ(header.size(), 2u);
+    EXPECT_EQ(TextOf(header, RemoteTag::Memory), "MemoryHeader");
     EXPECT_EQ(TextOf(client->Reply(), RemoteTag::OnlineState), "Offline");
     EXPECT_EQ(Panel0(), LanguageText(18));
+    EXPECT_TRUE(TraceHas(QStringLiteral("Remote: ") + LanguageText(18)));
     client->Send("StartMemory");
     client->Send("TransferMemory");
     client->Send("SendMemStatus");

@@ -207,8 +207,8 @@ TEST_F(RemoteTransferStartTest, AMemoryReadAskedDuringTheLinkSearchWaitsAndTheSe
     EXPECT_FALSE(FirmUpdForm->isVisible());
 }
 
-// A firmware update asked offline: no box at the program, the client is told by the status that
-// it gets in place of "StreamReady", and the start leaves nothing running. Online, the next
+// A firmware update asked offline: no box at the program, nothing answers the image (the client
+// learns "Offline" from the status), and the start leaves nothing running. Online, the next
 // upload is answered and written.
 TEST_F(RemoteTransferStartTest, AnUpdateAskedOfflineStartsNothingAndTheNextUploadOnlineIsAnswered) {
     Start(SimulatorLinkArguments(false), SimulatorLinkOption(false));
@@ -240,6 +240,8 @@ TEST_F(RemoteTransferStartTest, AnUpdateAskedOfflineStartsNothingAndTheNextUploa
             client.Send(stream);
             client.Reply();
             client.SendRaw(image);
+            // Nothing answers the image offline: the next reply is the status asked for.
+            client.Send("SendStatus");
             offlineUpload = client.Reply();
             client.Send("StartFirmware");
             client.Send("SendFWStatus");
@@ -261,6 +263,7 @@ TEST_F(RemoteTransferStartTest, AnUpdateAskedOfflineStartsNothingAndTheNextUploa
                 Firmware->GetFirmwareState() != FirmwareStep::Idle || Firmware->isVisible();
         });
 
+    EXPECT_EQ(offlineUpload.size(), 22u);
     EXPECT_EQ(TextOf(offlineUpload, RemoteTag::Stream), QStringLiteral("<missing>"));
     EXPECT_EQ(TextOf(offlineUpload, RemoteTag::OnlineState), QStringLiteral("Offline"));
     EXPECT_EQ(offlineProgress, QStringLiteral("Write FW-Block - Nr : 0"));
