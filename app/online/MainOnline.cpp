@@ -156,15 +156,7 @@ public:
 
     // Log file and log view; hash files and log-in (app/files).
     void WriteLogFile() override { Window.WriteLogFile(); }
-    bool HashLogIn() override {
-        // Nobody at the PC logs in: the log-in is not shown and counts as refused (the device
-        // is not programmed).
-        if (Unattended()) {
-            ReportUnattended(QStringLiteral("LogIn"), Cancel);
-            return false;
-        }
-        return Window.HashLogIn();
-    }
+    bool HashLogIn() override { return Window.HashLogIn(); }
 
     void StartRemote(bool overInternet) override { Window.StartRemote(overInternet); }
     void CloseRemoteServer() override { Window.CloseRemoteServer(); }
