@@ -107,6 +107,10 @@ void SetUnattendedReport(std::function<void(const QString& text, DialogButton an
     UnattendedReport = std::move(report);
 }
 
+void ReportUnattended(const QString& text, DialogButton answer) {
+    Report(text, answer);
+}
+
 DialogButton UnattendedAnswer(DialogButtons buttons) {
     for (const DialogButton harmless : {Cancel, No, Abort, Ok})
         if (buttons & harmless)

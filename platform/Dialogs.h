@@ -73,6 +73,9 @@ void SetUnattendedTest(std::function<bool()> test);
 // `report` (none: nothing is reported) receives the text of every dialog not shown and the answer
 // it took (Cancel for an input box or a file dialog).
 void SetUnattendedReport(std::function<void(const QString& text, DialogButton answer)> report);
+// A view the program did not show because nobody sits at the PC, and what it did instead, to the
+// report (`answer` Ok: no answer is named).
+void ReportUnattended(const QString& text, DialogButton answer = Ok);
 // The answer a message with `buttons` takes while nobody is there to choose: Cancel, else No,
 // else Abort, else OK, else the first button it has. Every question of the program asks whether
 // to go on with a step, so this answer leaves things as they are.

@@ -10,6 +10,7 @@
 #include "app/model/TypeFileReader.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
+#include "app/online/ReadWriteAll.h"
 #include "app/program/Brands.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
@@ -422,8 +423,13 @@ void TMain::CreateOnlineControls() {
         Timer1 = Named(new QTimer(this), "Timer1");
         Timer1->setInterval(kTimer1IntervalMs);
         connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-        connect(OnlineButton, &QToolButton::clicked, this, [this] { OnlineButtonClick(); });
-        connect(Online1, &QAction::triggered, this, [this] { OnlineButtonClick(); });
+        // The user's own command: a pass the remote client started no longer stands for him.
+        const auto onlineByTheUser = [this] {
+            SetRemotePass(false);
+            OnlineButtonClick();
+        };
+        connect(OnlineButton, &QToolButton::clicked, this, onlineByTheUser);
+        connect(Online1, &QAction::triggered, this, onlineByTheUser);
         connect(DeviceReset1, &QAction::triggered, this, [this] { DeviceReset1Click(); });
         connect(FehlerSpeicher1, &QAction::triggered, this, [this] { FehlerSpeicher1Click(); });
         if (Beenden1)

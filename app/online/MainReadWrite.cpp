@@ -34,6 +34,14 @@ template <class Handler> void OnClick(QAction* action, QObject* context, Handler
     if (action)
         QObject::connect(action, &QAction::triggered, context, handler);
 }
+
+// A command the user gave at the PC: a pass the remote client started no longer stands for him.
+template <class Command> auto ByTheUser(Command command) {
+    return [command] {
+        SetRemotePass(false);
+        command();
+    };
+}
 } // namespace
 
 // The passes as the online timer calls them, and the window as the passes see it.
@@ -60,6 +68,10 @@ public:
     void EndOfTick() override {
         TReadWriteState state = Window.ReadWriteState();
         EndOfReadWriteTick(state, *this);
+        // The tick read all and compared, or had nothing to read: a pass the remote client
+        // started has ended here unless a write follows.
+        if (!Window.WriteAllRequest)
+            SetRemotePass(false);
     }
     void ClearPendingChangeStatus() override { ParaChangeStatus = kParaChangeNone; }
 
@@ -125,11 +137,12 @@ void TMain::InstallReadWriteAll() {
     if (!ReadWrite) {
         ReadWrite = new TMainReadWrite(*this);
         // The commands exist once the online controls were created.
-        OnClick(ReadAllButton, ReadWrite, [this] { ReadAllButtonClick(); });
-        OnClick(Empfangen1, ReadWrite, [this] { ReadAllButtonClick(); });
-        OnClick(WriteAllButton, ReadWrite, [this] { WriteAllButtonClick(); });
-        OnClick(Senden1, ReadWrite, [this] { WriteAllButtonClick(); });
-        OnClick(Werkseinstellung1, ReadWrite, [this] { Werkseinstellung1Click(); });
+        // The user's own command: what it asks, it asks him.
+        OnClick(ReadAllButton, ReadWrite, ByTheUser([this] { ReadAllButtonClick(); }));
+        OnClick(Empfangen1, ReadWrite, ByTheUser([this] { ReadAllButtonClick(); }));
+        OnClick(WriteAllButton, ReadWrite, ByTheUser([this] { WriteAllButtonClick(); }));
+        OnClick(Senden1, ReadWrite, ByTheUser([this] { WriteAllButtonClick(); }));
+        OnClick(Werkseinstellung1, ReadWrite, ByTheUser([this] { Werkseinstellung1Click(); }));
     }
     SetReadWriteAllOps(ReadWrite);
     SetReadWriteHost(ReadWrite);

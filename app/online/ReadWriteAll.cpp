@@ -37,6 +37,7 @@ constexpr int kMessageFirmwareInvalid = 132;
 constexpr int kMessageUpdateNeeded = 133;
 constexpr int kMessageConsultMaker = 134;
 constexpr int kMessageWritten = 171;
+constexpr int kMessageParametersDiffer = 42; // the changed-parameters dialog's title
 
 // Parameter states of the status bar.
 constexpr std::uint8_t kParameterStateChanged = 3;
@@ -106,6 +107,17 @@ void ClearRedRows(const TPrmComboList* rows) {
     for (TPrmCombo* row : *rows) {
         if (row->FrameIsRed())
             row->ClearEdited();
+    }
+}
+
+// Every row whose item the comparison marked changed shows as edited (red frame), so that the
+// send button writes its PC value.
+void MarkChangedRows() {
+    if (!PrmComboList)
+        return;
+    for (TPrmCombo* row : *PrmComboList) {
+        if (row->Item && row->Item->Changed)
+            row->MarkEdited();
     }
 }
 
@@ -550,7 +562,8 @@ void FinishReadAll(TReadWriteState& state, TReadWriteHost& host) {
         return;
     }
 
-    if (!CompareDeviceValues(1, state, host))
+    const TComparison comparison = CompareDifferences(1, state, host);
+    if (comparison == TComparison::Silent)
         state.TickResult |= kTickCompareSilent;
     if (host.JoystickParametersComplete()) {
         host.ResetJoystickParameters();
@@ -569,7 +582,8 @@ void FinishReadAll(TReadWriteState& state, TReadWriteHost& host) {
     }
     host.RefreshAllRows(false);
     host.RefreshRowsAfterLoad();
-    if (state.UpdateResult == 0)
+    // Differences kept for the person at the PC go on showing.
+    if (state.UpdateResult == 0 && comparison != TComparison::Kept)
         host.ShowParameterState(kParameterStateOk);
 }
 
@@ -628,13 +642,31 @@ TDifferences MarkDifferences(TPrmList& items, TCamRows* cams) {
     return differences;
 }
 
+// ---- A pass nobody at the PC answers
+
+namespace {
+bool RemotePass = false;
+} // namespace
+
+void SetRemotePass(bool running) {
+    RemotePass = running;
+}
+
+bool RemotePassRunning() {
+    return RemotePass;
+}
+
 bool CompareDeviceValues(std::uint8_t mode, TReadWriteState& state, TReadWriteHost& host) {
+    return CompareDifferences(mode, state, host) != TComparison::Silent;
+}
+
+TComparison CompareDifferences(std::uint8_t mode, TReadWriteState& state, TReadWriteHost& host) {
     TCamRows* cams = CamRows();
     TPrmList noItems;
     const TDifferences differences = MarkDifferences(PrmList ? *PrmList : noItems, cams);
     if (!differences.Parameters && !differences.Cams)
-        return false;
-    bool shown = false;
+        return TComparison::Silent;
+    TComparison outcome = TComparison::Silent;
     if (state.TakeDeviceValues) {
         // No parameter file governs the PC values: the device's values are the PC's.
         state.TakeDeviceValues = false;
@@ -651,9 +683,21 @@ bool CompareDeviceValues(std::uint8_t mode, TReadWriteState& state, TReadWriteHo
         host.SetParaChangeMode(mode);
         if (host.AutoProgMode())
             state.ConfirmDifferences = true;
+        if (state.ConfirmDifferences && Unattended()) {
+            // Nobody at the PC decides which side wins: the answer that changes and loses
+            // nothing. The device values are not taken and the PC values not written; the
+            // differing rows stay marked changed, for the person at the PC to see later. (The
+            // dialog's cancel would end the link.)
+            ReportUnattended(LanguageText(kMessageParametersDiffer));
+            MarkChangedRows();
+            host.RefreshAllRows(false);
+            host.RefreshRowsAfterLoad();
+            host.ShowParameterState(kParameterStateChanged);
+            return TComparison::Kept;
+        }
         if (state.ConfirmDifferences) {
             host.ShowParaChangeDialog();
-            shown = true;
+            outcome = TComparison::Dialog;
         } else {
             CopyDeviceValuesToPc();
             host.ShowParameterState(kParameterStateTaken);
@@ -663,7 +707,7 @@ bool CompareDeviceValues(std::uint8_t mode, TReadWriteState& state, TReadWriteHo
     host.RefreshAllRows(false);
     host.RefreshRowsAfterLoad();
     host.ShowParameterState(kParameterStateOk);
-    return shown;
+    return outcome;
 }
 
 // ---- Save result

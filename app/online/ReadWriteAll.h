@@ -206,6 +206,15 @@ void EndOfReadWriteTick(TReadWriteState& state, TReadWriteHost& host);
 // ---- Comparing
 // ------------------------------------------------------------------------------------
 
+// ---- A pass nobody at the PC answers ---------------------------------------------------------
+
+// A pass the remote client's command started (a write-all with its read-back and comparison, or
+// going online through the identification and the first read-all and comparison) runs with nobody
+// at the PC until it has ended. The remote side marks it; the end of the tick that completes it,
+// and the user's own commands, clear the mark.
+void SetRemotePass(bool running);
+bool RemotePassRunning();
+
 struct TDifferences {
     bool Parameters = false; // writable parameters differ (marked `Changed`)
     bool Cams = false;       // cams differ (marked changed)
@@ -215,9 +224,20 @@ struct TDifferences {
 // unsigned writable values and command rows.
 TDifferences MarkDifferences(TPrmList& items, TCamRows* cams);
 
+// What the comparison did with the differences it found.
+enum class TComparison {
+    Silent, // nothing differed, or the PC took the device's values without a dialog
+    Dialog, // the changed-parameters dialog decided
+    // Nobody at the PC to decide (`Unattended`): the dialog is not shown, the PC values stay, the
+    // differing rows stay marked changed and the parameter state says that parameters differ.
+    Kept,
+};
 // The comparison after a read: marks, then copies silently (`TakeDeviceValues`), shows the
 // changed-parameters dialog (`ConfirmDifferences`, forced in "autoprog") or copies with the status
-// kParaChangeTaken. True only when the dialog was shown.
+// kParaChangeTaken. While nobody sits at the PC the dialog is not shown: nothing is copied and
+// nothing written (`TComparison::Kept`); the trace and the status bar say so.
+TComparison CompareDifferences(std::uint8_t mode, TReadWriteState& state, TReadWriteHost& host);
+// True when the differences went to the dialog or were kept for the person at the PC.
 bool CompareDeviceValues(std::uint8_t mode, TReadWriteState& state, TReadWriteHost& host);
 // The same with the main window's state (defined beside the main window).
 bool CompareDeviceValues(std::uint8_t mode);

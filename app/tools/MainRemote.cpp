@@ -7,6 +7,7 @@
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
 #include "app/online/ParaChangeForm.h"
+#include "app/online/ReadWriteAll.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
 #include "app/program/OsInfo.h"
@@ -34,10 +35,13 @@
 class TMainRemote : public QObject, public TRemoteActions {
 public:
     explicit TMainRemote(TMain& window) : QObject(&window), Window(window) {
-        // The firmware window the client opened is the client's until it closes: its steps,
-        // which the online timer runs on, wait for nobody either.
-        SetUnattendedTest(
-            [] { return FirmUpdForm && FirmUpdForm->IsRemoteMode() && FirmUpdForm->isVisible(); });
+        // The firmware window the client opened is the client's until it closes, and a pass the
+        // client started is the client's until it has ended: their steps, which the online timer
+        // runs on, wait for nobody either.
+        SetUnattendedTest([this] {
+            return (FirmUpdForm && FirmUpdForm->IsRemoteMode() && FirmUpdForm->isVisible()) ||
+                   PassOfTheClient();
+        });
         SetUnattendedReport(
             [this](const QString& text, DialogButton answer) { ReportUnattended(text, answer); });
         ReportOwner = this;
@@ -46,6 +50,7 @@ public:
         if (ReportOwner != this)
             return;
         ReportOwner = nullptr;
+        SetRemotePass(false);
         SetUnattendedTest({});
         SetUnattendedReport({});
     }
@@ -68,7 +73,13 @@ public:
         AppDialogs().Message(DialogKind::Error, text, Ok);
     }
 
-    void OnlineButtonClick() override { Window.OnlineButtonClick(); }
+    void OnlineButtonClick() override {
+        const bool wasOnline = Window.OnlineActive;
+        Window.OnlineButtonClick();
+        // Going online runs through the identification and the first read-all and comparison.
+        if (!wasOnline && Window.OnlineActive)
+            MarkPass();
+    }
     void SetEnableFlags(int flags) override {
         ApplyRemoteEnableFlags(static_cast<uint8_t>(flags));
         if ((flags & kRemoteGrafEna) && Window.Graphic1)
@@ -87,7 +98,12 @@ public:
     bool SetParameterFromRemote(std::uint16_t number, std::int32_t value) override {
         return TParaChangeForm::SetParameterFromRemote(number, value);
     }
-    void WriteAllButtonClick() override { Window.WriteAllButtonClick(); }
+    void WriteAllButtonClick() override {
+        Window.WriteAllButtonClick();
+        // The write-all runs with its read-back and comparison.
+        if (Window.WriteAllRequest)
+            MarkPass();
+    }
     QString StartExternalCommand(const QString& program, const QStringList& arguments) override {
         // Started directly, never through a shell; 2 is the system's "file not found".
         if (AppLauncher().StartProgram(program, arguments, QString()))
@@ -211,6 +227,26 @@ private:
         std::function<void()> Run;
         std::uint32_t Link = 0; // asked on the link of this count of link changes
     };
+
+    // A pass the client started runs on the link it was started on.
+    void MarkPass() {
+        PassLink = Window.OnlineMachine().LinkChanges;
+        SetRemotePass(true);
+    }
+
+    // The pass the client started has not ended. Its link going ends it, once the tick that saw
+    // the link go (and may still show why) has ended.
+    bool PassOfTheClient() const {
+        if (!RemotePassRunning())
+            return false;
+        const std::uint32_t changes = Window.OnlineMachine().LinkChanges;
+        if (Window.OnlineActive && changes == PassLink)
+            return true;
+        if (!Window.OnlineActive && Window.Timer1Busy && changes == PassLink + 1)
+            return true;
+        SetRemotePass(false);
+        return false;
+    }
 
     bool OpenWaiting() const {
         return std::any_of(Waiting.begin(), Waiting.end(),
@@ -343,6 +379,7 @@ private:
     }
 
     inline static const TMainRemote* ReportOwner = nullptr;
+    std::uint32_t PassLink = 0; // the link count of the pass the client started
     std::int32_t RequestedLength = 0;
     // A read of the firmware window ran for the client's last memory request.
     bool MemoryReadStarted = false;

@@ -9,6 +9,7 @@
 #include "app/model/PrmList.h"
 #include "app/online/DeviceLinkApi.h"
 #include "app/online/OnlineState.h"
+#include "app/online/ReadWriteAll.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
 #include "app/program/Trace.h"
@@ -44,6 +45,7 @@ const QByteArray kHandshake = "nobody-at-the-pc-handshake-77";
 // A parameter of the single-turn type file with the limits 0 to 100.
 constexpr std::uint16_t kLimitedPrm = 0x0309;
 constexpr std::uint8_t kParametersChanged = 3; // the status bar's state for unsaved edits
+constexpr std::uint8_t kParametersSaved = 5;   // PC and device values agree
 // The image the client uploads twice under one name, over the device's installed firmware.
 constexpr std::uint32_t kImageStart = 0x8000;
 constexpr int kImageLength = 256;
@@ -271,6 +273,43 @@ protected:
         RefreshRow(row, true, false);
         Window->ShowParameterState(0);
     }
+    std::int64_t PcValueOf(const TPrmCombo& row) const {
+        return ReadIntegerValue(row.Item->PcValue, row.Item->PrmDataType);
+    }
+    std::int64_t DeviceValueOf(const TPrmCombo& row) const {
+        return ReadIntegerValue(row.Item->DeviceValue, row.Item->PrmDataType);
+    }
+    // A value of the limited row, within its limits, that the device does not hold.
+    std::int64_t OtherValueThanTheDevice() { return (DeviceValueOf(LimitedRow()) + 7) % 100; }
+    // Offline, the person at the PC saves a parameter file in which the limited row holds
+    // `value` and opens it again: the PC values are the file's, not the device's.
+    void LoadParameterFileWith(std::int64_t value) {
+        Offline();
+        StoreValue16(LimitedRow().Item->PcValue, static_cast<std::uint16_t>(value));
+        const QString file = Dir.File("Data/Plant.PRM");
+        QDir(Dir.Path()).mkpath(QStringLiteral("Data"));
+        Dialogs.AnswerFile(file);
+        Window->SaveFileButtonClick();
+        ASSERT_TRUE(QFile::exists(file)) << Dialogs.MessageTexts().join('|').toStdString();
+        StoreValue16(LimitedRow().Item->PcValue, 0);
+        Dialogs.AnswerFile(file);
+        Window->OpenFileButtonClick();
+        ASSERT_EQ(PcValueOf(LimitedRow()), value) << Dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_FALSE(Window->TakeDeviceValues);
+        ASSERT_NE(Window->ParameterState, kParametersChanged);
+    }
+    // The PC takes the device's values again and nothing is edited.
+    void BackToTheDeviceValues() {
+        Window->CopyDeviceValuesToPc();
+        for (TPrmCombo* row : *PrmComboList)
+            row->ClearEdited();
+        RefreshAllRowsOf();
+        Window->ShowParameterState(0);
+    }
+    static void RefreshAllRowsOf() {
+        for (TPrmCombo* row : *PrmComboList)
+            RefreshRow(*row, true, false);
+    }
     std::atomic<int> Asked{0};
     std::atomic<int> Served{0};
 
@@ -300,6 +339,9 @@ TEST_F(RemoteNobodyAtThePcTest, NoRemoteCommandWaitsForAPersonAndTheServerGoesOn
     QByteArray firstCopy;
     QString copyName;
     bool done = false;
+    std::int64_t newValue = 0;
+    std::int64_t deviceValue = 0;
+    QString statusText;
 
     const Row rows[] = {
         {"a parameter value outside the row's limits",
@@ -435,6 +477,80 @@ TEST_F(RemoteNobodyAtThePcTest, NoRemoteCommandWaitsForAPersonAndTheServerGoesOn
              DropEdits();
          }},
 
+        {"a parameter change within the limits, the write acknowledged with a box",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(OnlineAndCyclic());
+             Config.ParamWriteAcknowledge = true;
+             newValue = OtherValueThanTheDevice();
+         },
+         [&](WireClient& client) {
+             client.Send("PrmChange:" + QByteArray::number(kLimitedPrm) + "," +
+                         QByteArray::number(newValue));
+             answer = TextOf(client.Reply(), RemoteTag::OnlineState);
+             Checkpoint(1); // written and read back
+             valueAfter = ParameterValue(client, kLimitedPrm);
+         },
+         {},
+         [&](int) {
+             if (!Resting(LinkState::Cyclic) || DeviceValueOf(LimitedRow()) != newValue)
+                 return false;
+             statusText = Window->StatusPanels[0]->text();
+             return true;
+         },
+         [&] {
+             EXPECT_EQ(answer, "Online");
+             EXPECT_EQ(valueAfter, QString::number(newValue));
+             EXPECT_EQ(DeviceValueOf(LimitedRow()), newValue) << "the device holds the value";
+             EXPECT_FALSE(LimitedRow().FrameIsRed());
+             EXPECT_EQ(Window->ParameterState, kParametersSaved);
+             EXPECT_TRUE(TraceHas(QStringLiteral("Remote: ") + LanguageText(171)))
+                 << TraceList().join('\n').toStdString();
+             EXPECT_EQ(statusText, LanguageText(171));
+         }},
+
+        {"going online with a loaded parameter file whose values differ from the device",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(OnlineAndCyclic());
+             deviceValue = DeviceValueOf(LimitedRow());
+             newValue = OtherValueThanTheDevice();
+             ASSERT_NO_FATAL_FAILURE(LoadParameterFileWith(newValue));
+         },
+         [&](WireClient& client) {
+             client.Send("GoOnline");
+             answer = TextOf(client.Reply(), RemoteTag::OnlineState);
+             Checkpoint(1); // read and compared
+             valueAfter = ParameterValue(client, kLimitedPrm);
+         },
+         {},
+         [&](int) {
+             if (!Resting(LinkState::Cyclic))
+                 return false;
+             statusText = Window->StatusPanels[0]->text();
+             return true;
+         },
+         [&] {
+             EXPECT_EQ(answer, "Online");
+             EXPECT_TRUE(Window->OnlineActive);
+             EXPECT_EQ(valueAfter, QString::number(newValue)) << "the PC values are kept";
+             EXPECT_EQ(PcValueOf(LimitedRow()), newValue);
+             EXPECT_EQ(DeviceValueOf(LimitedRow()), deviceValue) << "the device is unchanged";
+             EXPECT_TRUE(LimitedRow().FrameIsRed());
+             EXPECT_EQ(LimitedRow().Item->Changed, 1);
+             EXPECT_EQ(LimitedRow().ValueBox->currentText(), QString::number(newValue));
+             EXPECT_EQ(Window->ParameterState, kParametersChanged);
+             EXPECT_FALSE(Window->WriteAllRequest);
+             EXPECT_EQ(ParaChangeStatus, kParaChangeNone);
+             EXPECT_TRUE(TraceHas(QStringLiteral("Remote: ") + LanguageText(42)))
+                 << TraceList().join('\n').toStdString();
+             EXPECT_EQ(statusText, LanguageText(42));
+             // Still nothing written: the device's value, read again, is the old one.
+             Window->ReadAllButtonClick();
+             Window->ConfirmDifferences = false;
+             ASSERT_TRUE(RunEventsUntil([&] { return Resting(LinkState::Cyclic); }, 60));
+             EXPECT_EQ(DeviceValueOf(LimitedRow()), deviceValue);
+             BackToTheDeviceValues();
+         }},
+
         {"a start after an upload with a wrong checksum",
          [&] { ASSERT_NO_FATAL_FAILURE(OnlineAndCyclic()); },
          [&](WireClient& client) {
@@ -542,6 +658,39 @@ TEST_F(RemoteNobodyAtThePcTest, NoRemoteCommandWaitsForAPersonAndTheServerGoesOn
         ASSERT_NO_FATAL_FAILURE(Run(row));
         EXPECT_FALSE(Firmware->isVisible()) << row.Name;
     }
+}
+
+// Once the client's pass has ended, the person at the PC is asked again: his own write, after a
+// write the client started, shows its success box to him.
+TEST_F(RemoteNobodyAtThePcTest, TheUsersOwnWriteAfterARemoteWriteShowsItsSuccessBox) {
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OnlineAndCyclic());
+    Config.ParamWriteAcknowledge = true;
+    const std::int64_t remoteValue = OtherValueThanTheDevice();
+    Dialogs.History.clear();
+    ClientScript.Run([&] {
+        WireClient client(RemoteForm->Server().Port());
+        ASSERT_TRUE(client.Connected);
+        client.Send(kHandshake);
+        ASSERT_EQ(client.Take(15), kRemoteConnectionOk);
+        client.Send("PrmChange:" + QByteArray::number(kLimitedPrm) + "," +
+                    QByteArray::number(remoteValue));
+        client.Reply();
+    });
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return Resting(LinkState::Cyclic) && DeviceValueOf(LimitedRow()) == remoteValue; },
+        60));
+    EXPECT_FALSE(Dialogs.MessageTexts().contains(LanguageText(171)))
+        << "the client's write asked the person";
+
+    const std::int64_t ownValue = (remoteValue + 3) % 100;
+    LimitedRow().ValueBox->setEditText(QString::number(ownValue));
+    LimitedRow().ComboChange();
+    Window->WriteAllButton->click();
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return Resting(LinkState::Cyclic) && DeviceValueOf(LimitedRow()) == ownValue; }, 60));
+    EXPECT_EQ(Dialogs.MessageTexts(), QStringList{LanguageText(171)});
 }
 
 } // namespace
