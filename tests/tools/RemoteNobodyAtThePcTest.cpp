@@ -237,13 +237,6 @@ protected:
             std::this_thread::sleep_for(5ms);
     }
 
-    int LibraryState() const { return DeviceLinkApi().DLLGetStatus() & 0xFF; }
-    bool Resting(int state) const {
-        return Window->OnlineActive && !Window->Timer1Busy && !Window->ReadAllRequest &&
-               !Window->WriteAllRequest && LibraryState() == state &&
-               Window->OnlineMachine().LastLinkStatus == state &&
-               Firmware->GetFirmwareState() == FirmwareStep::Idle;
-    }
     void OnlineAndCyclic() {
         if (!Window->OnlineActive)
             Window->OnlineButtonClick();

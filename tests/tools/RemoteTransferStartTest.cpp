@@ -48,14 +48,6 @@ protected:
         Config.LinkOption = linkOption;
     }
 
-    int LibraryState() const { return DeviceLinkApi().DLLGetStatus() & 0xFF; }
-    // The program rests in `state` as the online timer has seen it, outside its ticks.
-    bool Resting(int state) const {
-        return Window->OnlineActive && !Window->Timer1Busy && !Window->ReadAllRequest &&
-               !Window->WriteAllRequest && LibraryState() == state &&
-               Window->OnlineMachine().LastLinkStatus == state &&
-               Firmware->GetFirmwareState() == FirmwareStep::Idle;
-    }
     void GoOnlineUntilCyclic() {
         Window->OnlineButtonClick();
         ASSERT_TRUE(RunEventsUntil([&] { return Resting(LinkState::Cyclic); }, 60))

@@ -3,6 +3,7 @@
 // remote server listening on the LAN, as the start-up creates them.
 #pragma once
 
+#include "app/online/DeviceLinkApi.h"
 #include "app/program/Configuration.h"
 #include "app/program/Main.h"
 #include "app/program/StartSwitches.h"
@@ -134,6 +135,15 @@ protected:
     void TearDown() override {
         CloseRemoteWindow(Window, Firmware);
         Simulator.Stop();
+    }
+
+    static int LibraryState() { return DeviceLinkApi().DLLGetStatus() & 0xFF; }
+    // The program rests in `state` as the online timer has seen it, outside its ticks.
+    bool Resting(int state) const {
+        return Window->OnlineActive && !Window->Timer1Busy && !Window->ReadAllRequest &&
+               !Window->WriteAllRequest && LibraryState() == state &&
+               Window->OnlineMachine().LastLinkStatus == state &&
+               Firmware->GetFirmwareState() == FirmwareStep::Idle;
     }
 
     TSimulatorProcess Simulator;

@@ -39,10 +39,6 @@ QByteArray Image(int seed) {
     return image;
 }
 
-int LibraryState() {
-    return DeviceLinkApi().DLLGetStatus() & 0xFF;
-}
-
 // A client's script on a thread of its own while the program's event loop runs on the test's
 // thread. `Step`(n) waits on the client's thread until `onStep`(n) has run on the program's
 // thread, also while the firmware window's modal loop runs there.
