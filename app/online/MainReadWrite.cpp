@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kMessageFactorySettings = 204;
@@ -209,23 +211,23 @@ void TMain::Werkseinstellung1Click() {
                              Yes | No) != Yes)
         return;
     if (PrmComboList) {
-        // A default the row's type cannot hold is refused before any row is set: nothing is
-        // written.
+        // FactorySetting decides which rows are set back. A default the row's type cannot hold
+        // is refused before any row is set: nothing is written.
+        std::vector<std::pair<TPrmCombo*, TFactorySetting>> settings;
         for (TPrmCombo* row : *PrmComboList) {
             if (!row->Item)
                 continue;
-            if (const auto refusal = FactorySetting(*row->Item, row->DefaultValue).Refusal) {
-                AppDialogs().Message(DialogKind::Error, *refusal, Ok);
+            TFactorySetting setting = FactorySetting(*row->Item, row->DefaultValue);
+            if (setting.Refusal) {
+                AppDialogs().Message(DialogKind::Error, *setting.Refusal, Ok);
                 return;
             }
+            settings.emplace_back(row, std::move(setting));
         }
-        for (TPrmCombo* row : *PrmComboList) {
-            if (!row->Item)
-                continue;
-            // FactorySetting decides which rows are set back; each such row shows its default as
-            // it shows a value read from the device (display format, scaling, select text), so
-            // the value check of the send below stores exactly the default and accepts it.
-            const TFactorySetting setting = FactorySetting(*row->Item, row->DefaultValue);
+        // Each row set back shows its default as it shows a value read from the device (display
+        // format, scaling, select text), so the value check of the send below stores exactly the
+        // default and accepts it.
+        for (const auto& [row, setting] : settings) {
             if (setting.Action != TFactorySetting::Leave)
                 ShowDefaultValue(*row);
             if (setting.MarkEdited)

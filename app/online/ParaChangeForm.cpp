@@ -435,12 +435,9 @@ bool TParaChangeForm::SetParameterFromRemote(std::uint16_t number, std::int32_t 
         // where the check sends it) leaves the row as it was, neither edited nor to be written,
         // and the rows the user edited keep their marks. A value that passes is stored as the
         // write would store it.
-        const std::int32_t selectCount = item.SelectCount;
         const QString text = select ? row->ValueBox->itemText(value) : QString::number(value);
-        if (ValidateRowValue(item, text, select ? value : -1) == kValueRefused) {
-            item.SelectCount = selectCount;
+        if (ValidateRowValue(item, text, select ? value : -1) == kValueRefused)
             return false;
-        }
         {
             const QSignalBlocker blocker(row->ValueBox);
             if (select)

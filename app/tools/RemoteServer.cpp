@@ -75,11 +75,7 @@ bool TRemoteServer::Start(TRemoteMode mode, quint16 port) {
 void TRemoteServer::Stop() {
     Mode_ = TRemoteMode::Off;
     Listener_.reset();
-    for (const Waiting& waiting : std::exchange(Waiting_, {}))
-        if (waiting.Socket) {
-            waiting.Socket->abort();
-            Dispose(waiting.Socket.data());
-        }
+    RefuseWaiting();
     if (Client_)
         Drop(Client_.data(), false);
 }
@@ -131,11 +127,15 @@ void TRemoteServer::ServeWaiting() {
     }
     // A connected client is served: the ones still waiting are further connections.
     if (Client_ && !ClientGone_)
-        for (const Waiting& waiting : std::exchange(Waiting_, {}))
-            if (waiting.Socket) {
-                waiting.Socket->abort();
-                Dispose(waiting.Socket.data());
-            }
+        RefuseWaiting();
+}
+
+void TRemoteServer::RefuseWaiting() {
+    for (const Waiting& waiting : std::exchange(Waiting_, {}))
+        if (waiting.Socket) {
+            waiting.Socket->abort();
+            Dispose(waiting.Socket.data());
+        }
 }
 
 void TRemoteServer::Serve(QTcpSocket* socket, const QHostAddress& peer) {

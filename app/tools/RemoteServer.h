@@ -79,6 +79,8 @@ private:
     void Accept();
     // Serves the connections that waited for the slot, in the order they came.
     void ServeWaiting();
+    // Closes every connection that waits for the slot.
+    void RefuseWaiting();
     void Serve(QTcpSocket* socket, const QHostAddress& peer);
     void Read(QPointer<QTcpSocket> socket);
     void ReadLater(QPointer<QTcpSocket> socket);
